@@ -1,0 +1,21 @@
+// The one way a run ends. HALT, end of console input and the fatal stops of
+// loading all call FINISH, which closes the files and unwinds to main(), where
+// the exit status is returned. Nothing in GRAVO calls exit().
+#pragma once
+
+#include "control/state.h"
+
+namespace gravo {
+
+// Thrown by FINISH and caught only by RUNGRV.
+struct ProgramEnd {
+    int status;
+};
+
+// Closes LUDATA, LUSTOR and LUREP, in that order, and ends the run.
+[[noreturn]] void FINISH(State& s, int status);
+
+// End of console input at any read: says so and ends the run normally.
+[[noreturn]] void ENDINP(State& s);
+
+}  // namespace gravo

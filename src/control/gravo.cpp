@@ -1,0 +1,127 @@
+// The main program: greets the user, loads the data file named at the console,
+// builds the network and runs the command loop until HALT or end of input.
+#include "control/gravo.h"
+
+#include "control/finish.h"
+#include "control/halttrd.h"
+#include "control/output.h"
+#include "input/identi.h"
+#include "network/rdfile.h"
+#include "network/store.h"
+#include "network/struct.h"
+#include "platform/format.h"
+#include "report/listings.h"
+
+namespace gravo {
+
+namespace {
+
+// Keyword codes of the words that are commands at the main prompt.
+bool isCommandCode(int16_t code) {
+    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) ||
+           code >= 53;
+}
+
+void greet(State& s) {
+    for (int i = 0; i < 11; ++i) SAY(s, "");
+    const std::string bell(1, BELL);
+    SAY(s, " " + A(2, bell) + A(2, bell) + A(2, bell));
+    SAY(s, " WELCOME TO GRAVO  ");
+    SAY(s, "");
+    SAY(s, "");
+    SAY(s, " THIS VERSION HANDLES UP TO " + I(4, MAXC) + " CONDUITS.");
+    SAY(s, "");
+    for (int i = 0; i < 6; ++i) SAY(s, "");
+    SAY(s, " !!!!!! SET YOUR KEYBOARD TO CAPS LOCK !!!!!!");
+    SAY(s, "");
+    SAY(s, "");
+    PUT(s, LUCON, " HIT ENTER KEY TO CONTINUE. ", false);
+    std::string line;
+    if (!s.con.readLine(line)) ENDINP(s);
+}
+
+// Asks for the data file until one of that name exists, and opens it.
+void openDataFile(State& s) {
+    for (;;) {
+        SAY(s, "");
+        SAY(s, " WHAT IS THE NAME OF YOUR INPUT DATA FILE");
+        SAY(s, "  (BE SURE TO INCLUDE IF NECESSARY THE DRIVE NAME, FOLLOWED BY");
+        SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME.  ");
+        PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM):  ", false);
+        std::string line;
+        if (!s.con.readLine(line)) ENDINP(s);
+        line.resize(20, ' ');
+        s.FILENM = line;
+        std::string name = trimRight(s.FILENM);
+        if (s.fs.exists(name)) {
+            s.data = s.fs.openRead(name);
+            if (s.data) return;
+        }
+        SAY(s, " NO FILE EXISTS NAMED " + s.FILENM);
+        SAY(s, " TRY AGAIN.");
+        SAY(s, "");
+    }
+}
+
+void help(State& s) {
+    SAY(s, "  PERMITTED COMMANDS ARE ");
+    SAY(s, "       ADD     BATCH    DELETE       FPC");
+    SAY(s, "     INFIL      LIST   MANNING    REVISE");
+    SAY(s, "       RUN      HALT     STORE     TITLE");
+    SAY(s, "      VERB    NOVERB");
+    SAY(s, "  TRY AGAIN.");
+}
+
+void commandLoop(State& s) {
+    for (;;) {
+        SAY(s, " ENTER A MAIN COMMAND.");
+        int16_t ival = 0, itype = 0;
+        Cell value;
+        IDENTI(s, ival, value, TK_ANY, itype);
+        // A number leaves the word blank, so it matches no command word.
+        const std::string& w = value.w;
+        if (w == "HELP") {
+            help(s);
+            continue;
+        }
+        if (w == "VERB") s.IVERB = 1;
+        if (w == "NOVE") s.IVERB = 0;
+        if (w == "VERB") {
+            SAY(s, " DONE.");
+            SAY(s, "");
+        }
+        // INFI, MANN and FPC (bulk value changes) are not yet part of GRAVO.
+        if (w == "TITL") TITLE(s);
+        if (w == "STOR") STORE(s);
+
+        if (itype != TK_KEYWORD || !isCommandCode(ival)) {
+            SAY(s, " NEXT INPUT MUST BE A MAIN COMMAND RATHER THAN " + A(8, s.TTOKEN.substr(0, 4) + "    "));
+            SAY(s, " TRY AGAIN.");
+            IDENTI(s, ival, value, TK_DISCARD, itype);
+            continue;
+        }
+        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        if (w == "HALT") HALT(s);
+    }
+}
+
+}  // namespace
+
+int RUNGRV(State& s) {
+    try {
+        INITAB(s);
+        greet(s);
+        openDataFile(s);
+        RDFILE(s);
+        SAY(s, " ");
+        CRITLS(s, LUCON);
+        STRUCT(s, s.NCOND);
+        s.IREORD = 1;
+        commandLoop(s);
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+    return EXIT_NORMAL;
+}
+
+}  // namespace gravo

@@ -1,0 +1,11 @@
+// The main program: start-up, loading, and the command loop.
+#pragma once
+
+#include "control/state.h"
+
+namespace gravo {
+
+// Runs one whole session on a fresh state and returns its exit status.
+int RUNGRV(State& s);
+
+}  // namespace gravo

@@ -1,0 +1,11 @@
+// HALT ends the run after confirmation; TITLE replaces the data set's title.
+#pragma once
+
+#include "control/state.h"
+
+namespace gravo {
+
+void HALT(State& s);
+void TITLE(State& s);
+
+}  // namespace gravo

@@ -1,0 +1,13 @@
+#include "control/output.h"
+
+namespace gravo {
+
+void PUT(State& s, int unit, const std::string& rec, bool endLine) {
+    if (unit == LUREP) {
+        if (s.report) s.report->writeLine(rec);
+        return;
+    }
+    s.con.record(rec, endLine);
+}
+
+}  // namespace gravo

@@ -1,0 +1,16 @@
+// Writing a record to a unit: the console (LUCON) acts on the carriage
+// control; the report (LUREP) keeps it as the record's first character.
+#pragma once
+
+#include <string>
+
+#include "control/state.h"
+
+namespace gravo {
+
+void PUT(State& s, int unit, const std::string& rec, bool endLine = true);
+
+// Shorthand for a console record.
+inline void SAY(State& s, const std::string& rec) { PUT(s, LUCON, rec); }
+
+}  // namespace gravo

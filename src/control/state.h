@@ -1,0 +1,166 @@
+// All state of one GRAVO run: the network tables, the token reader's line, the
+// card parser's card, the open files and the console. main() owns the only
+// real instance; each test makes a fresh one. Every table counts from 1; slot 0
+// of each array is never used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace gravo {
+
+constexpr int MAXC = 1000;      // conduit slots; also the limit on manholes
+constexpr int MAXSUB = 20;      // subsystem numbers 1..20
+constexpr int MAXROOT = 20;     // outfalls
+constexpr int NHASH = 1097;     // IHASH entries (a prime)
+constexpr int NHSTEP = 1095;    // modulus of the probe step
+constexpr int NORDER = 1050;    // IORDER entries
+constexpr int NCRITS = 10;      // criteria points per row
+constexpr int NPEAK = 7;        // peaking table break points
+constexpr int NSHAPE = 6;       // cross-section shapes
+constexpr int NKEY = 36;        // keywords of KEYTAB
+
+// Unit numbers, one per channel. Passed to routines that can write either to
+// the console or to the report.
+constexpr int LUKBD = 0;   // console input
+constexpr int LUCON = 0;   // console output
+constexpr int LUDATA = 17; // data file being read
+constexpr int LUREP = 18;  // report file or printer
+constexpr int LUSTOR = 19; // data file being written
+
+// Exit statuses.
+constexpr int EXIT_NORMAL = 0;  // HALT or end of console input
+constexpr int EXIT_FATAL = 1;   // loading stopped on fatal input
+
+// The 4-byte value of a token: a real, or four characters. A word is held in
+// w (blank-padded); a number in r, with w left blank.
+struct Cell {
+    float r = 0.0f;
+    std::string w = "    ";
+};
+
+// Per-slot arrays hold MAXC + 1 entries; slot K is entry K.
+template <typename T>
+using Slots = std::array<T, MAXC + 1>;
+
+struct State {
+    State(Console& console, FileSystem& files);
+
+    Console& con;
+    FileSystem& fs;
+
+    // --- Conduit table. A slot is free when its UPNODE is eight blanks. ---
+    Slots<std::string> UPNODE;  // upstream manhole, 8 characters right-justified
+    Slots<std::string> DNNODE;  // downstream manhole; blank on a root entry
+    Slots<float> UPELEV;        // upstream invert (elevation units)
+    Slots<float> DNELEV;        // downstream invert (elevation units)
+    Slots<float> SLOPE;         // fall per length, given in slope mode or derived
+    Slots<int16_t> LENGTH;      // length in whole length units; 0 = not given
+    Slots<int16_t> ISUB;        // subsystem 1..20
+    Slots<float> XMANN;         // Manning coefficient
+    Slots<int16_t> ISHAPE;      // shape 1..6, index into SHAPNM
+    Slots<int16_t> RISE;        // diameter or rise (dimension units)
+    Slots<int16_t> SPAN;        // span, for shapes that have one
+    Slots<int16_t> BOT;         // bottom width, TRAP only
+    Slots<int32_t> INFLOW;      // constant inflow (volume units per day)
+    Slots<int16_t> IPOP;        // population incident on the conduit
+    Slots<float> FPC;           // flow per capita (volume per person per day)
+    Slots<float> UPP;           // miles (km) of upstream pipe not modelled
+    Slots<int32_t> INFILT;      // infiltration (volume per day per mile or km); 0 with a pump
+    Slots<int32_t> IPUMP;       // pump capacity (volume per day); 0 = none, >0 = force main
+    Slots<float> QTOT;          // design flow of the last analysis
+    Slots<float> VEL;           // velocity of the last analysis
+    Slots<float> CAPOLD;        // capacity of the existing conduit, last analysis
+    Slots<float> CAPNEW;        // capacity after redesign (= CAPOLD when not redesigned)
+    Slots<int16_t> NEWDIM;      // redesign enlargement in percent (5..500)
+    Slots<float> POPT;          // total population upstream, last analysis
+    Slots<int32_t> QBASE;       // accumulated flow that is not peaked, last analysis
+
+    // --- Network structure. ---
+    Slots<int16_t> ITO;    // slot this conduit discharges into; 0 on root entries and free slots
+    Slots<int16_t> IUPST;  // first conduit discharging into this one; 0 = none
+    Slots<int16_t> ISIB;   // next conduit discharging into the same one; 0 = end
+    Slots<int16_t> IPOS;   // position of the slot in IORDER
+    std::array<int16_t, NORDER + 1> IORDER;  // analysis order; root entries negated; 0 ends it
+    int16_t NROOT = 0;                        // number of root entries (<= 20)
+    std::array<int16_t, MAXROOT + 1> IROOT;   // slots of the root entries
+    std::array<int16_t, MAXROOT + 1> IRBEG;   // where the tree of IROOT(i) starts in IORDER
+    int16_t IREORD = 0;                       // 1 = IORDER, IPOS, IRBEG must be rebuilt
+    std::array<int16_t, NHASH + 1> IHASH;     // name index: slot, 0 = empty, -1 = deleted
+
+    // --- Subsystem defaults, indexed by subsystem number. ---
+    std::array<int32_t, MAXSUB + 1> SUBINF;  // default infiltration rate
+    std::array<float, MAXSUB + 1> SUBMAN;    // default Manning coefficient
+    std::array<int16_t, MAXSUB + 1> SUBFPC;  // default flow per capita
+
+    // --- Peaking table. ---
+    std::array<float, NPEAK + 1> PKPOP;  // population break points, ascending
+    std::array<float, NPEAK + 1> PKFAC;  // factors; the six equation coefficients when PKEQN
+    bool PKEQN = false;                  // the peaking equation is in force
+
+    // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
+    std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
+    float CRDIAM[3][NCRITS + 1];   // point J applies below CRDIAM(I,J); the list ends at a 0
+    float CRFRAC[3][NCRITS + 1];   // allowed fraction of point J
+    int16_t NCRIT = NCRITS;        // points per row
+
+    // --- Units. ---
+    std::array<int16_t, 6> IUNITS;  // 1 English, 2 metric, for classes 1..5
+    float CONV[3][6];               // CONV(choice, class): factor to the English unit
+    std::array<int16_t, NSHAPE + 1> NDIMS;     // dimensions per shape
+    std::array<std::string, NSHAPE + 1> SHAPNM;  // shape names, 4 characters
+
+    // --- Run state. ---
+    std::string TITLE;   // 80 characters
+    std::string FILENM;  // 20 characters, the data file loaded at start-up
+    int16_t IVERB = 1;   // 1 = commands print their guiding prompts
+    bool SLOPMD = false; // the data set gives slopes instead of inverts
+    int16_t IRUN = 0;    // type of the last completed analysis; 0 = none
+    float FIXPF = 0.0f;  // fixed peaking factor of the current analysis; 0 = none
+    int16_t NCOND = 0;   // conduits read from the data file (slots 1..NCOND)
+
+    // --- Token reader (IDENTI). ---
+    std::string LINE;      // current typed line, blank-filled to 127 columns
+    int16_t IB = 0;        // first column of the current token
+    int16_t IE = 0;        // last column of the current token; 0 after a line is read
+    bool NEWLIN = true;    // the next call reads a new line
+    bool KEEP = false;     // the current token was refused and is pending
+    int16_t TKIND = 0;     // kind of the current token
+    int16_t TIVAL = 0;     // integer value of the current token
+    Cell TVALUE;           // 4-byte value of the current token
+    std::string TNAME;     // current token as a manhole name, 8 characters right-justified
+    std::string TTOKEN;    // current token left-justified, 20 characters
+
+    // --- Card field parser (ALLWET). ---
+    std::string CARD;      // current card image, 120 columns
+    int16_t IBEG = 0;      // first column of the current field
+    int16_t INEXT = 120;   // column where the search for the next field starts
+    int16_t IEND = 0;      // last column of the current field
+    int16_t ILEN = 0;      // length of the current field
+    int16_t IPEND = 0;     // 1 = the current field is offered again
+    int16_t INEWC = 1;     // 1 = the next request starts a new card
+    std::string CNAME;     // current field as a manhole name, right-justified
+    std::string CTOKEN;    // current field left-justified, 20 characters
+    int16_t ITYPE = 0;     // outcome of the last ALLWET call
+    int LINENO = 0;        // physical line number of the last line read from the data file
+
+    // --- Open files. ---
+    std::unique_ptr<InFile> data;     // LUDATA: the data file read at start-up
+    std::unique_ptr<OutFile> report;  // LUREP: the report file or printer
+    std::unique_ptr<OutFile> store;   // LUSTOR: the data file being written
+};
+
+const std::string BLANK8 = "        ";
+const char BELL = '\a';
+// BELL written in a two-column field: one blank, then BEL.
+const std::string BELL2 = std::string(" ") + BELL;
+
+// Sets every table to its start-up value (the constructor does this too).
+void INITAB(State& s);
+
+}  // namespace gravo

@@ -1,0 +1,23 @@
+// The name index IHASH: from an upstream manhole name to its slot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control/state.h"
+
+namespace gravo {
+
+enum : int16_t {
+    LK_FIND = 1,    // find
+    LK_INSERT = 2,  // find, or insert with the slot given in INDEX
+    LK_DELETE = 3,  // find and delete
+};
+
+// NAME is 8 characters, right-justified as in UPNODE.
+void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND);
+
+// Rebuilds IHASH from UPNODE of every occupied slot.
+void REHASH(State& s);
+
+}  // namespace gravo

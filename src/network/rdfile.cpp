@@ -1,0 +1,4 @@
+#include "network/rdfile.h"
+namespace gravo {
+void RDFILE(State&) {}
+}  // namespace gravo

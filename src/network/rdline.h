@@ -1,0 +1,14 @@
+// Reading physical lines of the data file open on LUDATA.
+#pragma once
+
+#include <string>
+
+#include "control/state.h"
+
+namespace gravo {
+
+// Reads the next line of the data file, without its line end, and counts it
+// in s.LINENO. False at end of file, on a read failure or when no file is open.
+bool RDLINE(State& s, std::string& line);
+
+}  // namespace gravo

@@ -1,0 +1,19 @@
+// The network structure: STRUCT links the loaded conduits into trees with a
+// root entry per outfall; ORDNET lists them in analysis order.
+#pragma once
+
+#include <cstdint>
+
+#include "control/state.h"
+
+namespace gravo {
+
+// Builds ITO, the root entries, IUPST, ISIB and IHASH from slots 1..N and
+// lists the root nodes on the console. Drops a conduit whose upstream manhole
+// is already used. May end the run through FINISH (exit status 1).
+void STRUCT(State& s, int16_t N);
+
+// Builds IORDER, IPOS and IRBEG and clears IREORD.
+void ORDNET(State& s);
+
+}  // namespace gravo

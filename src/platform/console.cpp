@@ -1,0 +1,56 @@
+// Carriage control and line reading for every console implementation.
+#include "platform/console.h"
+
+#include <istream>
+#include <ostream>
+
+namespace gravo {
+
+namespace {
+constexpr std::size_t kMaxTypedLine = 127;
+}
+
+bool Console::readLine(std::string& line) {
+    line.clear();
+    if (!getLine(line)) {
+        // End the prompt's line so that whatever follows starts afresh.
+        if (midLine_) put("\n");
+        midLine_ = false;
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxTypedLine) line.resize(kMaxTypedLine);
+    if (echoes()) put(line + "\n");
+    midLine_ = false;
+    return true;
+}
+
+void Console::record(const std::string& rec, bool endLine) {
+    std::string text;
+    char control = rec.empty() ? ' ' : rec[0];
+    std::string body = rec.empty() ? std::string() : rec.substr(1);
+    switch (control) {
+    case '0': text = "\n"; break;
+    case '1': text = "\f"; break;
+    case '+': text = "\r"; break;
+    default: break;
+    }
+    text += body;
+    if (endLine) text += "\n";
+    put(text);
+    midLine_ = !endLine;
+}
+
+StreamConsole::StreamConsole(std::istream& in, std::ostream& out, bool echo)
+    : in_(in), out_(out), echo_(echo) {}
+
+bool StreamConsole::getLine(std::string& line) {
+    out_.flush();
+    return static_cast<bool>(std::getline(in_, line));
+}
+
+void StreamConsole::put(const std::string& text) {
+    out_ << text;
+}
+
+}  // namespace gravo

@@ -1,0 +1,52 @@
+// The console: typed lines in, records with carriage control out.
+// Every dialogue of GRAVO talks through this interface; the program binds it to
+// standard input and output, and the tests bind it to strings.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace gravo {
+
+class Console {
+public:
+    virtual ~Console() = default;
+
+    // Reads one typed line, cut to 127 characters. False at end of input.
+    bool readLine(std::string& line);
+
+    // Writes one record. Its first character is the carriage control: " " a new
+    // line, "0" an empty line first, "1" a new page (form feed), "+" overprint
+    // (carriage return). With endLine false the cursor stays after the record,
+    // as after the prompt " I>".
+    void record(const std::string& rec, bool endLine = true);
+
+protected:
+    // Raw access to the device.
+    virtual bool getLine(std::string& line) = 0;
+    virtual void put(const std::string& text) = 0;
+    // Whether a line read is written back (input that is not a terminal).
+    virtual bool echoes() const = 0;
+
+private:
+    bool midLine_ = false;  // the last record left the cursor after itself
+};
+
+// A console over two streams. With echo set, every line read is written back
+// with a newline, so that a piped session reads like a terminal session.
+class StreamConsole : public Console {
+public:
+    StreamConsole(std::istream& in, std::ostream& out, bool echo);
+
+protected:
+    bool getLine(std::string& line) override;
+    void put(const std::string& text) override;
+    bool echoes() const override { return echo_; }
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+    bool echo_;
+};
+
+}  // namespace gravo

@@ -1,0 +1,59 @@
+// Files as GRAVO needs them: a test for existence, sequential reading of a text
+// file, and writing a text file that replaces its target only when complete.
+// The real file system is DiskFiles; tests may substitute their own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace gravo {
+
+// A text file open for sequential reading.
+class InFile {
+public:
+    virtual ~InFile() = default;
+    // Reads the next line without its line end. False at end of file or on a
+    // read failure.
+    virtual bool readLine(std::string& line) = 0;
+};
+
+// A text file being written. Nothing reaches the target name until commit():
+// the records go to a new file beside it, which commit() flushes and renames
+// over the target. Destroying an uncommitted file discards what was written.
+class OutFile {
+public:
+    virtual ~OutFile() = default;
+    // Writes one line and its line end. False when the write failed.
+    virtual bool writeLine(const std::string& line) = 0;
+    // Flushes, closes and puts the file in place. False when any of it failed.
+    virtual bool commit() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual bool exists(const std::string& name) = 0;
+    // Null when the file cannot be opened.
+    virtual std::unique_ptr<InFile> openRead(const std::string& name) = 0;
+    // Null when the file cannot be created.
+    virtual std::unique_ptr<OutFile> openWrite(const std::string& name) = 0;
+};
+
+// The machine's own file system. Relative names are taken from the given
+// directory, or from the working directory when it is empty.
+class DiskFiles : public FileSystem {
+public:
+    explicit DiskFiles(std::string dir = "") : dir_(std::move(dir)) {}
+    bool exists(const std::string& name) override;
+    std::unique_ptr<InFile> openRead(const std::string& name) override;
+    std::unique_ptr<OutFile> openWrite(const std::string& name) override;
+
+private:
+    std::string path(const std::string& name) const;
+    std::string dir_;
+};
+
+// Removes trailing blanks: names are held blank-padded in fixed-width fields.
+std::string trimRight(const std::string& s);
+
+}  // namespace gravo

@@ -1,0 +1,28 @@
+// The edit notation in which every record of GRAVO is laid out. Each function
+// formats one field; a record is its carriage control followed by its fields,
+// e.g. " THIS VERSION HANDLES UP TO " + I(4, MAXC) + " CONDUITS.".
+//
+// Numbers too wide for their field become a row of asterisks of the field's
+// width. Fixed-point values below 1 in magnitude have no zero before the
+// point (.0130, -.50). Rounding is to the nearest, halves away from zero.
+#pragma once
+
+#include <string>
+
+namespace gravo {
+
+// Aw: the text right-justified in w columns, or its first w characters.
+std::string A(int w, const std::string& text);
+// Iw: an integer right-justified in w columns.
+std::string I(int w, long value);
+// Fw.d: fixed point, d decimals, right-justified in w columns.
+std::string F(int w, int d, double value);
+// Ew.d: exponent form, d digits after the point (.1235E+03).
+std::string E(int w, int d, double value);
+// Gw.d: F form with four trailing blanks when the value shows in d significant
+// digits between 0.1 and 10**d; E form otherwise.
+std::string G(int w, int d, double value);
+// nX: n blanks.
+std::string X(int n);
+
+}  // namespace gravo

@@ -1,0 +1,5 @@
+#include "report/listings.h"
+namespace gravo {
+void UNITLS(State&) {}
+void CRITLS(State&, int) {}
+}  // namespace gravo
