@@ -16,10 +16,9 @@ namespace gravo {
 
 const std::array<std::string, NKEY + 1> KEYTAB = {
     "    ",  // slot 0 unused
-    "ADD ", "DELE", "REVI", "LIST", "MANN", "INFI", "FPC ", "RUN ", "HALT",
-    "CANC", "ERRO", "DONE", "STOR", "TITL", "POPU", "UPP ", "FLOW", "DOWN",
-    "INFL", "LENG", "XSEC", "PUMP", "SUBS", "ROOT", "NEW ", "VELO", "OUTP",
-    "INPU", "ALL ", "UPST", "ONLY", "BATC", "HELP", "VERB", "NOVE", "SLOP",
+    "ADD ", "DELE", "REVI", "LIST", "MANN", "INFI", "FPC ", "RUN ", "HALT", "CANC", "ERRO", "DONE",
+    "STOR", "TITL", "POPU", "UPP ", "FLOW", "DOWN", "INFL", "LENG", "XSEC", "PUMP", "SUBS", "ROOT",
+    "NEW ", "VELO", "OUTP", "INPU", "ALL ", "UPST", "ONLY", "BATC", "HELP", "VERB", "NOVE", "SLOP",
 };
 
 const std::array<int16_t, NKEY + 1> KEYCOD = {
@@ -39,9 +38,9 @@ constexpr int ENDCOL = 40;
 // The characters of a number: blank, signs, point, digits, "E" and minus.
 // The scanner uses parts of it by position.
 const std::string NUMSET = " +-.0123456789E-";
-constexpr int NS_SIGN1 = 2, NS_SIGN2 = 3;   // "+-"
-constexpr int NS_POINT = 4;                 // "."
-constexpr int NS_DIG1 = 5, NS_DIG2 = 14;    // "0".."9"
+constexpr int NS_SIGN1 = 2, NS_SIGN2 = 3;  // "+-"
+constexpr int NS_POINT = 4;                // "."
+constexpr int NS_DIG1 = 5, NS_DIG2 = 14;   // "0".."9"
 const std::string BLANK = " ";
 const std::string SIGNS = "-+";
 const std::string EXPMARK = "E+-";
@@ -59,7 +58,7 @@ struct Number {
     int intFirst = 1, intLast = 0;    // digits before the point
     int fracFirst = 1, fracLast = 0;  // digits after the point
     bool expNegative = false;
-    int expFirst = 1, expLast = 0;    // exponent digits
+    int expFirst = 1, expLast = 0;  // exponent digits
 };
 
 // The exponent test, starting at column col of a token ending in column ie:
@@ -110,8 +109,7 @@ int16_t numberSyntax(const std::string& line, int ib, int ie, Number& num) {
     if (line[other - 1] == '.') return fraction(line, other + 1, ie, num);
     if (line[other - 1] == ',' && other - ib == 4) {
         // Four characters, a comma, exactly four digits.
-        if (ie - other != 4 || SKIPC(line, other + 1, ie, NUMSET, NS_DIG1, NS_DIG2) != 0)
-            return TK_NAME;
+        if (ie - other != 4 || SKIPC(line, other + 1, ie, NUMSET, NS_DIG1, NS_DIG2) != 0) return TK_NAME;
         return TK_PAIR;
     }
     return exponent(line, other, ie, num) ? TK_REAL : TK_NAME;
@@ -198,33 +196,34 @@ void classify(State& s, int16_t KIND, const std::string& word) {
     s.TKIND = numberSyntax(line, s.IB, s.IE, num);
     float r = 0.0f;
     switch (s.TKIND) {
-    case TK_INTEGER: {
-        long n = digitsValue(line, num.intFirst, num.intLast, 100000);
-        if (num.negative) n = -n;
-        if (n >= -32768 && n <= 32767) {
+        case TK_INTEGER: {
+            long n = digitsValue(line, num.intFirst, num.intLast, 100000);
+            if (num.negative) n = -n;
+            if (n >= -32768 && n <= 32767) {
+                s.TIVAL = static_cast<int16_t>(n);
+                s.TVALUE.r = static_cast<float>(n);
+                return;
+            }
+            // Too large for an integer: offered as a real, which no request for
+            // an integer accepts.
+            s.TKIND = TK_REAL;
+            [[fallthrough]];
+        }
+        case TK_REAL:
+            if (!toReal(line, num, r)) break;  // too large for a real: a name
+            s.TVALUE.r = r;
+            s.TIVAL = clamp16(std::trunc(static_cast<double>(r)));
+            return;
+        case TK_PAIR: {
+            // The value of the four characters before the comma.
+            long n = digitsValue(line, num.intFirst, num.intLast, 9999);
+            if (num.negative) n = -n;
             s.TIVAL = static_cast<int16_t>(n);
             s.TVALUE.r = static_cast<float>(n);
             return;
         }
-        // Too large for an integer: offered as a real, which no request for
-        // an integer accepts.
-        s.TKIND = TK_REAL;
-        [[fallthrough]];
-    }
-    case TK_REAL:
-        if (!toReal(line, num, r)) break;  // too large for a real: a name
-        s.TVALUE.r = r;
-        s.TIVAL = clamp16(std::trunc(static_cast<double>(r)));
-        return;
-    case TK_PAIR: {
-        // The value of the four characters before the comma.
-        long n = digitsValue(line, num.intFirst, num.intLast, 9999);
-        if (num.negative) n = -n;
-        s.TIVAL = static_cast<int16_t>(n);
-        s.TVALUE.r = static_cast<float>(n);
-        return;
-    }
-    default: break;
+        default:
+            break;
     }
     s.TKIND = TK_NAME;
     s.TVALUE.w = first4;
@@ -268,8 +267,7 @@ bool nextToken(State& s) {
 
 }  // namespace
 
-void IDENTI(State& s, int16_t& IVAL, Cell& VALUE, int16_t KIND, int16_t& ITYPE,
-            const std::string& WORD) {
+void IDENTI(State& s, int16_t& IVAL, Cell& VALUE, int16_t KIND, int16_t& ITYPE, const std::string& WORD) {
     IVAL = 0;
     VALUE = Cell{};
     ITYPE = TK_REFUSED;
@@ -292,8 +290,7 @@ void IDENTI(State& s, int16_t& IVAL, Cell& VALUE, int16_t KIND, int16_t& ITYPE,
     }
 
     const bool isWord = s.TKIND == TK_KEYWORD || s.TKIND == TK_NAME;
-    const bool accept = KIND == s.TKIND || KIND == TK_ANY ||
-                        (KIND == TK_REAL && s.TKIND == TK_INTEGER) ||
+    const bool accept = KIND == s.TKIND || KIND == TK_ANY || (KIND == TK_REAL && s.TKIND == TK_INTEGER) ||
                         (KIND == TK_WORD && isWord && s.TVALUE.w == word);
     if (!accept) {
         s.KEEP = true;

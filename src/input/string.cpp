@@ -24,8 +24,8 @@ int inSet(char c, const std::string& set, int sfirst, int slast) {
 
 }  // namespace
 
-int16_t FINDC(const std::string& str, int first, int last, const std::string& set, int sfirst,
-              int slast, int16_t& where) {
+int16_t FINDC(const std::string& str, int first, int last, const std::string& set, int sfirst, int slast,
+              int16_t& where) {
     where = 0;
     clip(first, last, str.size());
     clip(sfirst, slast, set.size());
@@ -39,8 +39,7 @@ int16_t FINDC(const std::string& str, int first, int last, const std::string& se
     return 0;
 }
 
-int16_t SKIPC(const std::string& str, int first, int last, const std::string& set, int sfirst,
-              int slast) {
+int16_t SKIPC(const std::string& str, int first, int last, const std::string& set, int sfirst, int slast) {
     clip(first, last, str.size());
     clip(sfirst, slast, set.size());
     for (int i = first; i <= last; ++i)

@@ -18,8 +18,7 @@ struct KindCode {
     int16_t kind;
 };
 const KindCode KINDS[] = {
-    {"LA=?", TK_KEYWORD}, {"FI=?", TK_INTEGER}, {"RE=?", TK_REAL},
-    {"PO=?", TK_PAIR},    {"RN=?", TK_NAME},
+    {"LA=?", TK_KEYWORD}, {"FI=?", TK_INTEGER}, {"RE=?", TK_REAL}, {"PO=?", TK_PAIR}, {"RN=?", TK_NAME},
 };
 
 }  // namespace
@@ -39,8 +38,7 @@ bool MATCH(State& s, const std::string& WORD, int16_t& IVAL, Cell& VALUE) {
     return itype != TK_REFUSED;
 }
 
-void WHICH(State& s, const std::vector<std::string>& table, int16_t IFIRST, int16_t ILAST,
-           int16_t& INDEX) {
+void WHICH(State& s, const std::vector<std::string>& table, int16_t IFIRST, int16_t ILAST, int16_t& INDEX) {
     INDEX = 0;
     int16_t ival = 0;
     Cell value;
@@ -57,10 +55,14 @@ void WHICH(State& s, const std::vector<std::string>& table, int16_t IFIRST, int1
 std::string SUFFIX(int N) {
     // Only the last digit counts, so 11, 12 and 13 read 11ST, 12ND and 13RD.
     switch (N % 10) {
-    case 1: return "ST  ";
-    case 2: return "ND  ";
-    case 3: return "RD  ";
-    default: return "TH  ";
+        case 1:
+            return "ST  ";
+        case 2:
+            return "ND  ";
+        case 3:
+            return "RD  ";
+        default:
+            return "TH  ";
     }
 }
 
