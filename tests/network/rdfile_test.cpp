@@ -312,6 +312,17 @@ TEST(Rdfile, RecordNumbersAreLineNumbersOfTheFile) {
     EXPECT_EQ(2, l.s().NCOND);
 }
 
+TEST(Rdfile, ErrorRecordNumberCarriesItsOrdinalSuffix) {
+    const struct {
+        int line;
+        const char* shown;
+    } cases[] = {{4, "   4TH"}, {11, "  11ST"}, {12, "  12ND"}, {13, "  13RD"}, {20, "  20TH"}, {23, "  23RD"}};
+    for (const auto& c : cases) {
+        Load l(HEAD + std::string(c.line - 4, '\n') + "X X 1 0 8\nY\n");
+        EXPECT_EQ(HEADOUT + errorOut(c.shown, "X X 1 0 8", true), l.out()) << c.line;
+    }
+}
+
 TEST(Rdfile, LineNumbersTooWideForTheirFieldAreWrittenInFull) {
     // 500 records fill lines 4..1003.
     Load l(HEAD + conduits(1, 500) + "C D 10 9 8 .5 100\n0\n");
@@ -554,6 +565,21 @@ TEST(Rdfile, WholeNetworkWithEverySectionCard) {
     EXPECT_EQ("1 0.8<0", criteria(s, 1));
     EXPECT_EQ("2 0.5<15 0.75<0", criteria(s, 2));
     EXPECT_FLOAT_EQ(0.014f, s.SUBMAN[2]);
+}
+
+TEST(Rdfile, ExampleNetworkLoadsWithoutComplaint) {
+    Bench b("", GRAVO_EXAMPLES_DIR);
+    State& s = b.state();
+    s.data = s.fs.openRead("EXAMPLE.DAT");
+    ASSERT_TRUE(s.data);
+    RDFILE(s);
+    EXPECT_EQ("\nTITLE CARD FOR THIS DATA SET IS\n" +
+                  padTo("MILLBROOK SANITARY SEWERS - NORTH, RIVERSIDE AND EAST HILL AREAS", 80) + "\n\n\n",
+              b.out());
+    EXPECT_EQ(12, s.NCOND);
+    EXPECT_EQ("  EHLOUT", s.DNNODE[12]);
+    EXPECT_EQ(300000, s.IPUMP[10]);
+    EXPECT_EQ(0, s.INFILT[10]);
 }
 
 }  // namespace
