@@ -5,9 +5,9 @@
 // Nothing is written on the console here; every message belongs to the reader.
 #include "network/allwet.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 
 #include "network/rdline.h"
@@ -21,7 +21,9 @@ constexpr int CARDW = 120;  // columns of a card image
 // were the sequence field of a punched card and are never read as data.
 constexpr int LASTDATA = 99;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads the whole field as a 16-bit signed integer: an optional sign and at
 // least one digit, nothing else.
@@ -88,8 +90,7 @@ bool readCard(State& s) {
 
 }  // namespace
 
-bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS,
-            int16_t MODE) {
+bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
     if (KIND == CK_FINISH) {
         s.INEWC = 1;
         return true;
@@ -152,31 +153,35 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
         const std::string field = s.CARD.substr(s.IBEG - 1, s.ILEN);
         bool ok = false;
         switch (KIND) {
-        case CK_KEYWORD: {
-            std::string word = field.substr(0, 4);
-            word.resize(4, ' ');
-            const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
-            for (int j = 1; j <= n; ++j)
-                if (KEYS.compare(4 * (j - 1), 4, word) == 0) {
-                    IVAL = static_cast<int16_t>(j);
-                    ok = true;
-                    break;
-                }
-            break;
-        }
-        case CK_INTEGER: ok = readInteger(field, IVAL); break;
-        case CK_REAL: ok = readReal(field, VALUE); break;
-        case CK_NAME:
-            s.CNAME = field.size() <= 8 ? std::string(8 - field.size(), ' ') + field : field.substr(0, 8);
-            s.CTOKEN = field.substr(0, 20);
-            s.CTOKEN.resize(20, ' ');
-            ok = true;
-            break;
-        default:
-            // Kind 6: the field is consumed.
-            s.ITYPE = CT_NONE;
-            s.IPEND = 0;
-            return true;
+            case CK_KEYWORD: {
+                std::string word = field.substr(0, 4);
+                word.resize(4, ' ');
+                const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
+                for (int j = 1; j <= n; ++j)
+                    if (KEYS.compare(4 * (j - 1), 4, word) == 0) {
+                        IVAL = static_cast<int16_t>(j);
+                        ok = true;
+                        break;
+                    }
+                break;
+            }
+            case CK_INTEGER:
+                ok = readInteger(field, IVAL);
+                break;
+            case CK_REAL:
+                ok = readReal(field, VALUE);
+                break;
+            case CK_NAME:
+                s.CNAME = field.size() <= 8 ? std::string(8 - field.size(), ' ') + field : field.substr(0, 8);
+                s.CTOKEN = field.substr(0, 20);
+                s.CTOKEN.resize(20, ' ');
+                ok = true;
+                break;
+            default:
+                // Kind 6: the field is consumed.
+                s.ITYPE = CT_NONE;
+                s.IPEND = 0;
+                return true;
         }
         if (!ok) {
             // The field stays pending for the next call, whatever its kind.

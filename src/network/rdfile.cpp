@@ -69,9 +69,9 @@ public:
 
 private:
     State& s;
-    int16_t isub = 1;            // subsystem of the next conduit record
-    bool inConduits = false;     // a COND card or a valid SUBS card has been read
-    int errors = 0;              // conduit records disregarded
+    int16_t isub = 1;               // subsystem of the next conduit record
+    bool inConduits = false;        // a COND card or a valid SUBS card has been read
+    int errors = 0;                 // conduit records disregarded
     float factors[NPEAK + 1] = {};  // factors of the last accepted PEAK card
     float crFrac[NCRITS + 1] = {};  // fractions of the last accepted criteria card
     float crDiam[NCRITS + 1] = {};  // thresholds of the last accepted criteria card
@@ -165,8 +165,10 @@ void Reader::header() {
     line.resize(5, ' ');
     for (int c = 1; c <= 5 && unitsOk; ++c) {
         const char d = line[c - 1];
-        if (d != '1' && d != '2') unitsOk = false;
-        else s.IUNITS[c] = static_cast<int16_t>(d - '0');
+        if (d != '1' && d != '2')
+            unitsOk = false;
+        else
+            s.IUNITS[c] = static_cast<int16_t>(d - '0');
     }
     if (!unitsOk) {
         SAY(s, " " + BELL2 + "THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH");
@@ -184,32 +186,44 @@ void Reader::header() {
 
 void Reader::section(int16_t key) {
     switch (key) {
-    case S_INFI:
-    case S_MANN:
-    case S_FLPC: defaults(key); break;
-    case S_PEAK: peak(); break;
-    case S_TYPE: {
-        int16_t type = 0;
-        if (!integer(type) || type < 1 || type > 3)
-            SAY(s, " NUMBER ON TYPE CARD NOT 1, 2, OR 3.  AVERAGE DRY WEATHER ANALYSIS IS BEING ASSUMED.");
-        // The analysis type is chosen again at every RUN, so the number has no
-        // further use.
-        finish();
-        break;
-    }
-    case S_COND:
-        inConduits = true;
-        finish();
-        break;
-    case S_REDE:
-    case S_FCAP: criteria(1); break;
-    case S_FDEP: criteria(2); break;
-    case S_SUBS: subsystem(); break;
-    case S_SLOP:
-        s.SLOPMD = true;
-        finish();
-        break;
-    default: break;
+        case S_INFI:
+        case S_MANN:
+        case S_FLPC:
+            defaults(key);
+            break;
+        case S_PEAK:
+            peak();
+            break;
+        case S_TYPE: {
+            int16_t type = 0;
+            if (!integer(type) || type < 1 || type > 3)
+                SAY(s,
+                    " NUMBER ON TYPE CARD NOT 1, 2, OR 3.  AVERAGE DRY WEATHER ANALYSIS IS BEING ASSUMED.");
+            // The analysis type is chosen again at every RUN, so the number has no
+            // further use.
+            finish();
+            break;
+        }
+        case S_COND:
+            inConduits = true;
+            finish();
+            break;
+        case S_REDE:
+        case S_FCAP:
+            criteria(1);
+            break;
+        case S_FDEP:
+            criteria(2);
+            break;
+        case S_SUBS:
+            subsystem();
+            break;
+        case S_SLOP:
+            s.SLOPMD = true;
+            finish();
+            break;
+        default:
+            break;
     }
 }
 
@@ -417,7 +431,8 @@ void Reader::conduit() {
 
     if (!secondCard(c)) {
         SAY(s, "");
-        SAY(s, " " + BELL2 + "ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn));
+        SAY(s,
+            " " + BELL2 + "ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn));
         SAY(s, " THIS CONDUIT WILL BE DISREGARDED.");
         countError();
         return;
@@ -536,12 +551,24 @@ bool Reader::secondCard(Conduit& c) {
         if (v <= 0.0f) continue;
         bool ok = true;
         switch (i) {
-        case 1: ok = fits32(v, c.inflow); break;
-        case 2: ok = fits16(v, c.ipop); break;
-        case 3: c.fpc = v; break;
-        case 4: c.upp = v; break;
-        case 5: ok = fits32(v, c.infilt); break;
-        default: ok = fits32(v, c.ipump); break;
+            case 1:
+                ok = fits32(v, c.inflow);
+                break;
+            case 2:
+                ok = fits16(v, c.ipop);
+                break;
+            case 3:
+                c.fpc = v;
+                break;
+            case 4:
+                c.upp = v;
+                break;
+            case 5:
+                ok = fits32(v, c.infilt);
+                break;
+            default:
+                ok = fits32(v, c.ipump);
+                break;
         }
         if (!ok) return false;
     }
@@ -552,7 +579,8 @@ bool Reader::secondCard(Conduit& c) {
 // to be the record's second card, are disregarded.
 void Reader::conduitError(bool identical) {
     SAY(s, "");
-    SAY(s, " GRAVO FOUND AN ERROR ON THE " + lineNo(4, s.LINENO) + A(2, SUFFIX(s.LINENO)) + " INPUT RECORD, ");
+    SAY(s,
+        " GRAVO FOUND AN ERROR ON THE " + lineNo(4, s.LINENO) + A(2, SUFFIX(s.LINENO)) + " INPUT RECORD, ");
     SAY(s, "  WHILE SEEKING THE PHYSICAL DATA FOR A CONDUIT.");
     if (identical) SAY(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
     SAY(s, " THIS AND NEXT RECORD WILL BE DISREGARDED.");

@@ -41,7 +41,9 @@ std::string describe(const State& s, bool ok, int16_t kind, int16_t ival, float 
     return d + " @" + std::to_string(s.LINENO);
 }
 
-const std::string pad(int n) { return std::string(n, ' '); }
+const std::string pad(int n) {
+    return std::string(n, ' ');
+}
 
 TEST(Allwet, DeliversFieldsAsAsked) {
     const Case cases[] = {
@@ -53,8 +55,7 @@ TEST(Allwet, DeliversFieldsAsAsked) {
           {CK_INTEGER, CM_CARD, "", "-6 @1"}}},
         {"keyword position among several words; short field padded",
          "NO COND\n",
-         {{CK_KEYWORD, CM_NEWCARD, "YES NO  ", "+1 2 @1"},
-          {CK_KEYWORD, CM_CARD, "INFIMANNCOND", "+1 3 @1"}}},
+         {{CK_KEYWORD, CM_NEWCARD, "YES NO  ", "+1 2 @1"}, {CK_KEYWORD, CM_CARD, "INFIMANNCOND", "+1 3 @1"}}},
         {"names right-justified in eight, token kept to twenty",
          "MH12  MH13 MANHOLE123 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
          {{CK_NAME, CM_NEWCARD, "", "+5[    MH12|MH12] @1"},
@@ -70,33 +71,6 @@ TEST(Allwet, DeliversFieldsAsAsked) {
           {CK_SKIP, CM_CARD, "", "+6 @1"},
           {CK_REAL, CM_CARD, "", "-6 @1"},
           {CK_SKIP, CM_CARD, "", "+6 @1"}}},
-        {"real forms accepted",
-         "1.5E2 -.5 +3. 2D1 7 1.E-2 0.08\n",
-         {{CK_REAL, CM_NEWCARD, "", "+3 150 @1"},
-          {CK_REAL, CM_CARD, "", "+3 -0.5 @1"},
-          {CK_REAL, CM_CARD, "", "+3 3 @1"},
-          {CK_REAL, CM_CARD, "", "+3 20 @1"},
-          {CK_REAL, CM_CARD, "", "+3 7 @1"},
-          {CK_REAL, CM_CARD, "", "+3 0.01 @1"},
-          {CK_REAL, CM_CARD, "", "+3 0.08 @1"}}},
-        {"real forms refused",
-         "1E . E5 1.2.3 --1 1E+ 1E40 12A\n",
-         {{CK_REAL, CM_NEWCARD, "", "-0 @1"}, {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_REAL, CM_CARD, "", "-0 @1"}}},
-        {"integers: sign, 16-bit range, no point",
-         "7.0 -32768 32767 32768 +12 -\n",
-         {{CK_INTEGER, CM_NEWCARD, "", "-0 @1"}, {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_INTEGER, CM_CARD, "", "+2 -32768 @1"},
-          {CK_INTEGER, CM_CARD, "", "+2 32767 @1"},
-          {CK_INTEGER, CM_CARD, "", "-0 @1"},    {CK_SKIP, CM_CARD, "", "+6 @1"},
-          {CK_INTEGER, CM_CARD, "", "+2 12 @1"},
-          {CK_INTEGER, CM_CARD, "", "-0 @1"}}},
         {"mode 1 never reads a new card; mode 0 does",
          "A\nB\n",
          {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
@@ -105,8 +79,7 @@ TEST(Allwet, DeliversFieldsAsAsked) {
           {CK_NAME, CM_NEXT, "", "+5[       B|B] @2"}}},
         {"mode 3 drops what is left of the card, pending field too",
          "X Y\nZ\n",
-         {{CK_REAL, CM_NEWCARD, "", "-0 @1"},
-          {CK_NAME, CM_NEWCARD, "", "+5[       Z|Z] @2"}}},
+         {{CK_REAL, CM_NEWCARD, "", "-0 @1"}, {CK_NAME, CM_NEWCARD, "", "+5[       Z|Z] @2"}}},
         {"finishing a card: mode 1 then finds nothing, mode 0 reads on",
          "A B\nC\n",
          {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
@@ -135,8 +108,7 @@ TEST(Allwet, DeliversFieldsAsAsked) {
          {{CK_NAME, CM_NEXT, "", "+5[       A|A] @8"}}},
         {"a field ending in column 99 leaves the card in use",
          pad(95) + "ABCD Y\n",
-         {{CK_NAME, CM_NEWCARD, "", "+5[    ABCD|ABCD] @1"},
-          {CK_NAME, CM_CARD, "", "+5[       Y|Y] @1"}}},
+         {{CK_NAME, CM_NEWCARD, "", "+5[    ABCD|ABCD] @1"}, {CK_NAME, CM_CARD, "", "+5[       Y|Y] @1"}}},
         {"a field ending beyond column 99 uses the card up",
          pad(95) + "ABCDE Y\nZ\n",
          {{CK_NAME, CM_NEWCARD, "", "+5[   ABCDE|ABCDE] @1"},
@@ -144,8 +116,7 @@ TEST(Allwet, DeliversFieldsAsAsked) {
           {CK_NAME, CM_NEXT, "", "+5[       Z|Z] @2"}}},
         {"a pending field beyond column 99 is still offered",
          pad(95) + "ABCDE\n",
-         {{CK_REAL, CM_NEWCARD, "", "-0 @1"},
-          {CK_NAME, CM_CARD, "", "+5[   ABCDE|ABCDE] @1"}}},
+         {{CK_REAL, CM_NEWCARD, "", "-0 @1"}, {CK_NAME, CM_CARD, "", "+5[   ABCDE|ABCDE] @1"}}},
         {"a field running to column 120 ends there",
          "A" + pad(113) + "BCDEFGHIJ\nK\n",
          {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
@@ -175,6 +146,57 @@ TEST(Allwet, DeliversFieldsAsAsked) {
             EXPECT_EQ(st.want, got) << c.label << ", step " << i + 1;
         }
         EXPECT_EQ("", b.out()) << c.label << ": the parser writes nothing";
+    }
+}
+
+// Each field alone on a card, read as a real (kind 3) or an integer (kind 2).
+TEST(Allwet, NumberSyntax) {
+    const struct {
+        const char* field;
+        int16_t kind;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"1.5E2", CK_REAL, true, 150.0f},
+        {"-.5", CK_REAL, true, -0.5f},
+        {"+3.", CK_REAL, true, 3.0f},
+        {"2D1", CK_REAL, true, 20.0f},
+        {"7", CK_REAL, true, 7.0f},
+        {"1.E-2", CK_REAL, true, 0.01f},
+        {"0.08", CK_REAL, true, 0.08f},
+        {"1,5", CK_REAL, false, 0.0f},
+        {"1E", CK_REAL, false, 0.0f},
+        {".", CK_REAL, false, 0.0f},
+        {"E5", CK_REAL, false, 0.0f},
+        {"1.2.3", CK_REAL, false, 0.0f},
+        {"--1", CK_REAL, false, 0.0f},
+        {"1E+", CK_REAL, false, 0.0f},
+        {"1E40", CK_REAL, false, 0.0f},
+        {"12A", CK_REAL, false, 0.0f},
+        {"-32768", CK_INTEGER, true, -32768.0f},
+        {"32767", CK_INTEGER, true, 32767.0f},
+        {"+12", CK_INTEGER, true, 12.0f},
+        {"32768", CK_INTEGER, false, 0.0f},
+        {"-32769", CK_INTEGER, false, 0.0f},
+        {"7.0", CK_INTEGER, false, 0.0f},
+        {"-", CK_INTEGER, false, 0.0f},
+        {"1E2", CK_INTEGER, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("X.DAT", std::string(c.field) + "\n");
+        Bench b("", dir.path());
+        State& s = b.state();
+        s.data = s.fs.openRead("X.DAT");
+        int16_t ival = 0;
+        float value = 0.0f;
+        const bool ok = ALLWET(s, ival, value, c.kind, "", CM_NEWCARD);
+        EXPECT_EQ(c.ok, ok) << c.field;
+        EXPECT_EQ(c.ok ? c.kind : CT_ERROR, s.ITYPE) << c.field;
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(c.value, c.kind == CK_REAL ? value : ival) << c.field;
+        }
+        EXPECT_EQ(c.ok ? 0 : 1, s.IPEND) << c.field;
     }
 }
 

@@ -62,7 +62,8 @@ std::string secondCardErrorOut(const std::string& up, const std::string& dn) {
 // coefficient, shape and dimensions, then the six flow inputs.
 std::string slot(const State& s, int k) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, "[%s>%s] e%g/%g s%g L%d sub%d n%g %s %d/%d/%d | q%d p%d f%g u%g i%d pump%d",
+    std::snprintf(buf, sizeof buf,
+                  "[%s>%s] e%g/%g s%g L%d sub%d n%g %s %d/%d/%d | q%d p%d f%g u%g i%d pump%d",
                   s.UPNODE[k].c_str(), s.DNNODE[k].c_str(), s.UPELEV[k], s.DNELEV[k], s.SLOPE[k], s.LENGTH[k],
                   s.ISUB[k], s.XMANN[k], s.SHAPNM[s.ISHAPE[k]].c_str(), s.RISE[k], s.SPAN[k], s.BOT[k],
                   s.INFLOW[k], s.IPOP[k], s.FPC[k], s.UPP[k], s.INFILT[k], s.IPUMP[k]);
@@ -165,29 +166,22 @@ TEST(Rdfile, ConduitRecordsFillTheTable) {
         {"subsystem defaults for Manning, flow per capita and infiltration",
          "INFI 2 400\nFLPC 2 90\nMANN 2 .015\nSUBS 2\nA B 10 9 8 100\n0\n",
          "[       A>       B] e10/9 s0.01 L100 sub2 n0.015 CIRC 8/0/0 | q0 p0 f90 u0 i400 pump0"},
-        {"a force main takes no infiltration, even its own",
-         "INFI 1 500\nA B 10 9 8 100\n0 0 0 0 700 3000\n",
+        {"a force main takes no infiltration, even its own", "INFI 1 500\nA B 10 9 8 100\n0 0 0 0 700 3000\n",
          "[       A>       B] e10/9 s0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump3000"},
-        {"slope mode: the slope is given, no inverts, no length needed",
-         "SLOPE\nA B .004 HORS 30 36\n0\n",
+        {"slope mode: the slope is given, no inverts, no length needed", "SLOPE\nA B .004 HORS 30 36\n0\n",
          "[       A>       B] e0/0 s0.004 L0 sub1 n0.013 HORS 30/36/0 | q0 p0 f150 u0 i0 pump0"},
-        {"long names keep their first eight characters",
-         "MANHOLE123 MANHOLE2 10 9 8 100\n0\n",
+        {"long names keep their first eight characters", "MANHOLE123 MANHOLE2 10 9 8 100\n0\n",
          "[MANHOLE1>MANHOLE2] e10/9 s0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
-        {"second card missing at the end of the file",
-         "A B 10 9 8 100\n",
+        {"second card missing at the end of the file", "A B 10 9 8 100\n",
          "[       A>       B] e10/9 s0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
-        {"numbers after the sixth on a second card are ignored",
-         "A B 10 9 8 100\n1 2 3 4 5 6 X\n",
+        {"numbers after the sixth on a second card are ignored", "A B 10 9 8 100\n1 2 3 4 5 6 X\n",
          "[       A>       B] e10/9 s0.01 L100 sub1 n0.013 CIRC 8/0/0 | q1 p2 f3 u4 i0 pump6"},
-        {"no length: a length of 1 is assumed",
-         "A B 10 9 8\n0\n",
+        {"no length: a length of 1 is assumed", "A B 10 9 8\n0\n",
          "[       A>       B] e10/9 s1 L1 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
         {"conduits before any COND or SUBS card are in subsystem 1; COND keeps it",
          "COND\nA B 10 9 8 100\n0\n",
          "[       A>       B] e10/9 s0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
-        {"a first four letters keyword: SUBSYSTEM",
-         "SUBSYSTEM 20\nA B 10 9 8 100\n0\n",
+        {"a first four letters keyword: SUBSYSTEM", "SUBSYSTEM 20\nA B 10 9 8 100\n0\n",
          "[       A>       B] e10/9 s0.01 L100 sub20 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
     };
     for (const Case& c : cases) {
@@ -214,20 +208,19 @@ TEST(Rdfile, ConduitWarnings) {
     } cases[] = {
         {"a value neither Manning coefficient nor length, named as typed",
          HEAD + "MH1 MH2 100.5 99.5 12 0.5 200\n0\n",
-         HEADOUT + "FOLLOWING LINE, NUMBER   4 IN INPUT FILE: \n" + padTo("MH1 MH2 100.5 99.5 12 0.5 200", 79) +
+         HEADOUT + "FOLLOWING LINE, NUMBER   4 IN INPUT FILE: \n" +
+             padTo("MH1 MH2 100.5 99.5 12 0.5 200", 79) +
              "\nVALUE OF 0.5 NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) \n"
              "AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.\n",
          "[     MH1>     MH2] e100.5/99.5 s0.005 L200 sub1 n0.013 CIRC 12/0/0 | q0 p0 f150 u0 i0 pump0"},
-        {"a length of exactly 1 is too small; 0.08 is a Manning coefficient",
-         HEAD + "A B 10 9 8 1 .08\n0\n",
+        {"a length of exactly 1 is too small; 0.08 is a Manning coefficient", HEAD + "A B 10 9 8 1 .08\n0\n",
          HEADOUT + "FOLLOWING LINE, NUMBER   4 IN INPUT FILE: \n" + padTo("A B 10 9 8 1 .08", 79) +
              "\nVALUE OF 1 NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) \n"
              "AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.\n"
              "LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM        A TO        B\n"
              "LENGTH OF 1 ASSUMED.\n",
          "[       A>       B] e10/9 s1 L1 sub1 n0.08 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump0"},
-        {"no length in elevation mode",
-         HEAD + "MH1 MH2 100.5 99.5 12\n0\n",
+        {"no length in elevation mode", HEAD + "MH1 MH2 100.5 99.5 12\n0\n",
          HEADOUT + "LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM      MH1 TO      MH2\n"
                    "LENGTH OF 1 ASSUMED.\n",
          "[     MH1>     MH2] e100.5/99.5 s1 L1 sub1 n0.013 CIRC 12/0/0 | q0 p0 f150 u0 i0 pump0"},
@@ -237,20 +230,17 @@ TEST(Rdfile, ConduitWarnings) {
                    " BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN \n"
                    " WITH CAPACITY 1.0 GAL/DAY.\n",
          "[       A>       B] e99/100 s-0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump1"},
-        {"flat conduit without pump, liters",
-         "GRAVO\nTEST NETWORK\n11121\nA B 100 100 8 100\n0\n",
+        {"flat conduit without pump, liters", "GRAVO\nTEST NETWORK\n11121\nA B 100 100 8 100\n0\n",
          HEADOUT + "\nWARNING. CONDUIT FROM        A TO        B HAS A NEGATIVE SLOPE\n"
                    " BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN \n"
                    " WITH CAPACITY 1.0   L/DAY.\n",
          "[       A>       B] e100/100 s0 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump1"},
-        {"negative slope given in slope mode",
-         HEAD + "SLOP\nA B -.002 8\n0\n",
+        {"negative slope given in slope mode", HEAD + "SLOP\nA B -.002 8\n0\n",
          HEADOUT + "\nWARNING. CONDUIT FROM        A TO        B HAS A NEGATIVE SLOPE\n"
                    " BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN \n"
                    " WITH CAPACITY 1.0 GAL/DAY.\n",
          "[       A>       B] e0/0 s-0.002 L0 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump1"},
-        {"rising conduit with its pump: no warning",
-         HEAD + "A B 99 100 8 100\n0 0 0 0 0 300000\n", HEADOUT,
+        {"rising conduit with its pump: no warning", HEAD + "A B 99 100 8 100\n0 0 0 0 0 300000\n", HEADOUT,
          "[       A>       B] e99/100 s-0.01 L100 sub1 n0.013 CIRC 8/0/0 | q0 p0 f150 u0 i0 pump300000"},
     };
     for (const Case& c : cases) {
@@ -316,7 +306,8 @@ TEST(Rdfile, ErrorRecordNumberCarriesItsOrdinalSuffix) {
     const struct {
         int line;
         const char* shown;
-    } cases[] = {{4, "   4TH"}, {11, "  11ST"}, {12, "  12ND"}, {13, "  13RD"}, {20, "  20TH"}, {23, "  23RD"}};
+    } cases[] = {{4, "   4TH"},  {11, "  11ST"}, {12, "  12ND"},
+                 {13, "  13RD"}, {20, "  20TH"}, {23, "  23RD"}};
     for (const auto& c : cases) {
         Load l(HEAD + std::string(c.line - 4, '\n') + "X X 1 0 8\nY\n");
         EXPECT_EQ(HEADOUT + errorOut(c.shown, "X X 1 0 8", true), l.out()) << c.line;
@@ -403,17 +394,18 @@ TEST(Rdfile, SubsystemDefaultCards) {
            "MANN 9\n"
            "INFI -1 5 10 20\n");
     EXPECT_EQ(-1, l.status);
-    EXPECT_EQ(HEADOUT +
-                  "SUBSYSTEM NUMBER   25 APPEARS ON AN INFI OR MANN CARD\n"
-                  "THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.\n"
-                  "NO VALUE FOLLOWING SUSBSYSTEM NUMBER  2 ON FOLLOWING CARD:\n" +
-                  padTo("FLPC 2 X 3 7", 78) +
-                  "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  5 ON FOLLOWING CARD:\n" + padTo("INFI 5 3E9 6 7", 78) +
-                  "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  7 ON FOLLOWING CARD:\n" + padTo("FLPC 7 40000", 78) +
-                  "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  9 ON FOLLOWING CARD:\n" + padTo("MANN 9", 78) +
-                  "\nSUBSYSTEM NUMBER   -1 APPEARS ON AN INFI OR MANN CARD\n"
-                  "THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.\n",
-              l.out());
+    EXPECT_EQ(
+        HEADOUT +
+            "SUBSYSTEM NUMBER   25 APPEARS ON AN INFI OR MANN CARD\n"
+            "THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.\n"
+            "NO VALUE FOLLOWING SUSBSYSTEM NUMBER  2 ON FOLLOWING CARD:\n" +
+            padTo("FLPC 2 X 3 7", 78) + "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  5 ON FOLLOWING CARD:\n" +
+            padTo("INFI 5 3E9 6 7", 78) + "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  7 ON FOLLOWING CARD:\n" +
+            padTo("FLPC 7 40000", 78) + "\nNO VALUE FOLLOWING SUSBSYSTEM NUMBER  9 ON FOLLOWING CARD:\n" +
+            padTo("MANN 9", 78) +
+            "\nSUBSYSTEM NUMBER   -1 APPEARS ON AN INFI OR MANN CARD\n"
+            "THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.\n",
+        l.out());
     const State& s = l.s();
     EXPECT_EQ(100, s.SUBINF[1]) << "INFI 1.5 ends its card without a change";
     EXPECT_EQ(200, s.SUBINF[2]);
@@ -431,8 +423,7 @@ TEST(Rdfile, SubsystemDefaultCards) {
 
 TEST(Rdfile, PeakCards) {
     const std::string badPeak = "FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:\n";
-    const std::string badPop =
-        "FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:\n";
+    const std::string badPop = "FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:\n";
     const std::string alsoPop = "PREVIOUS POULATION CARD ALSO DISREGARXDED.\n";
     const std::string noPop = "POPULATION RECORD DID NOT FOLLOW PEAK CARD. \n";
     const std::string startUp = "TABLE 0:1 100000:1 0:0 0:0 0:0 0:0 0:0";
@@ -443,32 +434,27 @@ TEST(Rdfile, PeakCards) {
         {"seven factors and seven populations fill the table",
          "PEAK 4 3 2.5 2 1.8 1.5 1.5\nPOPULATION 0 1000 5000 20000 100000 500000 1E6\n", "",
          "TABLE 0:4 1000:3 5000:2.5 20000:2 100000:1.8 500000:1.5 1e+06:1.5"},
-        {"fewer points keep the later entries",
-         "PEAK 2.5\nPOPULATION 0\n", "", "TABLE 0:2.5 100000:1 0:0 0:0 0:0 0:0 0:0"},
-        {"populations on the PEAK card itself, after a word",
-         "PEAK 3 2 POP 0 1000\n", "", "TABLE 0:3 1000:2 0:0 0:0 0:0 0:0 0:0"},
-        {"a rising factor",
-         "PEAK 2 3\n", badPeak + padTo("PEAK 2 3", 78) + "\n", startUp},
-        {"no POPULATION card: the card read instead is lost",
-         "PEAK 3 2.5 2\nCOND\nSLOP\n", noPop, startUp},
-        {"no POPULATION card at the end of the file",
-         "PEAK 3 2\n", noPop, startUp},
-        {"a population that is not a number",
-         "PEAK 3 2\nPOPULATION 0 X\n", badPop + padTo("POPULATION 0 X", 78) + "\n" + alsoPop, startUp},
-        {"a population missing",
-         "PEAK 3 2\nPOPULATION 0\n", badPop + padTo("POPULATION 0", 78) + "\n" + alsoPop, startUp},
-        {"a falling population",
-         "PEAK 3 2\nPOPULATION 500 100\n", badPeak + padTo("POPULATION 500 100", 78) + "\n", startUp},
-        {"the equation",
-         "PEAK EQUA 18 1 .5 4 1 .5\n", "", "EQN 0:18 100000:1 0:0.5 0:4 0:1 0:0.5 0:0"},
-        {"an equation card in error changes nothing",
-         "PEAK EQUA 18 X\n", badPeak + padTo("PEAK EQUA 18 X", 78) + "\n", startUp},
+        {"fewer points keep the later entries", "PEAK 2.5\nPOPULATION 0\n", "",
+         "TABLE 0:2.5 100000:1 0:0 0:0 0:0 0:0 0:0"},
+        {"populations on the PEAK card itself, after a word", "PEAK 3 2 POP 0 1000\n", "",
+         "TABLE 0:3 1000:2 0:0 0:0 0:0 0:0 0:0"},
+        {"a rising factor", "PEAK 2 3\n", badPeak + padTo("PEAK 2 3", 78) + "\n", startUp},
+        {"no POPULATION card: the card read instead is lost", "PEAK 3 2.5 2\nCOND\nSLOP\n", noPop, startUp},
+        {"no POPULATION card at the end of the file", "PEAK 3 2\n", noPop, startUp},
+        {"a population that is not a number", "PEAK 3 2\nPOPULATION 0 X\n",
+         badPop + padTo("POPULATION 0 X", 78) + "\n" + alsoPop, startUp},
+        {"a population missing", "PEAK 3 2\nPOPULATION 0\n",
+         badPop + padTo("POPULATION 0", 78) + "\n" + alsoPop, startUp},
+        {"a falling population", "PEAK 3 2\nPOPULATION 500 100\n",
+         badPeak + padTo("POPULATION 500 100", 78) + "\n", startUp},
+        {"the equation", "PEAK EQUA 18 1 .5 4 1 .5\n", "", "EQN 0:18 100000:1 0:0.5 0:4 0:1 0:0.5 0:0"},
+        {"an equation card in error changes nothing", "PEAK EQUA 18 X\n",
+         badPeak + padTo("PEAK EQUA 18 X", 78) + "\n", startUp},
         {"coefficients left out keep those of the last accepted PEAK card",
          "PEAK EQUA 18 1 .5 4 1 .5\nPEAK EQUA 20 X\nPEAK EQUA 20 2\n",
          badPeak + padTo("PEAK EQUA 20 X", 78) + "\n", "EQN 0:20 100000:2 0:0.5 0:4 0:1 0:0.5 0:0"},
-        {"a table after the equation replaces it",
-         "PEAK EQUA 18 1 .5 4 1 .5\nPEAK 3 2\nPOPULATION 0 1000\n", "",
-         "TABLE 0:3 1000:2 0:0 0:0 0:0 0:0 0:0"},
+        {"a table after the equation replaces it", "PEAK EQUA 18 1 .5 4 1 .5\nPEAK 3 2\nPOPULATION 0 1000\n",
+         "", "TABLE 0:3 1000:2 0:0 0:0 0:0 0:0 0:0"},
     };
     for (const Case& c : cases) {
         Load l(HEAD + c.cards);
@@ -509,7 +495,8 @@ TEST(Rdfile, CriteriaCards) {
         Load l(HEAD + c.card + "\n");
         std::string want = HEADOUT;
         if (c.error)
-            want += "FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:\n " + padTo(c.card, 78) + "\n";
+            want += "FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:\n " +
+                    padTo(c.card, 78) + "\n";
         EXPECT_EQ(want, l.out()) << c.label;
         EXPECT_EQ(c.row1, criteria(l.s(), 1)) << c.label;
         EXPECT_EQ(c.row2, criteria(l.s(), 2)) << c.label;
@@ -554,13 +541,17 @@ TEST(Rdfile, WholeNetworkWithEverySectionCard) {
     EXPECT_EQ(HEADOUT, l.out());
     const State& s = l.s();
     EXPECT_EQ(3, s.NCOND);
-    EXPECT_EQ("[  NTH101>  NTH102] e850.2/847.6 s0.00650009 L400 sub1 n0.013 CIRC 8/0/0 | q0 p180 f100 u0 i500 pump0",
-              slot(s, 1));
-    EXPECT_EQ("[  NTH102>    OUT1] e847.4/845.1 s0.00605276 L380 sub1 n0.013 CIRC 10/0/0 | q0 p240 f100 u0.5 i500 "
-              "pump0",
-              slot(s, 2));
-    EXPECT_EQ("[   RIVPS>    OUT1] e806/815 s-0.0075 L1200 sub2 n0.011 CIRC 6/0/0 | q0 p0 f85 u0 i0 pump300000",
-              slot(s, 3));
+    EXPECT_EQ(
+        "[  NTH101>  NTH102] e850.2/847.6 s0.00650009 L400 sub1 n0.013 CIRC 8/0/0 | q0 p180 f100 u0 i500 "
+        "pump0",
+        slot(s, 1));
+    EXPECT_EQ(
+        "[  NTH102>    OUT1] e847.4/845.1 s0.00605276 L380 sub1 n0.013 CIRC 10/0/0 | q0 p240 f100 u0.5 i500 "
+        "pump0",
+        slot(s, 2));
+    EXPECT_EQ(
+        "[   RIVPS>    OUT1] e806/815 s-0.0075 L1200 sub2 n0.011 CIRC 6/0/0 | q0 p0 f85 u0 i0 pump300000",
+        slot(s, 3));
     EXPECT_EQ("TABLE 0:4 1000:3 20000:2 0:0 0:0 0:0 0:0", peaking(s));
     EXPECT_EQ("1 0.8<0", criteria(s, 1));
     EXPECT_EQ("2 0.5<15 0.75<0", criteria(s, 2));
