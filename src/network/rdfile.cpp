@@ -149,7 +149,6 @@ void Reader::header() {
     std::string line;
     const bool gotFirst = RDLINE(s, line);
     line.resize(4, ' ');
-    s.TITLE.replace(0, 4, line.substr(0, 4));
     if (!gotFirst || line.compare(0, 4, "GRAV") != 0) {
         SAY(s, " FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.");
         FINISH(s, EXIT_FATAL);
