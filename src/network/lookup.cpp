@@ -17,8 +17,12 @@ int32_t hashKey(const std::string& name) {
     return h;
 }
 
-int homeSlot(int32_t h) { return h % NHASH + 1; }
-int stepOf(int32_t h) { return h % NHSTEP + 1; }
+int homeSlot(int32_t h) {
+    return h % NHASH + 1;
+}
+int stepOf(int32_t h) {
+    return h % NHSTEP + 1;
+}
 
 // The next entry of a probe sequence, kept within 1..NHASH.
 int nextSlot(int p, int d) {
@@ -27,21 +31,22 @@ int nextSlot(int p, int d) {
     return p;
 }
 
-bool isBlank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+bool isBlank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
 
 // One lookup. When an insert in mode 2 would fail because the name's probe
 // sequence holds no empty entry (or is too long), the table is rebuilt from
 // UPNODE and the lookup is made again, once.
-void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND,
-            bool mayRehash) {
+void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND, bool mayRehash) {
     auto& H = s.IHASH;
     const int32_t key = hashKey(NAME);
     const int p0 = homeSlot(key);
     const int d = stepOf(key);
 
-    int c = 0;            // occupied, non-matching entries passed
-    int found = 0;        // entry of IHASH holding NAME; 0 = not found
-    int ins = 0;          // where NAME would be inserted
+    int c = 0;              // occupied, non-matching entries passed
+    int found = 0;          // entry of IHASH holding NAME; 0 = not found
+    int ins = 0;            // where NAME would be inserted
     bool sawEmpty = false;  // an empty entry lies on the sequence
 
     int p = p0;

@@ -16,7 +16,9 @@ namespace gravo {
 
 namespace {
 
-bool isBlank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+bool isBlank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
 
 // A record of names, each preceded by two blanks.
 std::string nameRecord(const State& s, const int16_t* slots, int count) {
@@ -29,8 +31,8 @@ std::string nameRecord(const State& s, const int16_t* slots, int count) {
 void reportDuplicate(State& s, int i, int j) {
     SAY(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE READ USES " + A(8, s.UPNODE[i]) +
                " AS AN UPSTREAM NODE.");
-    SAY(s, " THIS NODE HAS ALREADY BEEN USED AS AN UPSTREAM NODE FOR THE " + I(3, j) +
-               A(2, SUFFIX(j)) + " PIPE.");
+    SAY(s, " THIS NODE HAS ALREADY BEEN USED AS AN UPSTREAM NODE FOR THE " + I(3, j) + A(2, SUFFIX(j)) +
+               " PIPE.");
     SAY(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE WILL HENCE BE DISREGARDED.");
 }
 

@@ -17,9 +17,15 @@ long keyOf(const std::string& name) {
     for (int i = 0; i < 8; ++i) h += static_cast<unsigned char>(name[i]) * (1L << i);
     return h;
 }
-int homeOf(const std::string& name) { return static_cast<int>(keyOf(name) % 1097) + 1; }
-int stepOf(const std::string& name) { return static_cast<int>(keyOf(name) % 1095) + 1; }
-int next(int p, int d) { return p + d > 1097 ? p + d - 1097 : p + d; }
+int homeOf(const std::string& name) {
+    return static_cast<int>(keyOf(name) % 1097) + 1;
+}
+int stepOf(const std::string& name) {
+    return static_cast<int>(keyOf(name) % 1095) + 1;
+}
+int next(int p, int d) {
+    return p + d > 1097 ? p + d - 1097 : p + d;
+}
 
 struct Answer {
     int16_t index;
@@ -46,8 +52,8 @@ void enter(State& s, int slot, const std::string& name) {
         if (s.UPNODE[k] == BLANK8) continue;
         Answer a = look(s, s.UPNODE[k], LK_FIND);
         if (!a.found || a.index != k)
-            return ::testing::AssertionFailure() << "'" << s.UPNODE[k] << "' of slot " << k << " found at "
-                                                 << a.index;
+            return ::testing::AssertionFailure()
+                   << "'" << s.UPNODE[k] << "' of slot " << k << " found at " << a.index;
     }
     return ::testing::AssertionSuccess();
 }

@@ -207,7 +207,8 @@ TEST(Struct, LongestChainNeedsNoStack) {
     State& s = bench.state();
     // Slot 1 is the far upstream end, so the first walk passes all 999 conduits.
     std::vector<Conduit> net;
-    for (int i = 1; i <= 999; ++i) net.push_back({"MH" + std::to_string(i), i < 999 ? "MH" + std::to_string(i + 1) : "OUT"});
+    for (int i = 1; i <= 999; ++i)
+        net.push_back({"MH" + std::to_string(i), i < 999 ? "MH" + std::to_string(i + 1) : "OUT"});
     load(s, net);
     STRUCT(s, s.NCOND);
     EXPECT_EQ(s.IORDER[1], 1000);
@@ -241,7 +242,8 @@ TEST(Struct, MoreNodesThanSlotsEndTheRun) {
     test::Bench bench;
     State& s = bench.state();
     std::vector<Conduit> net;
-    for (int i = 1; i <= 1000; ++i) net.push_back({"MH" + std::to_string(i), i < 1000 ? "MH" + std::to_string(i + 1) : "OUT"});
+    for (int i = 1; i <= 1000; ++i)
+        net.push_back({"MH" + std::to_string(i), i < 1000 ? "MH" + std::to_string(i + 1) : "OUT"});
     load(s, net);
     EXPECT_EQ(structEnd(s), EXIT_FATAL);
     EXPECT_EQ(bench.out(), "\nTHERE ARE MORE THAN1000 NODES IN THE SEWER NETWORK.\nEXECUTION ABORTED.\n");
@@ -251,7 +253,8 @@ TEST(Struct, ARootEntryMayTakeTheSlotOfADroppedConduit) {
     test::Bench bench;
     State& s = bench.state();
     std::vector<Conduit> net;
-    for (int i = 1; i <= 999; ++i) net.push_back({"MH" + std::to_string(i), i < 999 ? "MH" + std::to_string(i + 1) : "OUT"});
+    for (int i = 1; i <= 999; ++i)
+        net.push_back({"MH" + std::to_string(i), i < 999 ? "MH" + std::to_string(i + 1) : "OUT"});
     net.push_back({"MH5", "ELSEWHERE"});  // slot 1000, dropped as a duplicate
     load(s, net);
     EXPECT_EQ(structEnd(s), -1);
@@ -296,12 +299,21 @@ struct Fault {
 TEST(VerifyNetwork, SeesEachKindOfFault) {
     const Fault faults[] = {
         {"name missing from the index", [](State& s) { s.IHASH.fill(0); }},
-        {"two slots with one name", [](State& s) { s.UPNODE[6] = s.UPNODE[1]; s.DNNODE[6] = s.DNNODE[1]; }},
+        {"two slots with one name",
+         [](State& s) {
+             s.UPNODE[6] = s.UPNODE[1];
+             s.DNNODE[6] = s.DNNODE[1];
+         }},
         {"ITO not the downstream manhole's slot", [](State& s) { s.ITO[1] = 2; }},
         {"conduit missing from its upstream list", [](State& s) { s.ISIB[1] = 0; }},
         {"root entry missing from IROOT", [](State& s) { s.NROOT = 1; }},
         {"IROOT names a conduit", [](State& s) { s.IROOT[2] = 1; }},
-        {"list order differs from IORDER", [](State& s) { std::swap(s.IORDER[1], s.IORDER[2]); s.IPOS[1] = 2; s.IPOS[2] = 1; }},
+        {"list order differs from IORDER",
+         [](State& s) {
+             std::swap(s.IORDER[1], s.IORDER[2]);
+             s.IPOS[1] = 2;
+             s.IPOS[2] = 1;
+         }},
         {"IPOS disagrees", [](State& s) { s.IPOS[3] = 1; }},
         {"IRBEG disagrees", [](State& s) { s.IRBEG[2] = 1; }},
         {"link left reversed", [](State& s) { s.IUPST[1000] = -2000; }},

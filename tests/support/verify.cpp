@@ -8,9 +8,13 @@ namespace gravo::test {
 
 namespace {
 
-bool blank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+bool blank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
 
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
+std::string quoted(const std::string& name) {
+    return "'" + name + "'";
+}
 
 // The slot IHASH answers for NAME, probing as LOOKUP does but changing
 // nothing: deleted entries are passed over; an empty entry or the return to
@@ -89,7 +93,8 @@ private:
         if (s.ITO[k] != 0) bad.add("root entry ", k, " has ITO ", s.ITO[k]);
     }
     for (int k = 1; k <= MAXC; ++k)
-        if (isRoot(k) && !rootIndex[k]) bad.add("root entry ", k, " ", quoted(s.UPNODE[k]), " is not in IROOT");
+        if (isRoot(k) && !rootIndex[k])
+            bad.add("root entry ", k, " ", quoted(s.UPNODE[k]), " is not in IROOT");
 
     // Downstream links and their chains.
     for (int k = 1; k <= MAXC; ++k) {
@@ -105,7 +110,8 @@ private:
             c = s.ITO[c];
             ++steps;
         }
-        if (!isRoot(c) || s.ITO[c] != 0) bad.add("ITO chain from conduit ", k, " does not end at a root entry");
+        if (!isRoot(c) || s.ITO[c] != 0)
+            bad.add("ITO chain from conduit ", k, " does not end at a root entry");
     }
 
     // Upstream lists.
@@ -168,7 +174,8 @@ private:
         }
         int next = p - size[t] + 1;
         for (int m = s.IUPST[t]; m != 0; m = s.ISIB[m]) {
-            if (pos[m] - size[m] + 1 != next) bad.add("tree of ", m, " is not where the list of ", t, " puts it");
+            if (pos[m] - size[m] + 1 != next)
+                bad.add("tree of ", m, " is not where the list of ", t, " puts it");
             next = pos[m] + 1;
         }
         if (next != p) bad.add("slot ", t, " does not follow its upstream trees");
