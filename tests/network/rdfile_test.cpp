@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "control/finish.h"
+#include "network/struct.h"
 #include "support/session.h"
+#include "support/verify.h"
 
 namespace gravo {
 namespace {
@@ -571,6 +573,9 @@ TEST(Rdfile, ExampleNetworkLoadsWithoutComplaint) {
     EXPECT_EQ("  EHLOUT", s.DNNODE[12]);
     EXPECT_EQ(300000, s.IPUMP[10]);
     EXPECT_EQ(0, s.INFILT[10]);
+    // The loaded conduits make a sound network.
+    STRUCT(s, s.NCOND);
+    EXPECT_TRUE(test::VerifyNetwork(s));
 }
 
 }  // namespace
