@@ -490,5 +490,189 @@ TEST(Wrstor, StopsAtTheFirstFailedWrite) {
     EXPECT_EQ(13u, whole.lines.size());
 }
 
+// --- The dialogue -------------------------------------------------------------
+
+// A fresh state whose console reads the given typed lines and whose files
+// are the fakes above.
+struct FakeBench {
+    std::istringstream in;
+    std::ostringstream out;
+    StreamConsole con{in, out, true};
+    FakeFiles fs;
+    State s{con, fs};
+    explicit FakeBench(const std::string& input) : in(input) {
+        setConduit(s, 1, "MH1", "OUT", 1);
+        setRoot(s, 1000, "OUT");
+        setOrder(s, {1, -1000});
+    }
+    // What WRSTOR gives for the tables, as file text.
+    std::string records() {
+        LinesOut lines;
+        WRSTOR(s, lines);
+        std::string text;
+        for (const std::string& l : lines.lines) text += l + "\n";
+        return text;
+    }
+};
+
+const std::string kAsk =
+    " \aINDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.\n"
+    " SPECIFY DRIVE AND PATH IF NECESSARY.\n";
+
+std::string confirm(const std::string& name20, bool exists) {
+    return "\nWILL WRITE UPDATED VERSION OF DATA ON FILE " + name20 + "\n" +
+           (exists ? "THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.\n" : "THIS A NEW FILE.\n") +
+           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n";
+}
+
+const std::string kNew20 = "NEW.DAT             ";
+
+TEST(Store, WritesANewFileAfterYes) {
+    FakeBench b("NEW.DAT\nYES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n", b.out.str());
+    ASSERT_EQ(1u, b.fs.files.count("NEW.DAT"));
+    EXPECT_EQ(b.records(), b.fs.files["NEW.DAT"]);
+}
+
+TEST(Store, NameAndAnswerOnOneLineReplaceAnExistingFile) {
+    FakeBench b("OLD.DAT YES\n");
+    b.fs.files["OLD.DAT"] = "GRAVO\nSOMETHING ELSE\n";
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) +
+                  "STORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    EXPECT_EQ(b.records(), b.fs.files["OLD.DAT"]);
+}
+
+TEST(Store, AnyOtherAnswerRepeatsTheQuestionWithTheRestOfTheLineDropped) {
+    FakeBench b("NEW.DAT\nMAYBE YES\n12\nYES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>MAYBE YES\n" + confirm(kNew20, false) +
+                  "I>12\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    EXPECT_EQ(1u, b.fs.files.count("NEW.DAT"));
+}
+
+TEST(Store, CancelWordsAndNoWriteNothing) {
+    struct Case {
+        const char* label;
+        std::string input;
+        std::string want;
+    };
+    const std::string cancelled = "STORE COMMAND CANCELLED.\n";
+    const Case cases[] = {
+        {"CANCEL for the name", "CANCEL\n", kAsk + "I>CANCEL\n" + cancelled},
+        {"ERROR for the name", "ERROR\n", kAsk + "I>ERROR\n" + cancelled},
+        {"NO at the confirmation", "NEW.DAT NO\n", kAsk + "I>NEW.DAT NO\n" + confirm(kNew20, false) + cancelled},
+        {"CANCEL at the confirmation", "NEW.DAT\nCANC\n",
+         kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>CANC\n" + cancelled},
+        {"ERROR at the confirmation", "NEW.DAT\nERROR\n",
+         kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>ERROR\n" + cancelled},
+        {"a name of 20 characters", "ABCDEFGHIJKLMNOPQRST\n",
+         kAsk + "I>ABCDEFGHIJKLMNOPQRST\n \aILLEGAL DISK FILE NAME.\n" + cancelled},
+        {"a longer name", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+         kAsk + "I>ABCDEFGHIJKLMNOPQRSTUVWXYZ\n \aILLEGAL DISK FILE NAME.\n" + cancelled},
+    };
+    for (const Case& c : cases) {
+        FakeBench b(c.input);
+        STORE(b.s);
+        EXPECT_EQ(c.want, b.out.str()) << c.label;
+        EXPECT_TRUE(b.fs.files.empty()) << c.label;
+    }
+}
+
+TEST(Store, NameOfNineteenCharactersIsAccepted) {
+    FakeBench b("ABCDEFGHIJKLMNOPQRS YES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>ABCDEFGHIJKLMNOPQRS YES\n" + confirm("ABCDEFGHIJKLMNOPQRS ", false) +
+                  "STORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    EXPECT_EQ(1u, b.fs.files.count("ABCDEFGHIJKLMNOPQRS"));
+}
+
+TEST(Store, FailuresLeaveTheOldFileAndCancel) {
+    struct Case {
+        const char* label;
+        bool failOpen;
+        int failWriteAt;
+        bool failCommit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"file cannot be created", true, 0, false, "ERROR IN OPENING FILE OLD.DAT\n"},
+        {"first write fails", false, 1, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"a conduit card fails", false, 12, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"last record fails", false, 13, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"commit fails", false, 0, true, "ERROR IN WRITING FILE OLD.DAT\n"},
+    };
+    for (const Case& c : cases) {
+        FakeBench b("OLD.DAT YES\n");
+        b.fs.files["OLD.DAT"] = "GRAVO\nTHE OLD ONE\n";
+        b.fs.failOpen = c.failOpen;
+        b.fs.failWriteAt = c.failWriteAt;
+        b.fs.failCommit = c.failCommit;
+        STORE(b.s);
+        EXPECT_EQ(kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + c.message +
+                      "STORE COMMAND CANCELLED.\n",
+                  b.out.str())
+            << c.label;
+        EXPECT_EQ("GRAVO\nTHE OLD ONE\n", b.fs.files["OLD.DAT"]) << c.label;
+        EXPECT_FALSE(b.s.store) << c.label << ": no store file left open";
+    }
+}
+
+TEST(Store, OntoTheLoadedFileClosesAndReopensIt) {
+    for (bool fail : {false, true}) {
+        FakeBench b("NET.DAT YES\n");
+        b.fs.files["NET.DAT"] = "GRAVO\nLOADED\n";
+        b.s.FILENM = "NET.DAT             ";
+        b.s.data = b.fs.openRead("NET.DAT");
+        b.fs.failWriteAt = fail ? 5 : 0;
+        STORE(b.s);
+        EXPECT_FALSE(b.fs.readerOpenAtWrite) << fail << ": closed before writing";
+        ASSERT_TRUE(b.s.data) << fail << ": open again afterwards";
+        EXPECT_EQ(1, b.fs.readers["NET.DAT"]) << fail;
+        std::string first;
+        ASSERT_TRUE(b.s.data->readLine(first));
+        EXPECT_EQ("GRAVO", first);
+        EXPECT_EQ(fail ? "GRAVO\nLOADED\n" : b.records(), b.fs.files["NET.DAT"]) << fail;
+    }
+}
+
+TEST(Store, AnotherNameLeavesTheDataFileAlone) {
+    FakeBench b("NET.DAT2 YES\n");
+    b.fs.files["NET.DAT"] = "GRAVO\nLOADED\n";
+    b.s.FILENM = "NET.DAT             ";
+    b.s.data = b.fs.openRead("NET.DAT");
+    InFile* before = b.s.data.get();
+    STORE(b.s);
+    EXPECT_EQ(before, b.s.data.get());
+    EXPECT_EQ("GRAVO\nLOADED\n", b.fs.files["NET.DAT"]);
+}
+
+TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
+    test::ScratchDir dir;
+    dir.write("NEW.DAT", "GRAVO\nA MUCH LONGER OLD FILE\n" + std::string(5000, 'X') + "\n");
+    test::Bench b("NEW.DAT YES\nNODIR/NEW.DAT YES\n", dir.path());
+    State& s = b.state();
+    setConduit(s, 1, "MH1", "OUT", 1);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, -1000});
+    STORE(s);
+    LinesOut lines;
+    WRSTOR(s, lines);
+    std::string text;
+    for (const std::string& l : lines.lines) text += l + "\n";
+    EXPECT_EQ(text, dir.read("NEW.DAT"));
+    EXPECT_FALSE(dir.exists("NEW.DAT.gravo-new"));
+
+    b.clearOut();
+    STORE(s);  // a directory that does not exist
+    EXPECT_EQ(kAsk + "I>NODIR/NEW.DAT YES\n" + confirm("NODIR/NEW.DAT       ", false) +
+                  "ERROR IN OPENING FILE NODIR/NEW.DAT\nSTORE COMMAND CANCELLED.\n",
+              b.out());
+}
+
 }  // namespace
 }  // namespace gravo
