@@ -15,7 +15,9 @@ namespace gravo {
 
 namespace {
 
-std::string bell() { return A(2, std::string(1, BELL)); }
+std::string bell() {
+    return A(2, std::string(1, BELL));
+}
 
 bool isStars(const std::string& field) {
     return !field.empty() && field.find_first_not_of('*') == std::string::npos;
@@ -174,7 +176,9 @@ void conduitCards(State& s, Writer& w) {
     }
 }
 
-void cancel(State& s) { SAY(s, " STORE COMMAND CANCELLED."); }
+void cancel(State& s) {
+    SAY(s, " STORE COMMAND CANCELLED.");
+}
 
 // Writes the data file NAME through a file that replaces it only when every
 // record is out. Says what went wrong and returns false on any failure.

@@ -22,11 +22,14 @@ const std::array<std::string, 17> UNITWD = {
 
 const std::array<std::string, 3> ROWLAB = {"", "EXISTING RUNS:          ", "NEW OR REDESIGNED RUNS: "};
 
-const std::array<std::string, 3> CRITXT = {"", "FRACTION OF FULL FLOW VOLUME ", "FRACTION OF FULL FLOW DEPTH  "};
+const std::array<std::string, 3> CRITXT = {"", "FRACTION OF FULL FLOW VOLUME ",
+                                           "FRACTION OF FULL FLOW DEPTH  "};
 
 // A unit choice as an index 1 or 2; anything else reads as the English unit,
 // so a damaged setting cannot index outside the word table.
-int choice(int16_t u) { return u == 2 ? 2 : 1; }
+int choice(int16_t u) {
+    return u == 2 ? 2 : 1;
+}
 
 }  // namespace
 

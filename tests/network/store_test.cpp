@@ -137,18 +137,16 @@ std::vector<std::string> written(State& s) {
     return out.lines;
 }
 
-std::string title80(const std::string& t) { return t + std::string(80 - t.size(), ' '); }
+std::string title80(const std::string& t) {
+    return t + std::string(80 - t.size(), ' ');
+}
 
 // The records that start-up tables give before the conduits: one card of
 // each subsystem kind, the flat two-point peaking table, both criteria rows
 // with the single point 0.80.
 const std::vector<std::string> kDefaultSections = {
-    "INFI       1       0",
-    "MANN       1  .01300",
-    "FLPC       1     150",
-    "PEAK           1.00     1.00",
-    "POPULATION       0.  100000.",
-    "FCAPAC    OLD    .80",
+    "INFI       1       0",         "MANN       1  .01300",         "FLPC       1     150",
+    "PEAK           1.00     1.00", "POPULATION       0.  100000.", "FCAPAC    OLD    .80",
     "FCAPAC    NEW    .80",
 };
 
@@ -342,7 +340,8 @@ TEST(Wrstor, PeakingCards) {
         setOrder(s, {});
         const std::vector<std::string> got = written(s);
         ASSERT_GE(got.size(), 6u + c.want.size()) << c.label;
-        EXPECT_EQ(c.want, std::vector<std::string>(got.begin() + 6, got.begin() + 6 + c.want.size())) << c.label;
+        EXPECT_EQ(c.want, std::vector<std::string>(got.begin() + 6, got.begin() + 6 + c.want.size()))
+            << c.label;
         EXPECT_EQ("FCAPAC    OLD    .80", got[6 + c.want.size()]) << c.label;
     }
 }
@@ -379,10 +378,7 @@ TEST(Wrstor, CriteriaRows) {
          {1, ten, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
          {2, {0}, {0.8f}},
          {"FDEPTH    NEW    .80"}},
-        {"neither row written",
-         {1, ten, {}},
-         {2, ten, {}},
-         {}},
+        {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
     };
     for (const Case& c : cases) {
         test::Bench b;
@@ -433,11 +429,15 @@ TEST(Wrstor, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
     const std::string second = "         0         0      150.        0.         0         0";
     const std::vector<std::string> want = {
         "SUBSYSTEM   2",
-        "B0 B1 100.00 99.00 CIRC 12 .0130 100 ", second,
-        "B1 X 100.00 99.00 CIRC 12 .0130 100 ", second,
-        "C0 C1 100.00 99.00 CIRC 12 .0130 100 ", second,
+        "B0 B1 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+        "B1 X 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+        "C0 C1 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
         "SUBSYSTEM   5",
-        "C1 Y 100.00 99.00 CIRC 12 .0130 100 ", second,
+        "C1 Y 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
     };
     ASSERT_GE(got.size(), 10u);
     EXPECT_EQ(want, std::vector<std::string>(got.begin() + 10, got.end()));
@@ -446,9 +446,9 @@ TEST(Wrstor, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
 TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
     test::Bench b;
     State& s = b.state();
-    s.SUBINF[1] = 12345678;   // fills I8
+    s.SUBINF[1] = 12345678;  // fills I8
     s.SUBFPC[1] = 32767;
-    s.SUBMAN[1] = 123.0f;     // too wide for F8.5: written wider, never as asterisks
+    s.SUBMAN[1] = 123.0f;  // too wide for F8.5: written wider, never as asterisks
     setConduit(s, 1, "MANHOLE1", "MANHOLE2", 1);
     s.UPELEV[1] = 1234567.5f;  // fills F10.2
     s.DNELEV[1] = 1234566.25f;
@@ -530,7 +530,8 @@ const std::string kNew20 = "NEW.DAT             ";
 TEST(Store, WritesANewFileAfterYes) {
     FakeBench b("NEW.DAT\nYES\n");
     STORE(b.s);
-    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n", b.out.str());
+    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
     ASSERT_EQ(1u, b.fs.files.count("NEW.DAT"));
     EXPECT_EQ(b.records(), b.fs.files["NEW.DAT"]);
 }
@@ -539,9 +540,9 @@ TEST(Store, NameAndAnswerOnOneLineReplaceAnExistingFile) {
     FakeBench b("OLD.DAT YES\n");
     b.fs.files["OLD.DAT"] = "GRAVO\nSOMETHING ELSE\n";
     STORE(b.s);
-    EXPECT_EQ(kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) +
-                  "STORE SUCCESSFULLY COMPLETED.\n",
-              b.out.str());
+    EXPECT_EQ(
+        kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + "STORE SUCCESSFULLY COMPLETED.\n",
+        b.out.str());
     EXPECT_EQ(b.records(), b.fs.files["OLD.DAT"]);
 }
 
@@ -564,7 +565,8 @@ TEST(Store, CancelWordsAndNoWriteNothing) {
     const Case cases[] = {
         {"CANCEL for the name", "CANCEL\n", kAsk + "I>CANCEL\n" + cancelled},
         {"ERROR for the name", "ERROR\n", kAsk + "I>ERROR\n" + cancelled},
-        {"NO at the confirmation", "NEW.DAT NO\n", kAsk + "I>NEW.DAT NO\n" + confirm(kNew20, false) + cancelled},
+        {"NO at the confirmation", "NEW.DAT NO\n",
+         kAsk + "I>NEW.DAT NO\n" + confirm(kNew20, false) + cancelled},
         {"CANCEL at the confirmation", "NEW.DAT\nCANC\n",
          kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>CANC\n" + cancelled},
         {"ERROR at the confirmation", "NEW.DAT\nERROR\n",

@@ -80,13 +80,23 @@ TEST(Critls, ConsoleListings) {
     };
     const Case cases[] = {
         {"start-up criteria: one line a row",
-         1, {}, {}, 1, {}, {},
+         1,
+         {},
+         {},
+         1,
+         {},
+         {},
          "FLOW EVALUATION CRITERIA\n"
          "  EXISTING RUNS:          FRACTION OF FULL FLOW VOLUME OF   .80\n"
          "  NEW OR REDESIGNED RUNS: FRACTION OF FULL FLOW VOLUME OF   .80\n"
          "\n"},
         {"thresholds 15 and 24: the fraction line has one value more",
-         1, {15, 24, 0}, {0.5f, 0.6f, 0.75f}, 2, {0}, {1.0f},
+         1,
+         {15, 24, 0},
+         {0.5f, 0.6f, 0.75f},
+         2,
+         {0},
+         {1.0f},
          "FLOW EVALUATION CRITERIA\n"
          "  EXISTING RUNS:          FRACTION OF FULL FLOW VOLUME \n"
          "     FRACTION      .50  .60  .75\n"
@@ -94,7 +104,12 @@ TEST(Critls, ConsoleListings) {
          "  NEW OR REDESIGNED RUNS: FRACTION OF FULL FLOW DEPTH  OF  1.00\n"
          "\n"},
         {"points after the end mark are not listed",
-         2, {12, 0, 30}, {0.4f, 0.9f, 0.3f}, 1, {0}, {0.8f},
+         2,
+         {12, 0, 30},
+         {0.4f, 0.9f, 0.3f},
+         1,
+         {0},
+         {0.8f},
          "FLOW EVALUATION CRITERIA\n"
          "  EXISTING RUNS:          FRACTION OF FULL FLOW DEPTH  \n"
          "     FRACTION      .40  .90\n"
@@ -102,8 +117,12 @@ TEST(Critls, ConsoleListings) {
          "  NEW OR REDESIGNED RUNS: FRACTION OF FULL FLOW VOLUME OF   .80\n"
          "\n"},
         {"ten thresholds set: all ten points, each fraction over its threshold",
-         1, {6, 8, 10, 12, 15, 18, 21, 24, 30, 36}, {1.0f, .95f, .9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f},
-         1, {0}, {0.8f},
+         1,
+         {6, 8, 10, 12, 15, 18, 21, 24, 30, 36},
+         {1.0f, .95f, .9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f},
+         1,
+         {0},
+         {0.8f},
          "FLOW EVALUATION CRITERIA\n"
          "  EXISTING RUNS:          FRACTION OF FULL FLOW VOLUME \n"
          "     FRACTION     1.00  .95  .90  .85  .80  .75  .70  .65  .60  .55\n"
