@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> sessionNames() {
     std::vector<std::string> names;
+    if (!fs::is_directory(GRAVO_SESSIONS_DIR)) return names;
     for (const auto& e : fs::directory_iterator(GRAVO_SESSIONS_DIR))
         if (e.is_directory()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -55,6 +56,7 @@ struct Session {
 };
 
 class SessionTest : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SessionTest);
 
 TEST_P(SessionTest, InProcessTranscriptMatches) {
     Session session(GetParam());

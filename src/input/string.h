@@ -17,8 +17,8 @@ int16_t FINDC(const std::string& str, int first, int last, const std::string& se
 int16_t SKIPC(const std::string& str, int first, int last, const std::string& set, int sfirst,
               int slast);
 
-// Copies n characters from src(first...) to dst(dfirst...). The caller keeps
-// both ranges inside their strings.
+// Copies n characters from src(first...) to dst(dfirst...). Characters whose
+// source or destination position lies outside its string are not copied.
 void COPYC(const std::string& src, int first, int n, std::string& dst, int dfirst);
 
 }  // namespace gravo

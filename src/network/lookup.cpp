@@ -1,5 +1,180 @@
+// The name index IHASH: an open-addressing table from upstream manhole name to
+// slot, with double hashing, deleted marks and relocation on insert. Used by
+// STRUCT and by every command that names a manhole.
 #include "network/lookup.h"
+
 namespace gravo {
-void LOOKUP(State&, const std::string&, int16_t, int16_t& INDEX, bool& FOUND) { INDEX = 0; FOUND = false; }
-void REHASH(State&) {}
+
+namespace {
+
+// Key of a name: the sum of its eight character codes weighted 1, 2, 4, ..., 128.
+int32_t hashKey(const std::string& name) {
+    int32_t h = 0;
+    for (int i = 0; i < 8; ++i) {
+        unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
+        h += static_cast<int32_t>(c) << i;
+    }
+    return h;
+}
+
+int homeSlot(int32_t h) {
+    return h % NHASH + 1;
+}
+int stepOf(int32_t h) {
+    return h % NHSTEP + 1;
+}
+
+// The next entry of a probe sequence, kept within 1..NHASH.
+int nextSlot(int p, int d) {
+    p += d;
+    if (p > NHASH) p -= NHASH;
+    return p;
+}
+
+bool isBlank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// One lookup. When an insert in mode 2 would fail because the name's probe
+// sequence holds no empty entry (or is too long), the table is rebuilt from
+// UPNODE and the lookup is made again, once.
+void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND, bool mayRehash) {
+    auto& H = s.IHASH;
+    const int32_t key = hashKey(NAME);
+    const int p0 = homeSlot(key);
+    const int d = stepOf(key);
+
+    int c = 0;              // occupied, non-matching entries passed
+    int found = 0;          // entry of IHASH holding NAME; 0 = not found
+    int ins = 0;            // where NAME would be inserted
+    bool sawEmpty = false;  // an empty entry lies on the sequence
+
+    int p = p0;
+    for (;;) {
+        const int e = H[p];
+        if (e == 0) {
+            ins = p;
+            sawEmpty = true;
+            break;
+        }
+        if (e == -1) {
+            // A deleted entry: look on only for the name; if it is further
+            // on, it moves here so that the next search is shorter.
+            ins = p;
+            for (int q = nextSlot(p, d); q != p0; q = nextSlot(q, d)) {
+                const int e2 = H[q];
+                if (e2 == 0) {
+                    sawEmpty = true;
+                    break;
+                }
+                if (e2 > 0 && s.UPNODE[e2] == NAME) {
+                    H[p] = static_cast<int16_t>(e2);
+                    H[q] = -1;
+                    found = p;
+                    break;
+                }
+            }
+            break;
+        }
+        if (s.UPNODE[e] == NAME) {
+            found = p;
+            break;
+        }
+        ++c;
+        p = nextSlot(p, d);
+        if (p == p0) {
+            ins = p0;  // the sequence is exhausted
+            break;
+        }
+    }
+
+    if (found) {
+        FOUND = true;
+        INDEX = H[found];
+        if (MODE == LK_DELETE) H[found] = -1;
+        return;
+    }
+    FOUND = false;
+    if (MODE != LK_INSERT) {
+        INDEX = 0;
+        return;
+    }
+
+    if (!sawEmpty || c > NHSTEP) {
+        if (mayRehash) {
+            // The rebuilt table already holds NAME when UPNODE of the given
+            // slot was set before the call: that is the insert asked for.
+            const int16_t given = INDEX;
+            REHASH(s);
+            lookup(s, NAME, MODE, INDEX, FOUND, false);
+            if (FOUND && INDEX == given) FOUND = false;
+        } else {
+            INDEX = 0;
+        }
+        return;
+    }
+
+    if (c == 0) {
+        H[ins] = INDEX;
+        return;
+    }
+
+    // Relocation: a name met on the way may move further along its own
+    // sequence if that shortens the probing of both names together.
+    int t = ins;
+    bool td = H[t] != 0;  // t is a deleted entry
+    int v = 0;            // entry to vacate for the new name; 0 = none
+    int j = 0;
+    int r = p0;
+    while (j < c) {
+        const int e2 = H[r];
+        const int d2 = stepOf(hashKey(s.UPNODE[e2]));
+        int q = r;
+        for (int m = 1; m <= c - j; ++m) {
+            q = nextSlot(q, d2);
+            if (H[q] == 0 || H[q] == -1) {
+                if (!(td && H[q] == 0)) {
+                    t = q;
+                    v = r;
+                    c = j + m - 1;
+                    if (H[q] == -1) td = true;
+                }
+                break;
+            }
+        }
+        ++j;
+        r = nextSlot(r, d);
+    }
+    if (v) {
+        H[t] = H[v];
+        H[v] = INDEX;
+    } else {
+        H[t] = INDEX;
+    }
+}
+
+}  // namespace
+
+// Mode 1 finds NAME; mode 2 finds it or records it for slot INDEX; mode 3
+// finds it and marks its entry deleted. FOUND tells whether NAME was present;
+// INDEX is its slot (0 when absent in modes 1 and 3). A match is always
+// against UPNODE of the recorded slot, so an entry whose slot was renamed or
+// freed no longer answers for the old name.
+void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND) {
+    lookup(s, NAME, MODE, INDEX, FOUND, true);
+}
+
+// Clears IHASH and records the name of every occupied slot, lowest slot first;
+// a name held by two slots is recorded for the lower one. This also clears
+// every deleted mark, so probe sequences are short again.
+void REHASH(State& s) {
+    s.IHASH.fill(0);
+    for (int k = 1; k <= MAXC; ++k) {
+        if (isBlank(s.UPNODE[k])) continue;
+        int16_t index = static_cast<int16_t>(k);
+        bool found = false;
+        lookup(s, s.UPNODE[k], LK_INSERT, index, found, false);
+    }
+}
+
 }  // namespace gravo

@@ -1,4 +1,607 @@
+// The data-file reader RDFILE, called once at start-up with the data file open
+// on LUDATA. It reads the three fixed records, then every card through ALLWET,
+// and fills the conduit table, the subsystem defaults, the peaking table, the
+// criteria and the units. A faulty card is reported and skipped; a wrong first
+// or units line, too many disregarded records or too many conduits end the run.
 #include "network/rdfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/finish.h"
+#include "control/output.h"
+#include "input/sufwhich.h"
+#include "network/allwet.h"
+#include "network/rdline.h"
+#include "platform/format.h"
+
 namespace gravo {
-void RDFILE(State&) {}
+
+namespace {
+
+// The eleven section keywords, in the order of their codes below.
+const std::string SECTION_KEYS = "INFIMANNFLPCPEAKTYPECONDREDEFCAPFDEPSUBSSLOP";
+enum : int16_t { S_INFI = 1, S_MANN, S_FLPC, S_PEAK, S_TYPE, S_COND, S_REDE, S_FCAP, S_FDEP, S_SUBS, S_SLOP };
+
+// More disregarded conduit records than this end the load.
+constexpr int MAXERR = 20;
+
+// A line number in an Iw field. Line numbers are how a user finds the card in
+// an editor, so one too wide for its field is written in full rather than as
+// asterisks.
+std::string lineNo(int w, int n) {
+    const std::string digits = std::to_string(n);
+    return static_cast<int>(digits.size()) <= w ? I(w, n) : digits;
+}
+
+// The value truncated toward zero into a 16-bit or 32-bit table entry; false
+// when it does not fit, so that it is never wrapped into another number.
+bool fits16(float v, int16_t& out) {
+    const double t = std::trunc(static_cast<double>(v));
+    if (t < -32768.0 || t > 32767.0) return false;
+    out = static_cast<int16_t>(t);
+    return true;
+}
+bool fits32(float v, int32_t& out) {
+    const double t = std::trunc(static_cast<double>(v));
+    if (t < -2147483648.0 || t > 2147483647.0) return false;
+    out = static_cast<int32_t>(t);
+    return true;
+}
+
+// One conduit record as read from its two cards, before it takes a slot. A
+// record that is disregarded thus never touches the table.
+struct Conduit {
+    std::string up = BLANK8, dn = BLANK8;
+    float upelev = 0.0f, dnelev = 0.0f, slope = 0.0f, xmann = 0.0f, fpc = 0.0f, upp = 0.0f;
+    int16_t length = 0, isub = 0, ishape = 0, rise = 0, span = 0, bot = 0, ipop = 0;
+    int32_t inflow = 0, infilt = 0, ipump = 0;
+};
+
+// The outcome of reading a conduit's first card.
+enum class First { OK, ERROR, IDENTICAL };
+
+// The reader's working state for one load.
+class Reader {
+public:
+    explicit Reader(State& s) : s(s) {}
+    void run();
+
+private:
+    State& s;
+    int16_t isub = 1;               // subsystem of the next conduit record
+    bool inConduits = false;        // a COND card or a valid SUBS card has been read
+    int errors = 0;                 // conduit records disregarded
+    float factors[NPEAK + 1] = {};  // factors of the last accepted PEAK card
+    float crFrac[NCRITS + 1] = {};  // fractions of the last accepted criteria card
+    float crDiam[NCRITS + 1] = {};  // thresholds of the last accepted criteria card
+
+    // --- Fields of the current card. ---
+    bool real(float& v, int16_t mode = CM_CARD) {
+        int16_t ival = 0;
+        return ALLWET(s, ival, v, CK_REAL, "", mode);
+    }
+    bool integer(int16_t& v) {
+        float value = 0.0f;
+        return ALLWET(s, v, value, CK_INTEGER, "", CM_CARD);
+    }
+    bool keyword(const std::string& keys, int16_t& pos, int16_t mode = CM_CARD) {
+        float value = 0.0f;
+        pos = static_cast<int16_t>(keys.size() / 4);
+        return ALLWET(s, pos, value, CK_KEYWORD, keys, mode);
+    }
+    bool name(int16_t mode = CM_CARD) {
+        int16_t ival = 0;
+        float value = 0.0f;
+        return ALLWET(s, ival, value, CK_NAME, "", mode);
+    }
+    void skip() {
+        int16_t ival = 0;
+        float value = 0.0f;
+        ALLWET(s, ival, value, CK_SKIP, "", CM_CARD);
+    }
+    void finish() {
+        int16_t ival = 0;
+        float value = 0.0f;
+        ALLWET(s, ival, value, CK_FINISH, "", CM_NEXT);
+    }
+    // The card as shown in messages: its first w columns.
+    std::string card(int w) const { return A(w, s.CARD); }
+
+    void header();
+    void section(int16_t key);
+    void defaults(int16_t key);
+    void peak();
+    void peakTable();
+    void criteria(int16_t kind);
+    void subsystem();
+    void conduit();
+    First firstCard(Conduit& c);
+    bool secondCard(Conduit& c);
+    void conduitError(bool identical);
+    void countError();
+    void badPeak() {
+        SAY(s, " FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
+        SAY(s, " " + card(78));
+        finish();
+    }
+};
+
+void Reader::run() {
+    header();
+    for (;;) {
+        int16_t key = 0;
+        const bool isSection = keyword(SECTION_KEYS, key, CM_NEWCARD);
+        if (s.ITYPE == CT_EOF) return;
+        if (!isSection) {
+            conduit();
+        } else if (inConduits && key != S_SUBS) {
+            // Only SUBS cards and conduit records belong to the conduit section.
+            conduitError(false);
+        } else {
+            section(key);
+        }
+    }
+}
+
+// The three fixed records: "GRAV", the title, and the five unit choices.
+void Reader::header() {
+    std::string line;
+    const bool gotFirst = RDLINE(s, line);
+    line.resize(4, ' ');
+    if (!gotFirst || line.compare(0, 4, "GRAV") != 0) {
+        SAY(s, " FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.");
+        FINISH(s, EXIT_FATAL);
+    }
+
+    // A missing title line leaves the title blank; the units line is then
+    // missing too, and that stops the load.
+    if (!RDLINE(s, line)) line.clear();
+    line.resize(80, ' ');
+    s.TITLE = line.substr(0, 80);
+
+    bool unitsOk = RDLINE(s, line);
+    line.resize(5, ' ');
+    for (int c = 1; c <= 5 && unitsOk; ++c) {
+        const char d = line[c - 1];
+        if (d != '1' && d != '2')
+            unitsOk = false;
+        else
+            s.IUNITS[c] = static_cast<int16_t>(d - '0');
+    }
+    if (!unitsOk) {
+        SAY(s, " " + BELL2 + "THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH");
+        SAY(s, "  OF THE FIRST COLUMNS TO DESIGNATE THE UNITS USED.");
+        SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
+        FINISH(s, EXIT_FATAL);
+    }
+
+    SAY(s, "");
+    SAY(s, " TITLE CARD FOR THIS DATA SET IS");
+    SAY(s, " " + A(80, s.TITLE));
+    SAY(s, "");
+    SAY(s, "");
+}
+
+void Reader::section(int16_t key) {
+    switch (key) {
+        case S_INFI:
+        case S_MANN:
+        case S_FLPC:
+            defaults(key);
+            break;
+        case S_PEAK:
+            peak();
+            break;
+        case S_TYPE: {
+            int16_t type = 0;
+            if (!integer(type) || type < 1 || type > 3)
+                SAY(s,
+                    " NUMBER ON TYPE CARD NOT 1, 2, OR 3.  AVERAGE DRY WEATHER ANALYSIS IS BEING ASSUMED.");
+            // The analysis type is chosen again at every RUN, so the number has no
+            // further use.
+            finish();
+            break;
+        }
+        case S_COND:
+            inConduits = true;
+            finish();
+            break;
+        case S_REDE:
+        case S_FCAP:
+            criteria(1);
+            break;
+        case S_FDEP:
+            criteria(2);
+            break;
+        case S_SUBS:
+            subsystem();
+            break;
+        case S_SLOP:
+            s.SLOPMD = true;
+            finish();
+            break;
+        default:
+            break;
+    }
+}
+
+// INFI, MANN and FLPC cards: pairs of a subsystem number and its default
+// value. A subsystem number 0 ends the card.
+void Reader::defaults(int16_t key) {
+    for (int pair = 1; pair <= MAXSUB; ++pair) {
+        int16_t sub = 0;
+        if (!integer(sub)) {
+            skip();
+            break;
+        }
+        float v = 0.0f;
+        bool ok = real(v);
+        int32_t inf = 0;
+        int16_t fpc = 0;
+        // A value too large for its table entry counts as no value at all.
+        if (ok && sub >= 1 && sub <= MAXSUB) {
+            if (key == S_INFI) ok = fits32(v, inf);
+            if (key == S_FLPC) ok = fits16(v, fpc);
+        }
+        if (!ok) {
+            SAY(s, " NO VALUE FOLLOWING SUSBSYSTEM NUMBER " + I(2, sub) + " ON FOLLOWING CARD:");
+            SAY(s, " " + card(78));
+            break;
+        }
+        if (sub < 0 || sub > MAXSUB) {
+            SAY(s, " SUBSYSTEM NUMBER " + I(4, sub) + " APPEARS ON AN INFI OR MANN CARD");
+            SAY(s, " THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.");
+            continue;
+        }
+        if (sub == 0) break;
+        if (key == S_INFI) s.SUBINF[sub] = inf;
+        if (key == S_MANN) s.SUBMAN[sub] = v;
+        if (key == S_FLPC) s.SUBFPC[sub] = fpc;
+    }
+    finish();
+}
+
+// A PEAK card: the equation's coefficients after the word EQUA, or the
+// factors of a peaking table, which a POPULATION card must follow. A faulty
+// card changes nothing.
+void Reader::peak() {
+    int16_t pos = 0;
+    if (!keyword("EQUA", pos)) {
+        peakTable();
+        return;
+    }
+    // Coefficients left out keep the values of the last accepted PEAK card.
+    float list[NPEAK + 1];
+    std::copy(factors, factors + NPEAK + 1, list);
+    for (int j = 1; j <= 6; ++j) {
+        float v = 0.0f;
+        if (!real(v)) {
+            if (s.ITYPE == CT_NONE) break;
+            badPeak();
+            return;
+        }
+        list[j] = v;
+    }
+    std::copy(list, list + NPEAK + 1, factors);
+    s.PKEQN = true;
+    for (int j = 1; j <= 6; ++j) s.PKFAC[j] = factors[j];
+    finish();
+}
+
+void Reader::peakTable() {
+    float fac[NPEAK + 1];
+    std::copy(factors, factors + NPEAK + 1, fac);
+    int n = 0;
+    for (int j = 1; j <= NPEAK; ++j) {
+        float v = 0.0f;
+        if (!real(v)) {
+            // A word ends the factors; it may stand before populations given
+            // on the same card.
+            if (s.ITYPE != CT_NONE) skip();
+            break;
+        }
+        if (j > 1 && v > fac[j - 1]) {
+            badPeak();
+            return;
+        }
+        fac[j] = v;
+        n = j;
+    }
+
+    // The populations follow on this card when it has fields left, else on
+    // the next card, which must be a POPULATION card.
+    int16_t pos = 1;
+    float dummy = 0.0f;
+    const bool popuCard = ALLWET(s, pos, dummy, CK_KEYWORD, "POPU", CM_LOCATE);
+    if (!popuCard && s.ITYPE != CT_NONE) {
+        SAY(s, " POPULATION RECORD DID NOT FOLLOW PEAK CARD. ");
+        finish();
+        return;
+    }
+    float pop[NPEAK + 1] = {};
+    for (int j = 1; j <= n; ++j) {
+        if (!real(pop[j])) {
+            SAY(s, " FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
+            SAY(s, " " + card(78));
+            SAY(s, " PREVIOUS POULATION CARD ALSO DISREGARXDED.");
+            finish();
+            return;
+        }
+        if (j > 1 && pop[j] < pop[j - 1]) {
+            badPeak();
+            return;
+        }
+    }
+
+    std::copy(fac, fac + NPEAK + 1, factors);
+    if (s.PKEQN) {
+        // A table after an equation replaces it; the equation's coefficients
+        // are no points of a table, so the table starts from its start-up form.
+        s.PKEQN = false;
+        s.PKPOP.fill(0.0f);
+        s.PKFAC.fill(0.0f);
+        s.PKPOP[1] = 0.0f;
+        s.PKPOP[2] = 100000.0f;
+        s.PKFAC[1] = s.PKFAC[2] = 1.0f;
+    }
+    for (int j = 1; j <= n; ++j) {
+        s.PKPOP[j] = pop[j];
+        s.PKFAC[j] = fac[j];
+    }
+    finish();
+}
+
+// REDE, FCAP and FDEP cards: optionally OLD or NEW, then fraction, threshold,
+// fraction, ... The last fraction may stand alone; its threshold is then 0.
+void Reader::criteria(int16_t kind) {
+    int16_t row = 0;
+    const bool oneRow = keyword("OLD NEW ", row);
+    float frac[NCRITS + 1], diam[NCRITS + 1];
+    std::copy(crFrac, crFrac + NCRITS + 1, frac);
+    std::copy(crDiam, crDiam + NCRITS + 1, diam);
+    bool ok = true;
+    for (int j = 1; j <= s.NCRIT && ok; ++j) {
+        if (!real(frac[j]) || frac[j] < 0.3f || frac[j] > 1.0f) {
+            ok = false;
+            break;
+        }
+        diam[j] = 0.0f;
+        if (!real(diam[j])) {
+            if (s.ITYPE == CT_NONE) break;
+            ok = false;
+            break;
+        }
+        // Thresholds rise along the card; the first one is a size, never
+        // below 0.
+        const float before = j > 1 ? diam[j - 1] : 0.0f;
+        if (diam[j] < before) ok = false;
+    }
+    if (!ok) {
+        SAY(s, " FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:");
+        SAY(s, "  " + card(78));
+        finish();
+        return;
+    }
+    std::copy(frac, frac + NCRITS + 1, crFrac);
+    std::copy(diam, diam + NCRITS + 1, crDiam);
+    for (int i = 1; i <= 2; ++i) {
+        if (oneRow && i != row) continue;
+        s.ICRIT[i] = kind;
+        for (int j = 1; j <= s.NCRIT; ++j) {
+            s.CRDIAM[i][j] = crDiam[j];
+            s.CRFRAC[i][j] = crFrac[j];
+        }
+    }
+    finish();
+}
+
+// A SUBS card sets the subsystem of the conduits that follow and opens the
+// conduit section.
+void Reader::subsystem() {
+    int16_t sub = 0;
+    if (integer(sub) && sub >= 1 && sub <= MAXSUB) {
+        isub = sub;
+        inConduits = true;
+    } else {
+        SAY(s, " FOLLOWING IMPROPER SUBSYSTEM CARD WILL BE DISREGARDED:");
+        SAY(s, " " + card(79));
+    }
+    finish();
+}
+
+// A conduit record: its first card, whose first field (the upstream name) is
+// pending, and its second card. It takes the next free slot when both are
+// sound.
+void Reader::conduit() {
+    Conduit c;
+    c.isub = isub;
+    const First first = firstCard(c);
+    if (first != First::OK) {
+        conduitError(first == First::IDENTICAL);
+        return;
+    }
+    if (!s.SLOPMD && c.length == 0) {
+        SAY(s, " LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn));
+        SAY(s, " LENGTH OF 1 ASSUMED.");
+        c.length = 1;
+    }
+    finish();
+
+    if (!secondCard(c)) {
+        SAY(s, "");
+        SAY(s,
+            " " + BELL2 + "ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn));
+        SAY(s, " THIS CONDUIT WILL BE DISREGARDED.");
+        countError();
+        return;
+    }
+    if (c.fpc == 0.0f) c.fpc = s.SUBFPC[c.isub];
+    if (c.infilt == 0) c.infilt = s.SUBINF[c.isub];
+    // A force main takes no infiltration.
+    if (c.ipump > 0) c.infilt = 0;
+
+    if (s.NCOND >= MAXC) {
+        SAY(s, " MORE THAN " + I(4, MAXC) + " CONDUITS.  GRAVO STOPS.");
+        FINISH(s, EXIT_FATAL);
+    }
+    s.NCOND = static_cast<int16_t>(s.NCOND + 1);
+    const int k = s.NCOND;
+    if (!s.SLOPMD) {
+        // The fall over the length, both in feet.
+        c.slope = (c.upelev - c.dnelev) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * c.length);
+    }
+    if (c.slope <= 0.0f && c.ipump <= 0) {
+        SAY(s, "");
+        SAY(s, " WARNING. CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn) + " HAS A NEGATIVE SLOPE");
+        SAY(s, "  BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN ");
+        SAY(s, "  WITH CAPACITY 1.0" + A(4, s.IUNITS[4] == 1 ? " GAL" : "   L") + "/DAY.");
+        c.ipump = 1;
+        c.infilt = 0;
+    }
+
+    s.UPNODE[k] = c.up;
+    s.DNNODE[k] = c.dn;
+    s.UPELEV[k] = c.upelev;
+    s.DNELEV[k] = c.dnelev;
+    s.SLOPE[k] = c.slope;
+    s.LENGTH[k] = c.length;
+    s.ISUB[k] = c.isub;
+    s.XMANN[k] = c.xmann;
+    s.ISHAPE[k] = c.ishape;
+    s.RISE[k] = c.rise;
+    s.SPAN[k] = c.span;
+    s.BOT[k] = c.bot;
+    s.INFLOW[k] = c.inflow;
+    s.IPOP[k] = c.ipop;
+    s.FPC[k] = c.fpc;
+    s.UPP[k] = c.upp;
+    s.INFILT[k] = c.infilt;
+    s.IPUMP[k] = c.ipump;
+}
+
+// The physical data: names, inverts or slope, shape and dimensions, then at
+// most two numbers, the Manning coefficient and the length in either order.
+First Reader::firstCard(Conduit& c) {
+    name();
+    c.up = s.CNAME;
+    if (!name()) return First::ERROR;
+    c.dn = s.CNAME;
+    if (c.up == c.dn) return First::IDENTICAL;
+
+    if (s.SLOPMD) {
+        if (!real(c.slope)) return First::ERROR;
+    } else if (!real(c.upelev) || !real(c.dnelev)) {
+        return First::ERROR;
+    }
+
+    std::string shapes;
+    for (int j = 1; j <= NSHAPE; ++j) shapes += s.SHAPNM[j];
+    int16_t shape = 0;
+    // Without a shape word the number that follows is a circle's diameter.
+    c.ishape = keyword(shapes, shape) ? shape : 1;
+    int16_t* dims[3] = {&c.rise, &c.span, &c.bot};
+    for (int j = 0; j < s.NDIMS[c.ishape]; ++j) {
+        float v = 0.0f;
+        if (!real(v) || !fits16(v, *dims[j])) return First::ERROR;
+    }
+
+    // A third number is not understood: it is no part of a conduit's card.
+    float value[2];
+    std::string text[2];
+    int n = 0;
+    for (;;) {
+        float v = 0.0f;
+        if (!real(v)) {
+            if (s.ITYPE == CT_NONE) break;
+            return First::ERROR;
+        }
+        if (n == 2) return First::ERROR;
+        int16_t length = 0;
+        if (v > 1.0f && !fits16(v, length)) return First::ERROR;
+        value[n] = v;
+        text[n] = s.CARD.substr(s.IBEG - 1, s.ILEN);
+        ++n;
+    }
+    c.length = 0;
+    c.xmann = s.SUBMAN[c.isub];
+    for (int j = 0; j < n; ++j) {
+        if (value[j] > 0.0f && value[j] <= 0.08f) {
+            c.xmann = value[j];
+        } else if (value[j] > 1.0f) {
+            fits16(value[j], c.length);
+        } else {
+            SAY(s, " FOLLOWING LINE, NUMBER " + lineNo(3, s.LINENO) + " IN INPUT FILE: ");
+            SAY(s, " " + card(79));
+            SAY(s, " VALUE OF " + text[j] + " NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) ");
+            SAY(s, " AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.");
+        }
+    }
+    return First::OK;
+}
+
+// The flow inputs, in their fixed order; numbers left out at the end of the
+// card, and numbers of 0 or less, are not given. False when the card holds a
+// field that is not a number, or a number too large for its table entry.
+bool Reader::secondCard(Conduit& c) {
+    for (int i = 1; i <= 6; ++i) {
+        float v = 0.0f;
+        if (!real(v, i == 1 ? CM_NEWCARD : CM_CARD)) return !name();
+        if (v <= 0.0f) continue;
+        bool ok = true;
+        switch (i) {
+            case 1:
+                ok = fits32(v, c.inflow);
+                break;
+            case 2:
+                ok = fits16(v, c.ipop);
+                break;
+            case 3:
+                c.fpc = v;
+                break;
+            case 4:
+                c.upp = v;
+                break;
+            case 5:
+                ok = fits32(v, c.infilt);
+                break;
+            default:
+                ok = fits32(v, c.ipump);
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A conduit record that cannot be read: the card and the one after it, taken
+// to be the record's second card, are disregarded.
+void Reader::conduitError(bool identical) {
+    SAY(s, "");
+    SAY(s,
+        " GRAVO FOUND AN ERROR ON THE " + lineNo(4, s.LINENO) + A(2, SUFFIX(s.LINENO)) + " INPUT RECORD, ");
+    SAY(s, "  WHILE SEEKING THE PHYSICAL DATA FOR A CONDUIT.");
+    if (identical) SAY(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
+    SAY(s, " THIS AND NEXT RECORD WILL BE DISREGARDED.");
+    SAY(s, " " + card(78));
+    finish();
+    name(CM_NEXT);
+    finish();
+    countError();
+}
+
+void Reader::countError() {
+    if (++errors <= MAXERR) return;
+    SAY(s, " " + BELL2 + "MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE.");
+    SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
+    FINISH(s, EXIT_FATAL);
+}
+
+}  // namespace
+
+void RDFILE(State& s) {
+    Reader reader(s);
+    reader.run();
+}
+
 }  // namespace gravo

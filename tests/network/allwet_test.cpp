@@ -1,0 +1,233 @@
+#include "network/allwet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "support/session.h"
+
+namespace gravo {
+namespace {
+
+using test::Bench;
+using test::ScratchDir;
+
+// One request to ALLWET and what it must give, written as the outcome
+// ("+" delivered, "-" not), ITYPE, the value delivered and "@" the physical
+// line number reached: "+3 150 @1", "-0 @2", "+5[    MH12|MH12] @1".
+struct Step {
+    int16_t kind, mode;
+    const char* keys;
+    const char* want;
+};
+
+struct Case {
+    const char* label;
+    std::string file;
+    std::vector<Step> steps;
+};
+
+std::string describe(const State& s, bool ok, int16_t kind, int16_t ival, float value) {
+    std::string d = std::string(ok ? "+" : "-") + std::to_string(s.ITYPE);
+    if (ok && kind == CK_KEYWORD) d += " " + std::to_string(ival);
+    if (ok && kind == CK_INTEGER) d += " " + std::to_string(ival);
+    if (ok && kind == CK_REAL) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %g", value);
+        d += buf;
+    }
+    if (ok && kind == CK_NAME) d += "[" + s.CNAME + "|" + trimRight(s.CTOKEN) + "]";
+    return d + " @" + std::to_string(s.LINENO);
+}
+
+const std::string pad(int n) {
+    return std::string(n, ' ');
+}
+
+TEST(Allwet, DeliversFieldsAsAsked) {
+    const Case cases[] = {
+        {"keyword on its first four letters",
+         "SUBSYSTEM 3\n",
+         {{CK_KEYWORD, CM_NEWCARD, "SUB ", "-0 @1"},
+          {CK_KEYWORD, CM_CARD, "SUBS", "+1 1 @1"},
+          {CK_INTEGER, CM_CARD, "", "+2 3 @1"},
+          {CK_INTEGER, CM_CARD, "", "-6 @1"}}},
+        {"keyword position among several words; short field padded",
+         "NO COND\n",
+         {{CK_KEYWORD, CM_NEWCARD, "YES NO  ", "+1 2 @1"}, {CK_KEYWORD, CM_CARD, "INFIMANNCOND", "+1 3 @1"}}},
+        {"names right-justified in eight, token kept to twenty",
+         "MH12  MH13 MANHOLE123 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[    MH12|MH12] @1"},
+          {CK_NAME, CM_CARD, "", "+5[    MH13|MH13] @1"},
+          {CK_NAME, CM_CARD, "", "+5[MANHOLE1|MANHOLE123] @1"},
+          {CK_NAME, CM_CARD, "", "+5[ABCDEFGH|ABCDEFGHIJKLMNOPQRST] @1"}}},
+        {"a refused field stays pending for any kind until consumed",
+         "1,5 X\n",
+         {{CK_REAL, CM_NEWCARD, "", "-0 @1"},
+          {CK_INTEGER, CM_CARD, "", "-0 @1"},
+          {CK_NAME, CM_CARD, "", "+5[     1,5|1,5] @1"},
+          {CK_REAL, CM_CARD, "", "-0 @1"},
+          {CK_SKIP, CM_CARD, "", "+6 @1"},
+          {CK_REAL, CM_CARD, "", "-6 @1"},
+          {CK_SKIP, CM_CARD, "", "+6 @1"}}},
+        {"mode 1 never reads a new card; mode 0 does",
+         "A\nB\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
+          {CK_NAME, CM_CARD, "", "-6 @1"},
+          {CK_SKIP, CM_CARD, "", "+6 @1"},
+          {CK_NAME, CM_NEXT, "", "+5[       B|B] @2"}}},
+        {"mode 3 drops what is left of the card, pending field too",
+         "X Y\nZ\n",
+         {{CK_REAL, CM_NEWCARD, "", "-0 @1"}, {CK_NAME, CM_NEWCARD, "", "+5[       Z|Z] @2"}}},
+        {"finishing a card: mode 1 then finds nothing, mode 0 reads on",
+         "A B\nC\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
+          {CK_FINISH, CM_NEXT, "", "+5 @1"},
+          {CK_NAME, CM_CARD, "", "-6 @1"},
+          {CK_NAME, CM_NEXT, "", "+5[       C|C] @2"}}},
+        {"mode 2 leaves a field of the current card pending",
+         "PEAK 3 7\n",
+         {{CK_KEYWORD, CM_NEWCARD, "PEAK", "+1 1 @1"},
+          {CK_REAL, CM_CARD, "", "+3 3 @1"},
+          {CK_KEYWORD, CM_LOCATE, "POPU", "-6 @1"},
+          {CK_KEYWORD, CM_LOCATE, "POPU", "-6 @1"},
+          {CK_REAL, CM_CARD, "", "+3 7 @1"}}},
+        {"mode 2 converts the first field of a new card",
+         "PEAK 3\nPOPULATION 5\nPEAK\nCOND\n",
+         {{CK_KEYWORD, CM_NEWCARD, "PEAK", "+1 1 @1"},
+          {CK_REAL, CM_CARD, "", "+3 3 @1"},
+          {CK_REAL, CM_CARD, "", "-6 @1"},
+          {CK_KEYWORD, CM_LOCATE, "POPU", "+1 1 @2"},
+          {CK_REAL, CM_CARD, "", "+3 5 @2"},
+          {CK_KEYWORD, CM_NEWCARD, "PEAK", "+1 1 @3"},
+          {CK_KEYWORD, CM_LOCATE, "POPU", "-0 @4"},
+          {CK_NAME, CM_CARD, "", "+5[    COND|COND] @4"}}},
+        {"blank lines and lines starting below code 32 or above 126 are skipped",
+         "\n   \n\fX\n\tY\n\x7fZ\n\xe9W\n" + pad(120) + "V\n A\n",
+         {{CK_NAME, CM_NEXT, "", "+5[       A|A] @8"}}},
+        {"a field ending in column 99 leaves the card in use",
+         pad(95) + "ABCD Y\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[    ABCD|ABCD] @1"}, {CK_NAME, CM_CARD, "", "+5[       Y|Y] @1"}}},
+        {"a field ending beyond column 99 uses the card up",
+         pad(95) + "ABCDE Y\nZ\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[   ABCDE|ABCDE] @1"},
+          {CK_NAME, CM_CARD, "", "-6 @1"},
+          {CK_NAME, CM_NEXT, "", "+5[       Z|Z] @2"}}},
+        {"a pending field beyond column 99 is still offered",
+         pad(95) + "ABCDE\n",
+         {{CK_REAL, CM_NEWCARD, "", "-0 @1"}, {CK_NAME, CM_CARD, "", "+5[   ABCDE|ABCDE] @1"}}},
+        {"a field running to column 120 ends there",
+         "A" + pad(113) + "BCDEFGHIJ\nK\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
+          {CK_NAME, CM_CARD, "", "+5[  BCDEFG|BCDEFG] @1"},
+          {CK_NAME, CM_CARD, "", "-6 @1"},
+          {CK_NAME, CM_NEXT, "", "+5[       K|K] @2"}}},
+        {"end of file, again and again; mode 1 after it finds nothing",
+         "A\n\n",
+         {{CK_NAME, CM_NEWCARD, "", "+5[       A|A] @1"},
+          {CK_NAME, CM_NEWCARD, "", "-10 @2"},
+          {CK_NAME, CM_NEWCARD, "", "-10 @2"},
+          {CK_NAME, CM_CARD, "", "-6 @2"}}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("X.DAT", c.file);
+        Bench b("", dir.path());
+        State& s = b.state();
+        s.data = s.fs.openRead("X.DAT");
+        ASSERT_TRUE(s.data);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& st = c.steps[i];
+            int16_t ival = static_cast<int16_t>(std::string(st.keys).size() / 4);
+            float value = -99.0f;
+            const bool ok = ALLWET(s, ival, value, st.kind, st.keys, st.mode);
+            const std::string got = describe(s, ok, st.kind, ival, value);
+            EXPECT_EQ(st.want, got) << c.label << ", step " << i + 1;
+        }
+        EXPECT_EQ("", b.out()) << c.label << ": the parser writes nothing";
+    }
+}
+
+// Each field alone on a card, read as a real (kind 3) or an integer (kind 2).
+TEST(Allwet, NumberSyntax) {
+    const struct {
+        const char* field;
+        int16_t kind;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"1.5E2", CK_REAL, true, 150.0f},
+        {"-.5", CK_REAL, true, -0.5f},
+        {"+3.", CK_REAL, true, 3.0f},
+        {"2D1", CK_REAL, true, 20.0f},
+        {"7", CK_REAL, true, 7.0f},
+        {"1.E-2", CK_REAL, true, 0.01f},
+        {"0.08", CK_REAL, true, 0.08f},
+        {"1,5", CK_REAL, false, 0.0f},
+        {"1E", CK_REAL, false, 0.0f},
+        {".", CK_REAL, false, 0.0f},
+        {"E5", CK_REAL, false, 0.0f},
+        {"1.2.3", CK_REAL, false, 0.0f},
+        {"--1", CK_REAL, false, 0.0f},
+        {"1E+", CK_REAL, false, 0.0f},
+        {"1E40", CK_REAL, false, 0.0f},
+        {"12A", CK_REAL, false, 0.0f},
+        {"-32768", CK_INTEGER, true, -32768.0f},
+        {"32767", CK_INTEGER, true, 32767.0f},
+        {"+12", CK_INTEGER, true, 12.0f},
+        {"32768", CK_INTEGER, false, 0.0f},
+        {"-32769", CK_INTEGER, false, 0.0f},
+        {"7.0", CK_INTEGER, false, 0.0f},
+        {"-", CK_INTEGER, false, 0.0f},
+        {"1E2", CK_INTEGER, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.write("X.DAT", std::string(c.field) + "\n");
+        Bench b("", dir.path());
+        State& s = b.state();
+        s.data = s.fs.openRead("X.DAT");
+        int16_t ival = 0;
+        float value = 0.0f;
+        const bool ok = ALLWET(s, ival, value, c.kind, "", CM_NEWCARD);
+        EXPECT_EQ(c.ok, ok) << c.field;
+        EXPECT_EQ(c.ok ? c.kind : CT_ERROR, s.ITYPE) << c.field;
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(c.value, c.kind == CK_REAL ? value : ival) << c.field;
+        }
+        EXPECT_EQ(c.ok ? 0 : 1, s.IPEND) << c.field;
+    }
+}
+
+TEST(Allwet, RefusedNumberLeavesItsOutputsUnchanged) {
+    ScratchDir dir;
+    dir.write("X.DAT", "7.0 X\n");
+    Bench b("", dir.path());
+    State& s = b.state();
+    s.data = s.fs.openRead("X.DAT");
+    int16_t ival = 42;
+    float value = 2.5f;
+    EXPECT_FALSE(ALLWET(s, ival, value, CK_INTEGER, "", CM_NEWCARD));
+    EXPECT_EQ(42, ival);
+    EXPECT_TRUE(ALLWET(s, ival, value, CK_SKIP, "", CM_CARD));
+    EXPECT_FALSE(ALLWET(s, ival, value, CK_REAL, "", CM_CARD));
+    EXPECT_EQ(2.5f, value);
+}
+
+TEST(Allwet, KeywordMatchesOnlyTheWordsCounted) {
+    ScratchDir dir;
+    dir.write("X.DAT", "MANNING\n");
+    Bench b("", dir.path());
+    State& s = b.state();
+    s.data = s.fs.openRead("X.DAT");
+    int16_t ival = 1;
+    float value = 0.0f;
+    EXPECT_FALSE(ALLWET(s, ival, value, CK_KEYWORD, "INFIMANN", CM_NEWCARD));
+    ival = 2;
+    EXPECT_TRUE(ALLWET(s, ival, value, CK_KEYWORD, "INFIMANN", CM_CARD));
+    EXPECT_EQ(2, ival);
+}
+
+}  // namespace
+}  // namespace gravo

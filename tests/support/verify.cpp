@@ -1,0 +1,196 @@
+#include "support/verify.h"
+
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace gravo::test {
+
+namespace {
+
+bool blank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
+std::string quoted(const std::string& name) {
+    return "'" + name + "'";
+}
+
+// The slot IHASH answers for NAME, probing as LOOKUP does but changing
+// nothing: deleted entries are passed over; an empty entry or the return to
+// the home entry ends the search. 0 when not found.
+int probe(const State& s, const std::string& name) {
+    long h = 0;
+    for (int i = 0; i < 8; ++i) {
+        unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
+        h += static_cast<long>(c) * (1L << i);
+    }
+    const int home = static_cast<int>(h % NHASH) + 1;
+    const int step = static_cast<int>(h % NHSTEP) + 1;
+    int p = home;
+    do {
+        const int e = s.IHASH[p];
+        if (e == 0) return 0;
+        if (e > 0 && s.UPNODE[e] == name) return e;
+        p += step;
+        if (p > NHASH) p -= NHASH;
+    } while (p != home);
+    return 0;
+}
+
+class Faults {
+public:
+    template <typename... Parts>
+    void add(const Parts&... parts) {
+        if (++count_ > 12) return;
+        std::ostringstream line;
+        (line << ... << parts);
+        text_ << "\n  " << line.str();
+    }
+    bool any() const { return count_ > 0; }
+    std::string text() const {
+        return text_.str() + (count_ > 12 ? "\n  ... " + std::to_string(count_ - 12) + " more" : "");
+    }
+
+private:
+    int count_ = 0;
+    std::ostringstream text_;
+};
+
+}  // namespace
+
+::testing::AssertionResult VerifyNetwork(const State& s) {
+    Faults bad;
+    auto occupied = [&s](int k) { return k >= 1 && k <= MAXC && !blank(s.UPNODE[k]); };
+    auto isRoot = [&s, &occupied](int k) { return occupied(k) && blank(s.DNNODE[k]); };
+
+    // Names and the index.
+    for (int p = 1; p <= NHASH; ++p)
+        if (s.IHASH[p] < -1 || s.IHASH[p] > MAXC) bad.add("IHASH(", p, ") = ", s.IHASH[p], " is no slot");
+    std::map<std::string, int> owner;
+    for (int k = 1; k <= MAXC; ++k) {
+        if (!occupied(k)) continue;
+        auto [it, fresh] = owner.emplace(s.UPNODE[k], k);
+        if (!fresh) bad.add("slots ", it->second, " and ", k, " both start at ", quoted(s.UPNODE[k]));
+        const int got = probe(s, s.UPNODE[k]);
+        if (got != k) bad.add("IHASH finds ", quoted(s.UPNODE[k]), " at slot ", got, ", not ", k);
+    }
+
+    // Root entries.
+    if (s.NROOT < 0 || s.NROOT > MAXROOT) {
+        bad.add("NROOT = ", s.NROOT);
+        return ::testing::AssertionFailure() << "network tables inconsistent:" << bad.text();
+    }
+    std::vector<int> rootIndex(MAXC + 1, 0);  // r when slot k is IROOT(r)
+    for (int r = 1; r <= s.NROOT; ++r) {
+        const int k = s.IROOT[r];
+        if (!isRoot(k)) {
+            bad.add("IROOT(", r, ") = ", k, " is not a root entry");
+            continue;
+        }
+        if (rootIndex[k]) bad.add("slot ", k, " is IROOT(", rootIndex[k], ") and IROOT(", r, ")");
+        rootIndex[k] = r;
+        if (s.ITO[k] != 0) bad.add("root entry ", k, " has ITO ", s.ITO[k]);
+    }
+    for (int k = 1; k <= MAXC; ++k)
+        if (isRoot(k) && !rootIndex[k])
+            bad.add("root entry ", k, " ", quoted(s.UPNODE[k]), " is not in IROOT");
+
+    // Downstream links and their chains.
+    for (int k = 1; k <= MAXC; ++k) {
+        if (!occupied(k) || isRoot(k)) continue;
+        const int t = s.ITO[k];
+        if (!occupied(t) || s.UPNODE[t] != s.DNNODE[k]) {
+            bad.add("conduit ", k, " ends at ", quoted(s.DNNODE[k]), " but ITO = ", t);
+            continue;
+        }
+        int steps = 0;
+        int c = k;
+        while (occupied(c) && s.ITO[c] != 0 && steps <= MAXC) {
+            c = s.ITO[c];
+            ++steps;
+        }
+        if (!isRoot(c) || s.ITO[c] != 0)
+            bad.add("ITO chain from conduit ", k, " does not end at a root entry");
+    }
+
+    // Upstream lists.
+    std::vector<int> listedIn(MAXC + 1, 0);
+    for (int t = 1; t <= MAXC; ++t) {
+        if (!occupied(t)) continue;
+        int steps = 0;
+        for (int m = s.IUPST[t]; m != 0; m = s.ISIB[m]) {
+            if (m < 0 || m > MAXC) {
+                bad.add("upstream list of ", t, " holds ", m);
+                break;
+            }
+            if (listedIn[m]) {
+                bad.add("conduit ", m, " is listed upstream of ", listedIn[m], " and of ", t);
+                break;
+            }
+            listedIn[m] = t;
+            if (!occupied(m) || s.ITO[m] != t)
+                bad.add("upstream list of ", t, " holds ", m, " whose ITO is ", s.ITO[m]);
+            if (++steps > MAXC) break;
+        }
+    }
+    for (int k = 1; k <= MAXC; ++k)
+        if (occupied(k) && s.ITO[k] > 0 && listedIn[k] != s.ITO[k])
+            bad.add("conduit ", k, " is missing from the upstream list of ", s.ITO[k]);
+
+    if (bad.any()) return ::testing::AssertionFailure() << "network tables inconsistent:" << bad.text();
+    if (s.IREORD != 0) return ::testing::AssertionSuccess();
+
+    // The analysis order.
+    std::vector<int> pos(MAXC + 1, 0);
+    int count = 0;
+    while (count + 1 <= NORDER && s.IORDER[count + 1] != 0) {
+        ++count;
+        const int e = s.IORDER[count];
+        const int k = e < 0 ? -e : e;
+        if (!occupied(k)) {
+            bad.add("IORDER(", count, ") = ", e, " is no occupied slot");
+            continue;
+        }
+        if ((e < 0) != isRoot(k)) bad.add("IORDER(", count, ") = ", e, ": only root entries are negated");
+        if (pos[k]) bad.add("slot ", k, " is listed at ", pos[k], " and at ", count);
+        pos[k] = count;
+        if (s.IPOS[k] != count) bad.add("IPOS(", k, ") = ", s.IPOS[k], ", listed at ", count);
+    }
+    if (count == NORDER) bad.add("IORDER has no end mark");
+    for (int k = 1; k <= MAXC; ++k)
+        if (occupied(k) && !pos[k]) bad.add("slot ", k, " is missing from IORDER");
+    if (bad.any()) return ::testing::AssertionFailure() << "IORDER inconsistent:" << bad.text();
+
+    // Post-order: each slot's tree fills the positions just before it, its
+    // upstream conduits' trees in list order.
+    std::vector<int> size(MAXC + 1, 0);
+    for (int p = 1; p <= count; ++p) {
+        const int t = s.IORDER[p] < 0 ? -s.IORDER[p] : s.IORDER[p];
+        size[t] = 1;
+        for (int m = s.IUPST[t]; m != 0; m = s.ISIB[m]) {
+            if (pos[m] > p) bad.add("conduit ", m, " is listed after ", t, ", which it discharges into");
+            size[t] += size[m];
+        }
+        int next = p - size[t] + 1;
+        for (int m = s.IUPST[t]; m != 0; m = s.ISIB[m]) {
+            if (pos[m] - size[m] + 1 != next)
+                bad.add("tree of ", m, " is not where the list of ", t, " puts it");
+            next = pos[m] + 1;
+        }
+        if (next != p) bad.add("slot ", t, " does not follow its upstream trees");
+    }
+    int next = 1;
+    for (int r = 1; r <= s.NROOT; ++r) {
+        const int k = s.IROOT[r];
+        if (s.IRBEG[r] != next || pos[k] - size[k] + 1 != next)
+            bad.add("tree ", r, " (root ", k, ") starts at ", pos[k] - size[k] + 1, ", IRBEG ", s.IRBEG[r],
+                    ", expected ", next);
+        next = pos[k] + 1;
+    }
+    if (next != count + 1) bad.add("IORDER holds ", count, " entries, the trees ", next - 1);
+    if (bad.any()) return ::testing::AssertionFailure() << "IORDER inconsistent:" << bad.text();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace gravo::test
