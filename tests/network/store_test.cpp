@@ -10,10 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/format.h"
 #include "network/rdfile.h"
 #include "network/struct.h"
+#include "platform/console.h"
+#include "platform/format.h"
 #include "support/session.h"
 #include "support/verify.h"
 
