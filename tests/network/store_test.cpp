@@ -193,7 +193,7 @@ TEST(Squeez, KeepsOneBlankPerRunAndNoneInFront) {
 
 // --- The writer's records ------------------------------------------------------
 
-TEST(Wrstor, SmallNetworkInTheDocumentedLayout) {
+TEST(Wrstor, SmallNetworkInTheFixedLayout) {
     test::Bench b;
     State& s = b.state();
     s.TITLE = title80("TWO PIPES");
