@@ -1,5 +1,279 @@
+// STORE, the command that writes the current network back into a data file
+// the reader loads again, and WRSTOR, which writes the records themselves.
+// The command loop calls STORE; WRSTOR writes to any OutFile.
 #include "network/store.h"
+
+#include <algorithm>
+
+#include "control/output.h"
+#include "input/identi.h"
+#include "input/string.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
 namespace gravo {
-void STORE(State&) {}
-void SQUEEZ(int16_t& LEN, std::string&) { LEN = 0; }
+
+namespace {
+
+std::string bell() {
+    return A(2, std::string(1, BELL));
+}
+
+bool isStars(const std::string& field) {
+    return !field.empty() && field.find_first_not_of('*') == std::string::npos;
+}
+
+// Numbers in the data file are never written as a row of asterisks: the
+// reader could not take them back. A value too wide for its field is written
+// in the narrowest field that holds it instead; the reader accepts any width.
+std::string fitI(int w, long value) {
+    std::string f = I(w, value);
+    while (isStars(f) && w < 24) f = I(++w, value);
+    return f;
+}
+
+std::string fitF(int w, int d, double value) {
+    std::string f = F(w, d, value);
+    while (isStars(f) && w < 64) f = F(++w, d, value);
+    return f;
+}
+
+// Appends a field to a record. When the record ends in a character and the
+// field starts with one, a blank goes between them: the reader splits cards
+// only at blanks, so touching fields would be read back as one.
+void join(std::string& rec, const std::string& field) {
+    if (!rec.empty() && !field.empty() && rec.back() != ' ' && field.front() != ' ') rec += ' ';
+    rec += field;
+}
+
+// Right-pads a piece of the first conduit card to its width.
+void padTo(std::string& piece, std::size_t width) {
+    if (piece.size() < width) piece += X(static_cast<int>(width - piece.size()));
+}
+
+// Writes records until the first failure; ok tells whether all went out.
+struct Writer {
+    OutFile& out;
+    bool ok = true;
+    void line(const std::string& rec) {
+        if (ok) ok = out.writeLine(rec);
+    }
+};
+
+// INFI, MANN or FLPC cards for subsystems 1..S, five pairs a card.
+template <typename Value>
+void subsystemCards(Writer& w, const std::string& word, int S, Value value) {
+    for (int first = 1; first <= S; first += 5) {
+        std::string rec = A(4, word) + X(6);
+        for (int j = first; j <= std::min(first + 4, S); ++j) {
+            join(rec, fitI(2, j));
+            join(rec, value(j));
+        }
+        w.line(rec);
+    }
+}
+
+void peakingCards(State& s, Writer& w) {
+    if (s.PKEQN) {
+        std::string rec = "PEAK EQUA";
+        for (int j = 1; j <= 6; ++j) join(rec, fitF(8, 3, s.PKFAC[j]));
+        w.line(rec);
+        return;
+    }
+    int n = 0;
+    while (n < NPEAK && s.PKFAC[n + 1] > 0.0f) ++n;
+    std::string peak = "PEAK" + X(6);
+    std::string popu = "POPULATION";
+    for (int j = 1; j <= n; ++j) {
+        join(peak, fitF(9, 2, s.PKFAC[j]));
+        join(popu, fitF(9, 0, s.PKPOP[j]));
+    }
+    w.line(peak);
+    w.line(popu);
+}
+
+// One card per criteria row that has its end mark (a zero threshold); a row
+// without one cannot be written in a form the reader takes back whole.
+void criteriaCards(State& s, Writer& w) {
+    const char* rowWord[3] = {"", "OLD", "NEW"};
+    for (int i = 1; i <= 2; ++i) {
+        int k = 0;
+        for (int j = 1; j <= s.NCRIT; ++j)
+            if (s.CRDIAM[i][j] == 0.0f) {
+                k = j;
+                break;
+            }
+        if (k == 0) continue;
+        std::string rec = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
+        rec += X(10 - static_cast<int>(rec.size())) + A(3, rowWord[i]);
+        join(rec, fitF(7, 2, s.CRFRAC[i][1]));
+        for (int j = 1; j <= k - 1; ++j) {
+            join(rec, fitF(5, 1, s.CRDIAM[i][j]));
+            join(rec, fitF(5, 2, s.CRFRAC[i][j + 1]));
+        }
+        w.line(rec);
+    }
+}
+
+// The first card of conduit K before squeezing: names, inverts or slope,
+// shape and dimensions, Manning coefficient and length in fixed columns.
+std::string firstCard(State& s, int k) {
+    std::string rec = A(8, s.UPNODE[k]) + X(2) + A(8, s.DNNODE[k]);
+
+    std::string fall = X(1);
+    if (s.SLOPMD) {
+        join(fall, fitF(10, 5, s.SLOPE[k]));
+    } else {
+        join(fall, fitF(10, 2, s.UPELEV[k]));
+        join(fall, fitF(10, 2, s.DNELEV[k]));
+    }
+    fall += X(1);
+    padTo(fall, 22);
+
+    const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 1;
+    const int16_t dims[3] = {s.RISE[k], s.SPAN[k], s.BOT[k]};
+    std::string xsec = X(1) + A(4, s.SHAPNM[shape]);
+    for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) join(xsec, fitI(5, dims[d]));
+    padTo(xsec, 20);
+
+    std::string length = s.LENGTH[k] > 0 ? X(1) + fitI(5, s.LENGTH[k]) : std::string();
+    padTo(length, 7);
+
+    join(rec, fall);
+    join(rec, xsec);
+    join(rec, fitF(6, 4, s.XMANN[k]));
+    join(rec, length);
+    padTo(rec, 80);
+    return rec;
+}
+
+std::string secondCard(State& s, int k) {
+    std::string rec = fitI(10, s.INFLOW[k]);
+    join(rec, fitI(10, s.IPOP[k]));
+    join(rec, fitF(10, 0, s.FPC[k]));
+    join(rec, fitF(10, 0, s.UPP[k]));
+    join(rec, fitI(10, s.INFILT[k]));
+    join(rec, fitI(10, s.IPUMP[k]));
+    return rec;
+}
+
+void conduitCards(State& s, Writer& w) {
+    if (s.IREORD == 1) ORDNET(s);
+    int lastSub = 0;
+    for (int j = 1; j <= NORDER; ++j) {
+        const int k = s.IORDER[j];
+        if (k == 0) break;
+        if (k < 0 || k > MAXC) continue;  // a root entry
+        if (s.ISUB[k] != lastSub) {
+            w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
+            lastSub = s.ISUB[k];
+        }
+        std::string rec = firstCard(s, k);
+        int16_t len = 0;
+        SQUEEZ(len, rec);
+        w.line(rec.substr(0, len));
+        w.line(secondCard(s, k));
+    }
+}
+
+void cancel(State& s) {
+    SAY(s, " STORE COMMAND CANCELLED.");
+}
+
+// Writes the data file NAME through a file that replaces it only when every
+// record is out. Says what went wrong and returns false on any failure.
+bool writeFile(State& s, const std::string& name) {
+    s.store = s.fs.openWrite(name);
+    if (!s.store) {
+        SAY(s, " ERROR IN OPENING FILE " + name);
+        return false;
+    }
+    const bool ok = WRSTOR(s, *s.store) && s.store->commit();
+    s.store.reset();
+    if (!ok) SAY(s, " ERROR IN WRITING FILE " + name);
+    return ok;
+}
+
+}  // namespace
+
+bool WRSTOR(State& s, OutFile& out) {
+    Writer w{out};
+
+    std::string title = s.TITLE;
+    title.resize(80, ' ');
+    w.line("GRAVO");
+    w.line(A(80, title));
+    std::string units;
+    for (int c = 1; c <= 5; ++c) units += fitI(1, s.IUNITS[c]);
+    w.line(units);
+
+    int S = 1;
+    for (int k = 1; k <= MAXC; ++k) S = std::max<int>(S, s.ISUB[k]);
+    S = std::min(S, MAXSUB);
+    subsystemCards(w, "INFI", S, [&](int j) { return fitI(8, s.SUBINF[j]); });
+    subsystemCards(w, "MANN", S, [&](int j) { return fitF(8, 5, s.SUBMAN[j]); });
+    subsystemCards(w, "FLPC", S, [&](int j) { return fitI(8, s.SUBFPC[j]); });
+
+    peakingCards(s, w);
+    criteriaCards(s, w);
+    if (s.SLOPMD) w.line(" SLOPE");
+    conduitCards(s, w);
+    return w.ok;
+}
+
+void STORE(State& s) {
+    int16_t ival = 0, itype = 0;
+    Cell value;
+
+    SAY(s, " " + bell() + "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.");
+    SAY(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
+    IDENTI(s, ival, value, TK_ANY, itype);
+    if (value.w == "CANC" || value.w == "ERRO") return cancel(s);
+
+    // The name is the token in 20 columns; a token that fills all of them
+    // may have been cut, so it is refused rather than written under a
+    // shortened name.
+    std::string name = s.TTOKEN;
+    name.resize(20, ' ');
+    int16_t where = 0;
+    if (FINDC(name, 1, 20, " ", 1, 1, where) == 0) {
+        SAY(s, " " + bell() + "ILLEGAL DISK FILE NAME.");
+        return cancel(s);
+    }
+    const std::string target = trimRight(name);
+
+    for (;;) {
+        SAY(s, "");
+        SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
+        if (s.fs.exists(target))
+            SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
+        else
+            SAY(s, " THIS A NEW FILE.");
+        SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
+        IDENTI(s, ival, value, TK_ANY, itype);
+        if (value.w == "YES ") break;
+        if (value.w == "NO  " || value.w == "CANC" || value.w == "ERRO") return cancel(s);
+        IDENTI(s, ival, value, TK_DISCARD, itype);
+    }
+
+    // Storing onto the loaded file: the data file is closed while it is
+    // replaced and opened again afterwards, whether or not the store worked,
+    // so that the run keeps its data file open.
+    const bool loaded = name == s.FILENM;
+    if (loaded) s.data.reset();
+    const bool ok = writeFile(s, target);
+    if (loaded) s.data = s.fs.openRead(target);
+    if (!ok) return cancel(s);
+    SAY(s, " STORE SUCCESSFULLY COMPLETED.");
+}
+
+void SQUEEZ(int16_t& LEN, std::string& REC) {
+    std::string kept;
+    for (char c : REC)
+        if (c != ' ' || (!kept.empty() && kept.back() != ' ')) kept += c;
+    LEN = static_cast<int16_t>(kept.size());
+    // The squeezed characters lead; the rest of the record is blank.
+    REC = kept + X(static_cast<int>(REC.size() - kept.size()));
+}
+
 }  // namespace gravo

@@ -1,5 +1,90 @@
+// The units listing (console only) and the flow evaluation criteria listing
+// (console or report). Start-up, RUN, LIST and BATCH call them; both only read
+// the tables.
 #include "report/listings.h"
+
+#include <array>
+
+#include "control/output.h"
+#include "platform/format.h"
+
 namespace gravo {
-void UNITLS(State&) {}
-void CRITLS(State&, int) {}
+
+namespace {
+
+// Unit words, numbered 1..16; a listing field narrower than eight columns
+// shows the leading characters of its word.
+const std::array<std::string, 17> UNITWD = {
+    "",         "FEET    ", "METERS  ", "INCHES  ", "CMS     ", "GALLONS ",
+    "LITERS  ", "GAL     ", "LIT     ", "MI      ", "KM      ", "MILES   ",
+    "KILOMTRS", "CFS     ", "L/SEC   ", "FT/SEC  ", "M/SEC   ",
+};
+
+const std::array<std::string, 3> ROWLAB = {"", "EXISTING RUNS:          ", "NEW OR REDESIGNED RUNS: "};
+
+const std::array<std::string, 3> CRITXT = {"", "FRACTION OF FULL FLOW VOLUME ",
+                                           "FRACTION OF FULL FLOW DEPTH  "};
+
+// A unit choice as an index 1 or 2; anything else reads as the English unit,
+// so a damaged setting cannot index outside the word table.
+int choice(int16_t u) {
+    return u == 2 ? 2 : 1;
+}
+
+}  // namespace
+
+void UNITLS(State& s) {
+    const int elev = choice(s.IUNITS[1]);
+    const int len = choice(s.IUNITS[2]);
+    const int xsec = choice(s.IUNITS[3]);
+    const int vol = choice(s.IUNITS[4]);
+    const int flow = choice(s.IUNITS[5]);
+
+    SAY(s, "");
+    SAY(s, "");
+    SAY(s, " UNITS BEING USED BY GRAVO");
+    SAY(s, "  LENGTH              " + A(8, UNITWD[len]) + "       INFILTRATION RATE          " +
+               A(3, UNITWD[6 + vol]) + "/DAY/" + A(2, UNITWD[8 + len]));
+    SAY(s, "  ELEVATIONS          " + A(8, UNITWD[elev]) + "       UPSTREAM PIPES             " +
+               A(8, UNITWD[10 + len]));
+    SAY(s, "  XSEC DIMENSIONS     " + A(8, UNITWD[2 + xsec]) + "       CALCULATED FLOWS AND CAP   " +
+               A(8, UNITWD[12 + flow]));
+    SAY(s, "  ENTERING FLOWS      " + A(3, UNITWD[4 + vol]) + "/DAY        VELOCITY                   " +
+               A(8, UNITWD[14 + len]));
+}
+
+void CRITLS(State& s, int IU) {
+    // M(J): the first point of row J whose threshold is 0, the end mark of the
+    // row; 0 when all NCRIT thresholds are set.
+    int M[3] = {0, 0, 0};
+    for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= s.NCRIT; ++i)
+            if (s.CRDIAM[j][i] == 0.0f) {
+                M[j] = i;
+                break;
+            }
+
+    PUT(s, IU, " FLOW EVALUATION CRITERIA");
+    for (int j = 1; j <= 2; ++j) {
+        const std::string head = "   " + A(24, ROWLAB[j]) + A(29, CRITXT[s.ICRIT[j] == 2 ? 2 : 1]);
+        if (M[j] == 1) {
+            PUT(s, IU, head + "OF " + F(5, 2, s.CRFRAC[j][1]));
+            continue;
+        }
+        // A row with no end mark shows all its points: every fraction with
+        // the threshold below which it applies, and no fraction for sizes
+        // above the last threshold, since the row names none.
+        const int nfrac = M[j] == 0 ? s.NCRIT : M[j];
+        const int ndiam = M[j] == 0 ? s.NCRIT : M[j] - 1;
+        std::string frac = "      FRACTION    ";
+        for (int i = 1; i <= nfrac; ++i) frac += F(5, 2, s.CRFRAC[j][i]);
+        std::string diam = "      FOR DIAM <   ";
+        for (int i = 1; i <= ndiam; ++i) diam += F(5, 0, s.CRDIAM[j][i]);
+        PUT(s, IU, head);
+        PUT(s, IU, frac);
+        PUT(s, IU, diam);
+    }
+    PUT(s, IU, " ");
+}
+
 }  // namespace gravo

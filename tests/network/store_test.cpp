@@ -1,0 +1,815 @@
+// STORE: the squeeze of the first conduit card, the records of the data file
+// writer for networks filled straight into the tables, and the dialogue with
+// its failure paths over a file system that can be made to fail.
+#include "network/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "network/rdfile.h"
+#include "network/struct.h"
+#include "platform/console.h"
+#include "platform/format.h"
+#include "support/session.h"
+#include "support/verify.h"
+
+namespace gravo {
+namespace {
+
+// --- Fakes ---------------------------------------------------------------
+
+// Keeps every line written; the Nth write (counting from 1) and all after it
+// fail when failAt is N.
+class LinesOut : public OutFile {
+public:
+    explicit LinesOut(int failAt = 0) : failAt_(failAt) {}
+    bool writeLine(const std::string& line) override {
+        ++writes_;
+        if (failAt_ > 0 && writes_ >= failAt_) return false;
+        lines.push_back(line);
+        return true;
+    }
+    bool commit() override { return true; }
+    std::vector<std::string> lines;
+
+private:
+    int failAt_;
+    int writes_ = 0;
+};
+
+// Files held in memory. A file being written reaches `files` only on commit;
+// writes can be made to fail at the Nth line, commits and opens altogether.
+// Open readers are counted so a test can see whether the data file was
+// closed while its name was written.
+class FakeFiles : public FileSystem {
+public:
+    std::map<std::string, std::string> files;
+    std::map<std::string, int> readers;  // open readers per name
+    int failWriteAt = 0;                 // 0 = writes never fail
+    bool failCommit = false;
+    bool failOpen = false;
+    bool readerOpenAtWrite = false;  // a reader of the name was open when it was opened for writing
+
+    bool exists(const std::string& name) override { return files.count(name) > 0; }
+
+    std::unique_ptr<InFile> openRead(const std::string& name) override {
+        if (!exists(name)) return nullptr;
+        return std::make_unique<In>(*this, name);
+    }
+
+    std::unique_ptr<OutFile> openWrite(const std::string& name) override {
+        if (failOpen) return nullptr;
+        if (readers[name] > 0) readerOpenAtWrite = true;
+        return std::make_unique<Out>(*this, name);
+    }
+
+private:
+    class In : public InFile {
+    public:
+        In(FakeFiles& fs, std::string name) : fs_(fs), name_(std::move(name)), text_(fs.files[name_]) {
+            ++fs_.readers[name_];
+        }
+        ~In() override { --fs_.readers[name_]; }
+        bool readLine(std::string& line) override { return static_cast<bool>(std::getline(text_, line)); }
+
+    private:
+        FakeFiles& fs_;
+        std::string name_;
+        std::istringstream text_;
+    };
+
+    class Out : public OutFile {
+    public:
+        Out(FakeFiles& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+        bool writeLine(const std::string& line) override {
+            ++writes_;
+            if (failed_ || (fs_.failWriteAt > 0 && writes_ >= fs_.failWriteAt)) return !(failed_ = true);
+            text_ += line + "\n";
+            return true;
+        }
+        bool commit() override {
+            if (failed_ || fs_.failCommit) return false;
+            fs_.files[name_] = text_;
+            return true;
+        }
+
+    private:
+        FakeFiles& fs_;
+        std::string name_;
+        std::string text_;
+        int writes_ = 0;
+        bool failed_ = false;
+    };
+};
+
+// --- Network fixtures --------------------------------------------------------
+
+// A circular conduit with plain values; tests change what they look at.
+void setConduit(State& s, int k, const std::string& up, const std::string& dn, int sub) {
+    s.UPNODE[k] = A(8, up);
+    s.DNNODE[k] = A(8, dn);
+    s.ISUB[k] = static_cast<int16_t>(sub);
+    s.UPELEV[k] = 100.0f;
+    s.DNELEV[k] = 99.0f;
+    s.ISHAPE[k] = 1;
+    s.RISE[k] = 12;
+    s.XMANN[k] = 0.013f;
+    s.LENGTH[k] = 100;
+    s.FPC[k] = 150.0f;
+}
+
+void setRoot(State& s, int k, const std::string& name) {
+    s.UPNODE[k] = A(8, name);
+    s.DNNODE[k] = BLANK8;
+}
+
+// IORDER as given, with its end mark; the order counts as up to date.
+void setOrder(State& s, const std::vector<int>& order) {
+    int j = 1;
+    for (int k : order) s.IORDER[j++] = static_cast<int16_t>(k);
+    s.IORDER[j] = 0;
+    s.IREORD = 0;
+}
+
+std::vector<std::string> written(State& s) {
+    LinesOut out;
+    EXPECT_TRUE(WRSTOR(s, out));
+    return out.lines;
+}
+
+std::string title80(const std::string& t) {
+    return t + std::string(80 - t.size(), ' ');
+}
+
+// The records that start-up tables give before the conduits: one card of
+// each subsystem kind, the flat two-point peaking table, both criteria rows
+// with the single point 0.80.
+const std::vector<std::string> kDefaultSections = {
+    "INFI       1       0",         "MANN       1  .01300",         "FLPC       1     150",
+    "PEAK           1.00     1.00", "POPULATION       0.  100000.", "FCAPAC    OLD    .80",
+    "FCAPAC    NEW    .80",
+};
+
+std::vector<std::string> fileOf(const std::string& title, const std::string& units,
+                                const std::vector<std::string>& sections,
+                                const std::vector<std::string>& conduits) {
+    std::vector<std::string> all = {"GRAVO", title80(title), units};
+    all.insert(all.end(), sections.begin(), sections.end());
+    all.insert(all.end(), conduits.begin(), conduits.end());
+    return all;
+}
+
+// --- SQUEEZ ------------------------------------------------------------------
+
+TEST(Squeez, KeepsOneBlankPerRunAndNoneInFront) {
+    struct Case {
+        const char* label;
+        std::string rec;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"all blank", "", ""},
+        {"leading blanks vanish", "   MH1", "MH1 "},
+        {"runs become one blank, trailing run leaves one", "MH1    MH2  12", "MH1 MH2 12 "},
+        {"single blanks stay", "A B C", "A B C "},
+        {"character in the last column", std::string(79, ' ') + "Z", "Z"},
+        {"no blank at all", std::string(80, 'X'), std::string(80, 'X')},
+        {"blank in the last column only", std::string(79, 'X'), std::string(79, 'X') + " "},
+    };
+    for (const Case& c : cases) {
+        std::string rec = c.rec + std::string(80 - c.rec.size(), ' ');
+        int16_t len = -1;
+        SQUEEZ(len, rec);
+        EXPECT_EQ(static_cast<int>(c.want.size()), len) << c.label;
+        EXPECT_EQ(c.want, rec.substr(0, len)) << c.label;
+        EXPECT_EQ(80u, rec.size()) << c.label;
+        EXPECT_EQ(std::string(80 - len, ' '), rec.substr(len)) << c.label << ": tail is blank";
+    }
+}
+
+// --- The writer's records ------------------------------------------------------
+
+TEST(Wrstor, SmallNetworkInTheFixedLayout) {
+    test::Bench b;
+    State& s = b.state();
+    s.TITLE = title80("TWO PIPES");
+    setConduit(s, 1, "MH1", "MH2", 1);
+    s.UPELEV[1] = 100.5f;
+    s.DNELEV[1] = 99.5f;
+    s.LENGTH[1] = 250;
+    s.IPOP[1] = 150;
+    setConduit(s, 2, "MH2", "OUT", 1);
+    s.UPELEV[2] = 99.5f;
+    s.DNELEV[2] = 98.25f;
+    s.ISHAPE[2] = 4;  // TRAP: rise, span, bottom
+    s.RISE[2] = 24;
+    s.SPAN[2] = 36;
+    s.BOT[2] = 12;
+    s.XMANN[2] = 0.015f;
+    s.LENGTH[2] = 400;
+    s.INFLOW[2] = 1000;
+    s.FPC[2] = 100.0f;
+    s.UPP[2] = 1.5f;  // no decimals on the card: rounds to 2
+    s.INFILT[2] = 500;
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, 2, -1000});
+
+    EXPECT_EQ(fileOf("TWO PIPES", "11111", kDefaultSections,
+                     {
+                         "SUBSYSTEM   1",
+                         "MH1 MH2 100.50 99.50 CIRC 12 .0130 250 ",
+                         "         0       150      150.        0.         0         0",
+                         "MH2 OUT 99.50 98.25 TRAP 24 36 12 .0150 400 ",
+                         "      1000         0      100.        2.       500         0",
+                     }),
+              written(s));
+}
+
+TEST(Wrstor, UnitsDigitsAndEveryShape) {
+    test::Bench b;
+    State& s = b.state();
+    s.IUNITS = {0, 2, 1, 2, 1, 2};
+    const char* ups[] = {"", "A1", "A2", "A3", "A4", "A5", "A6"};
+    for (int k = 1; k <= 6; ++k) {
+        setConduit(s, k, ups[k], k < 6 ? ups[k + 1] : "OUT", 1);
+        s.ISHAPE[k] = static_cast<int16_t>(k);
+        s.RISE[k] = 10;
+        s.SPAN[k] = 20;
+        s.BOT[k] = 30;
+    }
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, 2, 3, 4, 5, 6, -1000});
+    const std::vector<std::string> got = written(s);
+    ASSERT_EQ(3u + 7u + 1u + 12u, got.size());
+    EXPECT_EQ("21212", got[2]);
+    EXPECT_EQ("A1 A2 100.00 99.00 CIRC 10 .0130 100 ", got[11]);
+    EXPECT_EQ("A2 A3 100.00 99.00 RECT 10 20 .0130 100 ", got[13]);
+    EXPECT_EQ("A3 A4 100.00 99.00 OBLO 10 20 .0130 100 ", got[15]);
+    EXPECT_EQ("A4 A5 100.00 99.00 TRAP 10 20 30 .0130 100 ", got[17]);
+    EXPECT_EQ("A5 A6 100.00 99.00 TRIA 10 20 .0130 100 ", got[19]);
+    EXPECT_EQ("A6 OUT 100.00 99.00 HORS 10 20 .0130 100 ", got[21]);
+}
+
+TEST(Wrstor, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
+    test::Bench b;
+    State& s = b.state();
+    s.SUBINF[1] = 250;
+    s.SUBMAN[1] = 0.012f;
+    s.SUBFPC[1] = 100;
+    s.SUBINF[2] = 999;  // beyond the largest subsystem in use: not written
+    setConduit(s, 1, "MH1", "OUT", 1);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, -1000});
+    const std::vector<std::string> got = written(s);
+    EXPECT_EQ("INFI       1     250", got[3]);
+    EXPECT_EQ("MANN       1  .01200", got[4]);
+    EXPECT_EQ("FLPC       1     100", got[5]);
+    EXPECT_EQ("PEAK           1.00     1.00", got[6]);
+}
+
+TEST(Wrstor, ThreeCardsOfEachKindWithAConduitInSubsystemTwelve) {
+    test::Bench b;
+    State& s = b.state();
+    for (int j = 1; j <= 20; ++j) s.SUBINF[j] = 100 * j;
+    setConduit(s, 1, "MH1", "MH2", 1);
+    setConduit(s, 2, "MH2", "OUT", 12);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, 2, -1000});
+    const std::vector<std::string> got = written(s);
+    // A two-digit subsystem number after a pair gets a blank of its own.
+    const std::vector<std::string> want = {
+        "INFI       1     100 2     200 3     300 4     400 5     500",
+        "INFI       6     600 7     700 8     800 9     900 10    1000",
+        "INFI      11    1100 12    1200",
+        "MANN       1  .01300 2  .01300 3  .01300 4  .01300 5  .01300",
+        "MANN       6  .01300 7  .01300 8  .01300 9  .01300 10  .01300",
+        "MANN      11  .01300 12  .01300",
+        "FLPC       1     150 2     150 3     150 4     150 5     150",
+        "FLPC       6     150 7     150 8     150 9     150 10     150",
+        "FLPC      11     150 12     150",
+        "PEAK           1.00     1.00",
+    };
+    EXPECT_EQ(want, std::vector<std::string>(got.begin() + 3, got.begin() + 13));
+    EXPECT_EQ("SUBSYSTEM   1", got[16]);
+    EXPECT_EQ("SUBSYSTEM  12", got[19]);
+}
+
+TEST(Wrstor, PeakingCards) {
+    struct Case {
+        const char* label;
+        bool equation;
+        std::vector<float> fac, pop;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"all factors 0: both cards without numbers",
+         false,
+         {0, 0, 0, 0, 0, 0, 0},
+         {0, 100000, 0, 0, 0, 0, 0},
+         {"PEAK      ", "POPULATION"}},
+        {"table up to the first factor that is not above 0",
+         false,
+         {3.5f, 2.25f, 1.0f, 0, 0.5f, 0, 0},
+         {0, 1000, 50000, 0, 0, 0, 0},
+         {"PEAK           3.50     2.25     1.00", "POPULATION       0.    1000.   50000."}},
+        {"seven points",
+         false,
+         {7, 6, 5, 4, 3, 2, 1},
+         {1, 2, 3, 4, 5, 6, 7},
+         {"PEAK           7.00     6.00     5.00     4.00     3.00     2.00     1.00",
+          "POPULATION       1.       2.       3.       4.       5.       6.       7."}},
+        {"values that fill their field keep a blank before them",
+         false,
+         {1234567.0f, 2.0f, 0, 0, 0, 0, 0},
+         {12345678.0f, 100000000.0f, 0, 0, 0, 0, 0},
+         {"PEAK      1234567.00     2.00", "POPULATION 12345678. 100000000."}},
+        {"equation: six coefficients on one card",
+         true,
+         {1.5f, 2.0f, -0.5f, 0, 0, 12.3456f, 9.0f},
+         {0, 0, 0, 0, 0, 0, 0},
+         {"PEAK EQUA   1.500   2.000   -.500    .000    .000  12.346"}},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        State& s = b.state();
+        s.PKEQN = c.equation;
+        for (int j = 1; j <= 7; ++j) {
+            s.PKFAC[j] = c.fac[j - 1];
+            s.PKPOP[j] = c.pop[j - 1];
+        }
+        setOrder(s, {});
+        const std::vector<std::string> got = written(s);
+        ASSERT_GE(got.size(), 6u + c.want.size()) << c.label;
+        EXPECT_EQ(c.want, std::vector<std::string>(got.begin() + 6, got.begin() + 6 + c.want.size()))
+            << c.label;
+        EXPECT_EQ("FCAPAC    OLD    .80", got[6 + c.want.size()]) << c.label;
+    }
+}
+
+TEST(Wrstor, CriteriaRows) {
+    struct Row {
+        int kind;
+        std::vector<float> diam, frac;
+    };
+    struct Case {
+        const char* label;
+        Row old, nu;
+        std::vector<std::string> want;
+    };
+    const std::vector<float> ten = {6, 8, 10, 12, 15, 18, 21, 24, 30, 36};
+    const Case cases[] = {
+        {"single point rows: the fraction only",
+         {1, {0}, {0.8f}},
+         {2, {0}, {0.65f}},
+         {"FCAPAC    OLD    .80", "FDEPTH    NEW    .65"}},
+        {"pairs threshold, next fraction up to the zero threshold",
+         {1, {15, 24, 0}, {0.5f, 0.6f, 0.75f}},
+         {2, {12, 0}, {1.0f, 0.3f}},
+         {"FCAPAC    OLD    .50 15.0  .60 24.0  .75", "FDEPTH    NEW   1.00 12.0  .30"}},
+        {"points after the end mark are not written",
+         {1, {12, 0, 30}, {0.5f, 0.7f, 0.9f}},
+         {1, {0}, {0.8f}},
+         {"FCAPAC    OLD    .50 12.0  .70", "FCAPAC    NEW    .80"}},
+        {"thresholds of 100.0 or more keep a blank before them",
+         {1, {99.9f, 100, 1500.5f, 0}, {0.4f, 0.5f, 0.6f, 0.7f}},
+         {1, {0}, {0.8f}},
+         {"FCAPAC    OLD    .40 99.9  .50 100.0  .60 1500.5  .70", "FCAPAC    NEW    .80"}},
+        {"a row whose ten thresholds are all set is not written",
+         {1, ten, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+         {2, {0}, {0.8f}},
+         {"FDEPTH    NEW    .80"}},
+        {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        State& s = b.state();
+        const Row* rows[3] = {nullptr, &c.old, &c.nu};
+        for (int i = 1; i <= 2; ++i) {
+            s.ICRIT[i] = static_cast<int16_t>(rows[i]->kind);
+            for (std::size_t j = 0; j < rows[i]->diam.size(); ++j) s.CRDIAM[i][j + 1] = rows[i]->diam[j];
+            for (std::size_t j = 0; j < rows[i]->frac.size(); ++j) s.CRFRAC[i][j + 1] = rows[i]->frac[j];
+        }
+        setOrder(s, {});
+        const std::vector<std::string> got = written(s);
+        EXPECT_EQ(c.want, std::vector<std::string>(got.begin() + 8, got.end())) << c.label;
+    }
+}
+
+TEST(Wrstor, SlopeModeWritesTheSlopeCardAndTheSlope) {
+    test::Bench b;
+    State& s = b.state();
+    s.SLOPMD = true;
+    setConduit(s, 1, "MH1", "MH2", 1);
+    s.SLOPE[1] = 0.0025f;
+    s.LENGTH[1] = 0;  // no length: the length piece stays blank
+    setConduit(s, 2, "MH2", "OUT", 1);
+    s.SLOPE[2] = 12.5f;
+    s.LENGTH[2] = 32767;
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, 2, -1000});
+    const std::vector<std::string> got = written(s);
+    ASSERT_EQ(16u, got.size());
+    EXPECT_EQ(" SLOPE", got[10]);
+    EXPECT_EQ("SUBSYSTEM   1", got[11]);
+    EXPECT_EQ("MH1 MH2 .00250 CIRC 12 .0130 ", got[12]);
+    EXPECT_EQ("MH2 OUT 12.50000 CIRC 12 .0130 32767 ", got[14]);
+}
+
+TEST(Wrstor, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
+    test::Bench b;
+    State& s = b.state();
+    setConduit(s, 1, "B1", "X", 2);
+    setConduit(s, 2, "C1", "Y", 5);
+    setConduit(s, 3, "B0", "B1", 2);
+    setConduit(s, 4, "C0", "C1", 2);
+    setRoot(s, 1000, "X");
+    setRoot(s, 999, "Y");
+    setOrder(s, {3, 1, -1000, 4, 2, -999});
+    const std::vector<std::string> got = written(s);
+    const std::string second = "         0         0      150.        0.         0         0";
+    const std::vector<std::string> want = {
+        "SUBSYSTEM   2",
+        "B0 B1 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+        "B1 X 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+        "C0 C1 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+        "SUBSYSTEM   5",
+        "C1 Y 100.00 99.00 CIRC 12 .0130 100 ",
+        second,
+    };
+    ASSERT_GE(got.size(), 10u);
+    EXPECT_EQ(want, std::vector<std::string>(got.begin() + 10, got.end()));
+}
+
+TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
+    test::Bench b;
+    State& s = b.state();
+    s.SUBINF[1] = 12345678;  // fills I8
+    s.SUBFPC[1] = 32767;
+    s.SUBMAN[1] = 123.0f;  // too wide for F8.5: written wider, never as asterisks
+    setConduit(s, 1, "MANHOLE1", "MANHOLE2", 1);
+    s.UPELEV[1] = 1234567.5f;  // fills F10.2
+    s.DNELEV[1] = 1234566.25f;
+    s.ISHAPE[1] = 4;
+    s.RISE[1] = 12000;  // fill I5
+    s.SPAN[1] = 24000;
+    s.BOT[1] = 32767;
+    s.XMANN[1] = 0.013f;
+    s.LENGTH[1] = 32767;
+    s.INFLOW[1] = 1234567890;  // fills I10
+    s.IPOP[1] = 150;
+    s.FPC[1] = 1.0e9f;  // too wide for F10.0
+    s.UPP[1] = 0.4f;    // rounds to nothing
+    s.INFILT[1] = 2000000000;
+    s.IPUMP[1] = 1000000000;
+    setRoot(s, 1000, "MANHOLE2");
+    setOrder(s, {1, -1000});
+    const std::vector<std::string> got = written(s);
+    EXPECT_EQ("INFI       1 12345678", got[3]);
+    EXPECT_EQ("MANN       1 123.00000", got[4]);
+    EXPECT_EQ("FLPC       1   32767", got[5]);
+    EXPECT_EQ("MANHOLE1 MANHOLE2 1234567.50 1234566.25 TRAP 12000 24000 32767 .0130 32767 ", got[11]);
+    EXPECT_EQ("1234567890       150 1000000000.        0. 2000000000 1000000000", got[12]);
+}
+
+TEST(Wrstor, StopsAtTheFirstFailedWrite) {
+    test::Bench b;
+    State& s = b.state();
+    setConduit(s, 1, "MH1", "OUT", 1);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, -1000});
+    for (int n : {1, 4, 13}) {
+        LinesOut out(n);
+        EXPECT_FALSE(WRSTOR(s, out)) << n;
+        EXPECT_EQ(static_cast<std::size_t>(n - 1), out.lines.size()) << n;
+    }
+    LinesOut whole(14);  // one past the last record
+    EXPECT_TRUE(WRSTOR(s, whole));
+    EXPECT_EQ(13u, whole.lines.size());
+}
+
+// --- The dialogue -------------------------------------------------------------
+
+// A fresh state whose console reads the given typed lines and whose files
+// are the fakes above.
+struct FakeBench {
+    std::istringstream in;
+    std::ostringstream out;
+    StreamConsole con{in, out, true};
+    FakeFiles fs;
+    State s{con, fs};
+    explicit FakeBench(const std::string& input) : in(input) {
+        setConduit(s, 1, "MH1", "OUT", 1);
+        setRoot(s, 1000, "OUT");
+        setOrder(s, {1, -1000});
+    }
+    // What WRSTOR gives for the tables, as file text.
+    std::string records() {
+        LinesOut lines;
+        WRSTOR(s, lines);
+        std::string text;
+        for (const std::string& l : lines.lines) text += l + "\n";
+        return text;
+    }
+};
+
+const std::string kAsk =
+    " \aINDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.\n"
+    " SPECIFY DRIVE AND PATH IF NECESSARY.\n";
+
+std::string confirm(const std::string& name20, bool exists) {
+    return "\nWILL WRITE UPDATED VERSION OF DATA ON FILE " + name20 + "\n" +
+           (exists ? "THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.\n" : "THIS A NEW FILE.\n") +
+           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n";
+}
+
+const std::string kNew20 = "NEW.DAT             ";
+
+TEST(Store, WritesANewFileAfterYes) {
+    FakeBench b("NEW.DAT\nYES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    ASSERT_EQ(1u, b.fs.files.count("NEW.DAT"));
+    EXPECT_EQ(b.records(), b.fs.files["NEW.DAT"]);
+}
+
+TEST(Store, NameAndAnswerOnOneLineReplaceAnExistingFile) {
+    FakeBench b("OLD.DAT YES\n");
+    b.fs.files["OLD.DAT"] = "GRAVO\nSOMETHING ELSE\n";
+    STORE(b.s);
+    EXPECT_EQ(
+        kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + "STORE SUCCESSFULLY COMPLETED.\n",
+        b.out.str());
+    EXPECT_EQ(b.records(), b.fs.files["OLD.DAT"]);
+}
+
+TEST(Store, AnyOtherAnswerRepeatsTheQuestionWithTheRestOfTheLineDropped) {
+    FakeBench b("NEW.DAT\nMAYBE YES\n12\nYES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>MAYBE YES\n" + confirm(kNew20, false) +
+                  "I>12\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    EXPECT_EQ(1u, b.fs.files.count("NEW.DAT"));
+}
+
+TEST(Store, CancelWordsAndNoWriteNothing) {
+    struct Case {
+        const char* label;
+        std::string input;
+        std::string want;
+    };
+    const std::string cancelled = "STORE COMMAND CANCELLED.\n";
+    const Case cases[] = {
+        {"CANCEL for the name", "CANCEL\n", kAsk + "I>CANCEL\n" + cancelled},
+        {"ERROR for the name", "ERROR\n", kAsk + "I>ERROR\n" + cancelled},
+        {"NO at the confirmation", "NEW.DAT NO\n",
+         kAsk + "I>NEW.DAT NO\n" + confirm(kNew20, false) + cancelled},
+        {"CANCEL at the confirmation", "NEW.DAT\nCANC\n",
+         kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>CANC\n" + cancelled},
+        {"ERROR at the confirmation", "NEW.DAT\nERROR\n",
+         kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>ERROR\n" + cancelled},
+        {"a name of 20 characters", "ABCDEFGHIJKLMNOPQRST\n",
+         kAsk + "I>ABCDEFGHIJKLMNOPQRST\n \aILLEGAL DISK FILE NAME.\n" + cancelled},
+        {"a longer name", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+         kAsk + "I>ABCDEFGHIJKLMNOPQRSTUVWXYZ\n \aILLEGAL DISK FILE NAME.\n" + cancelled},
+    };
+    for (const Case& c : cases) {
+        FakeBench b(c.input);
+        STORE(b.s);
+        EXPECT_EQ(c.want, b.out.str()) << c.label;
+        EXPECT_TRUE(b.fs.files.empty()) << c.label;
+    }
+}
+
+TEST(Store, NameOfNineteenCharactersIsAccepted) {
+    FakeBench b("ABCDEFGHIJKLMNOPQRS YES\n");
+    STORE(b.s);
+    EXPECT_EQ(kAsk + "I>ABCDEFGHIJKLMNOPQRS YES\n" + confirm("ABCDEFGHIJKLMNOPQRS ", false) +
+                  "STORE SUCCESSFULLY COMPLETED.\n",
+              b.out.str());
+    EXPECT_EQ(1u, b.fs.files.count("ABCDEFGHIJKLMNOPQRS"));
+}
+
+TEST(Store, FailuresLeaveTheOldFileAndCancel) {
+    struct Case {
+        const char* label;
+        bool failOpen;
+        int failWriteAt;
+        bool failCommit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"file cannot be created", true, 0, false, "ERROR IN OPENING FILE OLD.DAT\n"},
+        {"first write fails", false, 1, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"a conduit card fails", false, 12, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"last record fails", false, 13, false, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"commit fails", false, 0, true, "ERROR IN WRITING FILE OLD.DAT\n"},
+    };
+    for (const Case& c : cases) {
+        FakeBench b("OLD.DAT YES\n");
+        b.fs.files["OLD.DAT"] = "GRAVO\nTHE OLD ONE\n";
+        b.fs.failOpen = c.failOpen;
+        b.fs.failWriteAt = c.failWriteAt;
+        b.fs.failCommit = c.failCommit;
+        STORE(b.s);
+        EXPECT_EQ(kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + c.message +
+                      "STORE COMMAND CANCELLED.\n",
+                  b.out.str())
+            << c.label;
+        EXPECT_EQ("GRAVO\nTHE OLD ONE\n", b.fs.files["OLD.DAT"]) << c.label;
+        EXPECT_FALSE(b.s.store) << c.label << ": no store file left open";
+    }
+}
+
+TEST(Store, OntoTheLoadedFileClosesAndReopensIt) {
+    for (bool fail : {false, true}) {
+        FakeBench b("NET.DAT YES\n");
+        b.fs.files["NET.DAT"] = "GRAVO\nLOADED\n";
+        b.s.FILENM = "NET.DAT             ";
+        b.s.data = b.fs.openRead("NET.DAT");
+        b.fs.failWriteAt = fail ? 5 : 0;
+        STORE(b.s);
+        EXPECT_FALSE(b.fs.readerOpenAtWrite) << fail << ": closed before writing";
+        ASSERT_TRUE(b.s.data) << fail << ": open again afterwards";
+        EXPECT_EQ(1, b.fs.readers["NET.DAT"]) << fail;
+        std::string first;
+        ASSERT_TRUE(b.s.data->readLine(first));
+        EXPECT_EQ("GRAVO", first);
+        EXPECT_EQ(fail ? "GRAVO\nLOADED\n" : b.records(), b.fs.files["NET.DAT"]) << fail;
+    }
+}
+
+TEST(Store, AnotherNameLeavesTheDataFileAlone) {
+    FakeBench b("NET.DAT2 YES\n");
+    b.fs.files["NET.DAT"] = "GRAVO\nLOADED\n";
+    b.s.FILENM = "NET.DAT             ";
+    b.s.data = b.fs.openRead("NET.DAT");
+    InFile* before = b.s.data.get();
+    STORE(b.s);
+    EXPECT_EQ(before, b.s.data.get());
+    EXPECT_EQ("GRAVO\nLOADED\n", b.fs.files["NET.DAT"]);
+}
+
+TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
+    test::ScratchDir dir;
+    dir.write("NEW.DAT", "GRAVO\nA MUCH LONGER OLD FILE\n" + std::string(5000, 'X') + "\n");
+    test::Bench b("NEW.DAT YES\nNODIR/NEW.DAT YES\n", dir.path());
+    State& s = b.state();
+    setConduit(s, 1, "MH1", "OUT", 1);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, -1000});
+    STORE(s);
+    LinesOut lines;
+    WRSTOR(s, lines);
+    std::string text;
+    for (const std::string& l : lines.lines) text += l + "\n";
+    EXPECT_EQ(text, dir.read("NEW.DAT"));
+    EXPECT_FALSE(dir.exists("NEW.DAT.gravo-new"));
+
+    b.clearOut();
+    STORE(s);  // a directory that does not exist
+    EXPECT_EQ(kAsk + "I>NODIR/NEW.DAT YES\n" + confirm("NODIR/NEW.DAT       ", false) +
+                  "ERROR IN OPENING FILE NODIR/NEW.DAT\nSTORE COMMAND CANCELLED.\n",
+              b.out());
+}
+
+// --- Round trip ------------------------------------------------------------
+
+// Loads a data file as start-up does: the reader, then the structure, with
+// the analysis order out of date.
+void loadNetwork(State& s, const std::string& name) {
+    s.FILENM = A(20, "");
+    s.FILENM.replace(0, name.size(), name);
+    s.data = s.fs.openRead(name);
+    ASSERT_TRUE(s.data) << name;
+    RDFILE(s);
+    STRUCT(s, s.NCOND);
+    s.IREORD = 1;
+    EXPECT_TRUE(test::VerifyNetwork(s)) << name;
+}
+
+int slotOf(const State& s, const std::string& up) {
+    for (int k = 1; k <= MAXC; ++k)
+        if (s.UPNODE[k] == up && s.DNNODE[k] != BLANK8) return k;
+    return 0;
+}
+
+// Everything the data file carries is the same in both loads, except that
+// flow per capita and unmodelled upstream miles are whole numbers after the
+// store, and the conduits stand in the first load's analysis order.
+void expectSameNetwork(const State& a, const State& b) {
+    EXPECT_EQ(a.TITLE, b.TITLE);
+    EXPECT_EQ(a.IUNITS, b.IUNITS);
+    EXPECT_EQ(a.SLOPMD, b.SLOPMD);
+    int S = 1;
+    for (int k = 1; k <= MAXC; ++k) S = std::max<int>(S, a.ISUB[k]);
+    for (int j = 1; j <= S; ++j) {
+        EXPECT_EQ(a.SUBINF[j], b.SUBINF[j]) << j;
+        EXPECT_EQ(a.SUBMAN[j], b.SUBMAN[j]) << j;
+        EXPECT_EQ(a.SUBFPC[j], b.SUBFPC[j]) << j;
+    }
+    EXPECT_EQ(a.PKEQN, b.PKEQN);
+    for (int j = 1; j <= NPEAK && a.PKFAC[j] > 0.0f; ++j) {
+        EXPECT_EQ(a.PKFAC[j], b.PKFAC[j]) << j;
+        EXPECT_EQ(a.PKPOP[j], b.PKPOP[j]) << j;
+    }
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(a.ICRIT[i], b.ICRIT[i]) << i;
+        for (int j = 1; j <= a.NCRIT; ++j) {
+            EXPECT_EQ(a.CRFRAC[i][j], b.CRFRAC[i][j]) << i << "," << j;
+            EXPECT_EQ(a.CRDIAM[i][j], b.CRDIAM[i][j]) << i << "," << j;
+            if (a.CRDIAM[i][j] == 0.0f) break;
+        }
+    }
+    ASSERT_EQ(a.NCOND, b.NCOND);
+    int j = 0;
+    for (int p = 1; a.IORDER[p] != 0; ++p) {
+        const int k = a.IORDER[p];
+        if (k < 0) continue;
+        const int m = ++j;  // the stored file lists the conduits in this order
+        ASSERT_EQ(a.UPNODE[k], b.UPNODE[m]) << "slot " << m;
+        EXPECT_EQ(m, slotOf(b, a.UPNODE[k]));
+        const std::string at = a.UPNODE[k];
+        EXPECT_EQ(a.DNNODE[k], b.DNNODE[m]) << at;
+        EXPECT_EQ(a.UPELEV[k], b.UPELEV[m]) << at;
+        EXPECT_EQ(a.DNELEV[k], b.DNELEV[m]) << at;
+        EXPECT_EQ(a.SLOPE[k], b.SLOPE[m]) << at;
+        EXPECT_EQ(a.LENGTH[k], b.LENGTH[m]) << at;
+        EXPECT_EQ(a.ISUB[k], b.ISUB[m]) << at;
+        EXPECT_EQ(a.XMANN[k], b.XMANN[m]) << at;
+        EXPECT_EQ(a.ISHAPE[k], b.ISHAPE[m]) << at;
+        EXPECT_EQ(a.RISE[k], b.RISE[m]) << at;
+        EXPECT_EQ(a.SPAN[k], b.SPAN[m]) << at;
+        EXPECT_EQ(a.ISHAPE[k] == 4 ? a.BOT[k] : 0, b.BOT[m]) << at;
+        EXPECT_EQ(a.INFLOW[k], b.INFLOW[m]) << at;
+        EXPECT_EQ(a.IPOP[k], b.IPOP[m]) << at;
+        EXPECT_EQ(std::round(a.FPC[k]), b.FPC[m]) << at;
+        EXPECT_EQ(std::round(a.UPP[k]), b.UPP[m]) << at;
+        EXPECT_EQ(a.INFILT[k], b.INFILT[m]) << at;
+        EXPECT_EQ(a.IPUMP[k], b.IPUMP[m]) << at;
+    }
+    EXPECT_EQ(a.NCOND, j);
+}
+
+// A slope-mode data set whose values fill the writer's fields: two-digit
+// subsystem numbers after a pair, an eight-digit default, thresholds of 100
+// and more, a population that fills its field, ten-digit flows.
+const char* const kWide =
+    "GRAVO\n"
+    "SLOPE MODE NETWORK WITH WIDE VALUES\n"
+    "21212\n"
+    "INFI 1 100 12 12345678\n"
+    "MANN 1 .012 12 .015\n"
+    "FLPC 1 150 12 80\n"
+    "PEAK 3.5 2.25 1.5\n"
+    "POPULATION 0 10000 12345678\n"
+    "FDEP OLD .5 99.9 .6 150 .75 1500 .9\n"
+    "FCAP NEW .8\n"
+    "SLOPE\n"
+    "SUBS 12\n"
+    "A1 A2 .0025 TRAP 24 36 12 .013 250\n"
+    "1234567890 150 75.5 0.4 2000000000 0\n"
+    "A2 OUT .00125 12000 400\n"
+    "0 0 0 0 0 1000000000\n"
+    "SUBS 1\n"
+    "B1 OUT2 0.01 HORS 30 32767 32767\n"
+    "0 20\n";
+
+TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"example network", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT")},
+        {"slope mode, values that fill their fields", kWide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        dir.write("NET.DAT", c.text);
+        test::Bench first("ONE.DAT YES\n", dir.path());
+        loadNetwork(first.state(), "NET.DAT");
+        STORE(first.state());
+        EXPECT_NE(std::string::npos, first.out().find("STORE SUCCESSFULLY COMPLETED."));
+        EXPECT_EQ(0, first.state().IREORD) << "the order was rebuilt";
+
+        test::Bench second("TWO.DAT YES\n", dir.path());
+        loadNetwork(second.state(), "ONE.DAT");
+        STORE(second.state());
+        EXPECT_NE(std::string::npos, second.out().find("STORE SUCCESSFULLY COMPLETED."));
+
+        EXPECT_EQ(dir.read("ONE.DAT"), dir.read("TWO.DAT"));
+        expectSameNetwork(first.state(), second.state());
+    }
+}
+
+}  // namespace
+}  // namespace gravo
