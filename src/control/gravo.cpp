@@ -24,8 +24,7 @@ bool isCommandCode(int16_t code) {
 
 void greet(State& s) {
     for (int i = 0; i < 11; ++i) SAY(s, "");
-    const std::string bell(1, BELL);
-    SAY(s, " " + A(2, bell) + A(2, bell) + A(2, bell));
+    SAY(s, " " + BELL2 + BELL2 + BELL2);
     SAY(s, " WELCOME TO GRAVO  ");
     SAY(s, "");
     SAY(s, "");

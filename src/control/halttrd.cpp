@@ -11,8 +11,6 @@
 namespace gravo {
 
 namespace {
-std::string bell() { return A(2, std::string(1, BELL)); }
-
 void discardLine(State& s) {
     int16_t ival = 0, itype = 0;
     Cell value;
@@ -24,15 +22,15 @@ void HALT(State& s) {
     int16_t ival = 0;
     Cell value;
     for (;;) {
-        SAY(s, " " + bell() + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.");
+        SAY(s, " " + BELL2 + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.");
         if (MATCH(s, "YES ", ival, value)) {
-            SAY(s, " " + bell() + "GRAVO SESSION HAS BEEN ENDED.");
+            SAY(s, " " + BELL2 + "GRAVO SESSION HAS BEEN ENDED.");
             SAY(s, "");
             SAY(s, "");
             FINISH(s, EXIT_NORMAL);
         }
         if (MATCH(s, "NO  ", ival, value)) {
-            SAY(s, " " + bell() + "HALT COMMAND DISREGARDED.");
+            SAY(s, " " + BELL2 + "HALT COMMAND DISREGARDED.");
             return;
         }
         discardLine(s);
@@ -40,7 +38,7 @@ void HALT(State& s) {
 }
 
 void TITLE(State& s) {
-    SAY(s, " " + bell() + "ENTER A NEW TITLE ON NEXT LINE.");
+    SAY(s, " " + BELL2 + "ENTER A NEW TITLE ON NEXT LINE.");
     PUT(s, LUCON, " I>", false);
     std::string line;
     if (!s.con.readLine(line)) ENDINP(s);
@@ -50,14 +48,14 @@ void TITLE(State& s) {
     int16_t ival = 0;
     Cell value;
     for (;;) {
-        SAY(s, " " + bell() + "INDICATE YES TO CONFIRM, NO TO CANCEL TITLE COMMAND ");
+        SAY(s, " " + BELL2 + "INDICATE YES TO CONFIRM, NO TO CANCEL TITLE COMMAND ");
         SAY(s, " " + A(80, title));
         if (MATCH(s, "YES ", ival, value)) {
             s.TITLE = title;
             return;
         }
         if (MATCH(s, "NO  ", ival, value)) {
-            SAY(s, " " + bell() + "TITLE COMMAND CANCELLED.  TITLE UNCHANGED.");
+            SAY(s, " " + BELL2 + "TITLE COMMAND CANCELLED.  TITLE UNCHANGED.");
             return;
         }
         discardLine(s);

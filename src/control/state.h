@@ -157,7 +157,7 @@ struct State {
 
 const std::string BLANK8 = "        ";
 const char BELL = '\a';
-// BELL written in a two-column field: one blank, then BEL.
+// BELL written in an A2 field, as every alert begins: one blank, then BEL.
 const std::string BELL2 = std::string(" ") + BELL;
 
 // Sets every table to its start-up value (the constructor does this too).

@@ -5,8 +5,8 @@
 #include "input/identi.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "control/finish.h"
 #include "control/output.h"
@@ -130,37 +130,17 @@ int16_t clamp16(double v) {
 }
 
 // Converts a number to single precision. False when it is too large for it;
-// a number too small for it becomes 0.
+// a number too small for it becomes 0 (or the nearest tiny value).
 bool toReal(const std::string& line, const Number& num, float& r) {
-    const std::string intPart = line.substr(num.intFirst - 1, std::max(0, num.intLast - num.intFirst + 1));
-    const std::string fracPart =
-        line.substr(num.fracFirst - 1, std::max(0, num.fracLast - num.fracFirst + 1));
-    const std::string expPart = line.substr(num.expFirst - 1, std::max(0, num.expLast - num.expFirst + 1));
+    auto part = [&line](int first, int last) { return line.substr(first - 1, std::max(0, last - first + 1)); };
+    const std::string intPart = part(num.intFirst, num.intLast);
     std::string text = num.negative ? "-" : "";
-    text += (intPart.empty() ? "0" : intPart) + "." + fracPart;
-    if (!expPart.empty()) text += std::string("E") + (num.expNegative ? "-" : "") + expPart;
-
-    float v = 0.0f;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec == std::errc()) {
-        r = v;
-        return true;
-    }
-    // Out of range: too large when the leading digit stands at or above the
-    // units place, too small otherwise.
-    const std::string digits = intPart + fracPart;
-    const std::size_t nonzero = digits.find_first_not_of('0');
-    if (nonzero == std::string::npos) {
-        r = 0.0f;
-        return true;
-    }
-    const long lead = static_cast<long>(nonzero);
-    const long big = 1000000;
-    long e = digitsValue(line, num.expFirst, num.expLast, big);
-    if (num.expNegative) e = -e;
-    const long order = static_cast<long>(intPart.size()) - lead - 1 + e;
-    if (order >= 0) return false;
-    r = 0.0f;
+    text += (intPart.empty() ? "0" : intPart) + "." + part(num.fracFirst, num.fracLast);
+    if (num.expLast >= num.expFirst)
+        text += std::string("E") + (num.expNegative ? "-" : "") + part(num.expFirst, num.expLast);
+    const float v = std::strtof(text.c_str(), nullptr);
+    if (std::isinf(v)) return false;
+    r = v;
     return true;
 }
 

@@ -15,10 +15,6 @@ namespace gravo {
 
 namespace {
 
-std::string bell() {
-    return A(2, std::string(1, BELL));
-}
-
 bool isStars(const std::string& field) {
     return !field.empty() && field.find_first_not_of('*') == std::string::npos;
 }
@@ -225,7 +221,7 @@ void STORE(State& s) {
     int16_t ival = 0, itype = 0;
     Cell value;
 
-    SAY(s, " " + bell() + "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.");
+    SAY(s, " " + BELL2 + "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.");
     SAY(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
     IDENTI(s, ival, value, TK_ANY, itype);
     if (value.w == "CANC" || value.w == "ERRO") return cancel(s);
@@ -237,7 +233,7 @@ void STORE(State& s) {
     name.resize(20, ' ');
     int16_t where = 0;
     if (FINDC(name, 1, 20, " ", 1, 1, where) == 0) {
-        SAY(s, " " + bell() + "ILLEGAL DISK FILE NAME.");
+        SAY(s, " " + BELL2 + "ILLEGAL DISK FILE NAME.");
         return cancel(s);
     }
     const std::string target = trimRight(name);

@@ -64,9 +64,15 @@ std::string DiskFiles::path(const std::string& name) const {
     return dir_ + "/" + name;
 }
 
+namespace {
+// A name that holds a NUL byte names no file: the system would see only the
+// part before it, and GRAVO would read or replace a file it did not name.
+bool usable(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
+}  // namespace
+
 bool DiskFiles::exists(const std::string& name) {
     struct stat st;
-    return !name.empty() && ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return usable(name) && ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
@@ -77,7 +83,7 @@ std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
 }
 
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
-    if (name.empty()) return nullptr;
+    if (!usable(name)) return nullptr;
     std::string target = path(name);
     auto f = std::make_unique<DiskOut>(target, target + ".gravo-new");
     if (!f->good()) return nullptr;

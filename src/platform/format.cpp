@@ -67,6 +67,12 @@ void significantDigits(double magnitude, int n, std::string& digits, int& expone
 
 bool allZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
 
+// G in its F form: Fw-4.d and four blanks; an overflow fills the whole field.
+std::string inFRange(int w, int d, double value) {
+    std::string f = F(w - 4, d, value);
+    return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
+}
+
 }  // namespace
 
 std::string A(int w, const std::string& text) {
@@ -105,13 +111,13 @@ std::string E(int w, int d, double value) {
 
 std::string G(int w, int d, double value) {
     if (!std::isfinite(value)) return stars(w);
-    if (value == 0.0) return F(w - 4, d > 0 ? d - 1 : 0, 0.0) + X(4);
+    if (value == 0.0) return inFRange(w, d > 0 ? d - 1 : 0, 0.0);
     std::string digits;
     int exponent = 0;
     if (d > 0) significantDigits(std::fabs(value), d, digits, exponent);
     // Shown in d significant digits, the value is .digits * 10**exponent; it
     // is in F range when that lies in [0.1, 10**d).
-    if (d > 0 && exponent >= 0 && exponent <= d) return F(w - 4, d - exponent, value) + X(4);
+    if (d > 0 && exponent >= 0 && exponent <= d) return inFRange(w, d - exponent, value);
     return E(w, d, value);
 }
 

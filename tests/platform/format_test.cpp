@@ -48,6 +48,7 @@ TEST(Format, FieldsLayOutLikeTheEditNotation) {
         {"G negative", G(10, 3, -12.5), " -12.5    "},
         {"G large E form", G(12, 4, 123456.0), "   .1235E+06"},
         {"G too wide", G(6, 3, 12345.0), "******"},
+        {"G too wide in its F form fills the field", G(6, 3, -999.4), "******"},
         {"E form", E(10, 3, 1234.0), "  .123E+04"},
         {"E three-digit exponent", E(10, 3, 1.0e120), "  .100+121"},
         {"X blanks", X(3), "   "},
