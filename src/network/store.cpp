@@ -4,6 +4,7 @@
 #include "network/store.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "control/output.h"
 #include "input/identi.h"
@@ -76,8 +77,14 @@ void peakingCards(State& s, Writer& w) {
         w.line(rec);
         return;
     }
+    // The leading points whose factor is above 0. Points the reader would
+    // refuse (a factor above the one before it, a population below the one
+    // before it: a short table followed by points left from an earlier one)
+    // end the table too, so that the stored file loads back whole.
     int n = 0;
-    while (n < NPEAK && s.PKFAC[n + 1] > 0.0f) ++n;
+    while (n < NPEAK && s.PKFAC[n + 1] > 0.0f &&
+           (n == 0 || (s.PKFAC[n + 1] <= s.PKFAC[n] && s.PKPOP[n + 1] >= s.PKPOP[n])))
+        ++n;
     std::string peak = "PEAK" + X(6);
     std::string popu = "POPULATION";
     for (int j = 1; j <= n; ++j) {
@@ -88,9 +95,20 @@ void peakingCards(State& s, Writer& w) {
     w.line(popu);
 }
 
+// A number in its shortest form, for a card that must be narrowed: no
+// leading blanks and no trailing zeros after the point (" 15.0" is "15.").
+std::string shortest(const std::string& field) {
+    std::string f = field.substr(std::min(field.find_first_not_of(' '), field.size()));
+    if (f.find('.') != std::string::npos)
+        while (!f.empty() && f.back() == '0') f.pop_back();
+    return f;
+}
+
 // One card per criteria row that has its end mark (a zero threshold); a row
 // without one cannot be written in a form the reader takes back whole.
 void criteriaCards(State& s, Writer& w) {
+    // The reader takes no field after one that ends beyond this column.
+    constexpr std::size_t LASTDATA = 99;
     const char* rowWord[3] = {"", "OLD", "NEW"};
     for (int i = 1; i <= 2; ++i) {
         int k = 0;
@@ -100,12 +118,24 @@ void criteriaCards(State& s, Writer& w) {
                 break;
             }
         if (k == 0) continue;
-        std::string rec = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
-        rec += X(10 - static_cast<int>(rec.size())) + A(3, rowWord[i]);
-        join(rec, fitF(7, 2, s.CRFRAC[i][1]));
+        std::string head = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
+        head += X(10 - static_cast<int>(head.size())) + A(3, rowWord[i]);
+        std::vector<std::string> fields = {fitF(7, 2, s.CRFRAC[i][1])};
         for (int j = 1; j <= k - 1; ++j) {
-            join(rec, fitF(5, 1, s.CRDIAM[i][j]));
-            join(rec, fitF(5, 2, s.CRFRAC[i][j + 1]));
+            fields.push_back(fitF(5, 1, s.CRDIAM[i][j]));
+            fields.push_back(fitF(5, 2, s.CRFRAC[i][j + 1]));
+        }
+        // The fixed columns, unless a field before the last would end beyond
+        // the reader's last column: then the fields are packed closely.
+        std::string rec = head;
+        bool fits = true;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            join(rec, fields[f]);
+            if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
+        }
+        if (!fits) {
+            rec = head;
+            for (const std::string& f : fields) rec += " " + shortest(f);
         }
         w.line(rec);
     }

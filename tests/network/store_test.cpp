@@ -316,6 +316,11 @@ TEST(Wrstor, PeakingCards) {
          {3.5f, 2.25f, 1.0f, 0, 0.5f, 0, 0},
          {0, 1000, 50000, 0, 0, 0, 0},
          {"PEAK           3.50     2.25     1.00", "POPULATION       0.    1000.   50000."}},
+        {"points out of the reader's order end the table",
+         false,
+         {0.5f, 1.0f, 0, 0, 0, 0, 0},
+         {0, 100000, 0, 0, 0, 0, 0},
+         {"PEAK            .50", "POPULATION       0."}},
         {"seven points",
          false,
          {7, 6, 5, 4, 3, 2, 1},
@@ -382,6 +387,11 @@ TEST(Wrstor, CriteriaRows) {
          {1, ten, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
          {2, {0}, {0.8f}},
          {"FDEPTH    NEW    .80"}},
+        {"ten points are packed closely so that the reader takes them all; nine keep the columns",
+         {1, {6, 8, 10, 12, 15, 18, 21, 24, 27, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f, .45f}},
+         {1, {6, 8, 10, 12, 15, 18, 21, 24, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f}},
+         {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 27. .45",
+          "FCAPAC    NEW    .90  6.0  .85  8.0  .80 10.0  .75 12.0  .70 15.0  .65 18.0  .60 21.0  .55 24.0  .50"}},
         {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
     };
     for (const Case& c : cases) {
@@ -716,7 +726,7 @@ void expectSameNetwork(const State& a, const State& b) {
         EXPECT_EQ(a.SUBFPC[j], b.SUBFPC[j]) << j;
     }
     EXPECT_EQ(a.PKEQN, b.PKEQN);
-    for (int j = 1; j <= NPEAK && a.PKFAC[j] > 0.0f; ++j) {
+    for (int j = 1; j <= NPEAK; ++j) {
         EXPECT_EQ(a.PKFAC[j], b.PKFAC[j]) << j;
         EXPECT_EQ(a.PKPOP[j], b.PKPOP[j]) << j;
     }
@@ -782,6 +792,20 @@ const char* const kWide =
     "B1 OUT2 0.01 HORS 30 32767 32767\n"
     "0 20\n";
 
+// Rows of ten points, which the fixed columns would carry past the last column
+// the reader takes, and a one-point peaking table, which keeps the second
+// start-up point behind it.
+const char* const kLongRows =
+    "GRAVO\n"
+    "TEN POINT CRITERIA AND A ONE POINT PEAKING TABLE\n"
+    "11111\n"
+    "PEAK .5\n"
+    "POPULATION 0\n"
+    "FCAP OLD .9 6 .85 8 .8 10 .75 12 .7 15 .65 18 .6 21 .55 24 .5 27 .45\n"
+    "FDEP NEW .9 117 .85 168 .8 219 .75 270 .7 321 .65 372 .6 423 .55 474 .5 569 .45\n"
+    "MH1 OUT 100 99 12 .013 100\n"
+    "0 10\n";
+
 TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
     struct Case {
         const char* label;
@@ -790,6 +814,7 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
     const Case cases[] = {
         {"example network", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT")},
         {"slope mode, values that fill their fields", kWide},
+        {"ten-point criteria rows, one-point peaking table", kLongRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
