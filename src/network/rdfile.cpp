@@ -506,34 +506,26 @@ First Reader::firstCard(Conduit& c) {
         if (!real(v) || !fits16(v, *dims[j])) return First::ERROR;
     }
 
-    // A third number is not understood: it is no part of a conduit's card.
-    float value[2];
-    std::string text[2];
-    int n = 0;
-    for (;;) {
+    // At most two numbers follow, the Manning coefficient and the length in
+    // either order; a third is not understood, and makes the card an error.
+    c.length = 0;
+    c.xmann = s.SUBMAN[c.isub];
+    for (int n = 1;; ++n) {
         float v = 0.0f;
         if (!real(v)) {
             if (s.ITYPE == CT_NONE) break;
             return First::ERROR;
         }
-        if (n == 2) return First::ERROR;
-        int16_t length = 0;
-        if (v > 1.0f && !fits16(v, length)) return First::ERROR;
-        value[n] = v;
-        text[n] = s.CARD.substr(s.IBEG - 1, s.ILEN);
-        ++n;
-    }
-    c.length = 0;
-    c.xmann = s.SUBMAN[c.isub];
-    for (int j = 0; j < n; ++j) {
-        if (value[j] > 0.0f && value[j] <= 0.08f) {
-            c.xmann = value[j];
-        } else if (value[j] > 1.0f) {
-            fits16(value[j], c.length);
+        if (n > 2) return First::ERROR;
+        if (v > 0.0f && v <= 0.08f) {
+            c.xmann = v;
+        } else if (v > 1.0f) {
+            if (!fits16(v, c.length)) return First::ERROR;
         } else {
             SAY(s, " FOLLOWING LINE, NUMBER " + lineNo(3, s.LINENO) + " IN INPUT FILE: ");
             SAY(s, " " + card(79));
-            SAY(s, " VALUE OF " + text[j] + " NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) ");
+            SAY(s, " VALUE OF " + s.CARD.substr(s.IBEG - 1, s.ILEN) +
+                       " NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) ");
             SAY(s, " AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.");
         }
     }

@@ -292,6 +292,17 @@ TEST(Rdfile, ConduitErrorsDisregardTheRecordAndTheNextCard) {
     }
 }
 
+TEST(Rdfile, RangeWarningComesBeforeTheErrorFoundLaterOnItsCard) {
+    const std::string card = "C D 10 9 12 0.5 XYZ";
+    Load l(HEAD + card + "\n0\n");
+    EXPECT_EQ(HEADOUT + "FOLLOWING LINE, NUMBER   4 IN INPUT FILE: \n" + padTo(card, 79) +
+                  "\nVALUE OF 0.5 NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) \n"
+                  "AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.\n" +
+                  errorOut("   4TH", card),
+              l.out());
+    EXPECT_EQ(0, l.s().NCOND);
+}
+
 TEST(Rdfile, RecordNumbersAreLineNumbersOfTheFile) {
     // Blank and control lines count; so do the cards of good records and the
     // card swallowed after an error.
