@@ -206,10 +206,11 @@ void cancel(State& s) {
     SAY(s, " STORE COMMAND CANCELLED.");
 }
 
-// Writes the data file NAME through a file that replaces it only when every
-// record is out. Says what went wrong and returns false on any failure.
+// Writes the data file named by the 20-column field NAME through a file that
+// replaces it only when every record is out. Says what went wrong and returns
+// false on any failure.
 bool writeFile(State& s, const std::string& name) {
-    s.store = s.fs.openWrite(name);
+    s.store = s.fs.openWrite(trimRight(name));
     if (!s.store) {
         SAY(s, " ERROR IN OPENING FILE " + name);
         return false;
@@ -287,7 +288,7 @@ void STORE(State& s) {
     // so that the run keeps its data file open.
     const bool loaded = name == s.FILENM;
     if (loaded) s.data.reset();
-    const bool ok = writeFile(s, target);
+    const bool ok = writeFile(s, name);
     if (loaded) s.data = s.fs.openRead(target);
     if (!ok) return cancel(s);
     SAY(s, " STORE SUCCESSFULLY COMPLETED.");

@@ -616,11 +616,11 @@ TEST(Store, FailuresLeaveTheOldFileAndCancel) {
         std::string message;
     };
     const Case cases[] = {
-        {"file cannot be created", true, 0, false, "ERROR IN OPENING FILE OLD.DAT\n"},
-        {"first write fails", false, 1, false, "ERROR IN WRITING FILE OLD.DAT\n"},
-        {"a conduit card fails", false, 12, false, "ERROR IN WRITING FILE OLD.DAT\n"},
-        {"last record fails", false, 13, false, "ERROR IN WRITING FILE OLD.DAT\n"},
-        {"commit fails", false, 0, true, "ERROR IN WRITING FILE OLD.DAT\n"},
+        {"file cannot be created", true, 0, false, "ERROR IN OPENING FILE OLD.DAT             \n"},
+        {"first write fails", false, 1, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"a conduit card fails", false, 12, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"last record fails", false, 13, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"commit fails", false, 0, true, "ERROR IN WRITING FILE OLD.DAT             \n"},
     };
     for (const Case& c : cases) {
         FakeBench b("OLD.DAT YES\n");
@@ -686,7 +686,7 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     b.clearOut();
     STORE(s);  // a directory that does not exist
     EXPECT_EQ(kAsk + "I>NODIR/NEW.DAT YES\n" + confirm("NODIR/NEW.DAT       ", false) +
-                  "ERROR IN OPENING FILE NODIR/NEW.DAT\nSTORE COMMAND CANCELLED.\n",
+                  "ERROR IN OPENING FILE NODIR/NEW.DAT       \nSTORE COMMAND CANCELLED.\n",
               b.out());
 }
 
