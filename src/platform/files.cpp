@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace gravo {
 
@@ -32,6 +34,9 @@ public:
         if (!committed_) std::remove(temp_.c_str());
     }
     bool good() const { return file_ != nullptr; }
+    void keepMode(mode_t mode) {
+        if (::fchmod(::fileno(file_), mode) != 0) failed_ = true;
+    }
     bool writeLine(const std::string& line) override {
         if (!file_ || failed_) return false;
         if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF)
@@ -85,8 +90,20 @@ std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     if (!usable(name)) return nullptr;
     std::string target = path(name);
+    struct stat st;
+    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    if (replacing) {
+        // Only a file that could be opened for writing is replaced, and it
+        // keeps its permissions; a link keeps pointing at the file it names.
+        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return nullptr;
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
     auto f = std::make_unique<DiskOut>(target, target + ".gravo-new");
     if (!f->good()) return nullptr;
+    if (replacing) f->keepMode(st.st_mode & 07777);
     return f;
 }
 
