@@ -1,3 +1,5 @@
+// Records to the console or the report, the only two units GRAVO writes
+// records to; every routine that writes a message goes through PUT.
 #include "control/output.h"
 
 namespace gravo {

@@ -1,3 +1,5 @@
+// Physical lines of the data file, for the fixed header records and the card
+// parser; the count of lines read gives the line numbers in messages.
 #include "network/rdline.h"
 
 namespace gravo {
