@@ -1,5 +1,5 @@
-// Records to the console or the report, the only two units GRAVO writes
-// records to; every routine that writes a message goes through PUT.
+// Writing records to the console or to the report. Every message and listing
+// goes through PUT; STORE writes its data file through its own OutFile.
 #include "control/output.h"
 
 namespace gravo {
