@@ -389,6 +389,14 @@ TEST(Wrstor, CriteriaRows) {
          {1, {6, 8, 10, 12, 15, 18, 21, 24, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f}},
          {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 27. .45",
           "FCAPAC    NEW    .90  6.0  .85  8.0  .80 10.0  .75 12.0  .70 15.0  .65 18.0  .60 21.0  .55 24.0  .50"}},
+        {"ten points with thresholds of a few hundred and decimals: packed under the kind's four letters, "
+         "the ninth threshold ends in column 98 and the last fraction is read",
+         {1,
+          {117.5f, 168.5f, 219.5f, 270.5f, 321.5f, 372.5f, 423.5f, 474.5f, 569.5f, 0},
+          {.85f, .84f, .83f, .82f, .81f, .79f, .78f, .77f, .76f, .75f}},
+         {2, {0}, {0.8f}},
+         {"FCAP OLD .85 117.5 .84 168.5 .83 219.5 .82 270.5 .81 321.5 .79 372.5 .78 423.5 .77 474.5 .76 569.5 .75",
+          "FDEPTH    NEW    .80"}},
         {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
     };
     for (const Case& c : cases) {
