@@ -118,25 +118,36 @@ void criteriaCards(State& s, Writer& w) {
                 break;
             }
         if (k == 0) continue;
-        std::string head = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
-        head += X(10 - static_cast<int>(head.size())) + A(3, rowWord[i]);
+        const std::string word = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
+        const std::string head = word + X(10 - static_cast<int>(word.size())) + A(3, rowWord[i]);
         std::vector<std::string> fields = {fitF(7, 2, s.CRFRAC[i][1])};
         for (int j = 1; j <= k - 1; ++j) {
             fields.push_back(fitF(5, 1, s.CRDIAM[i][j]));
             fields.push_back(fitF(5, 2, s.CRFRAC[i][j + 1]));
         }
-        // The fixed columns, unless a field before the last would end beyond
-        // the reader's last column: then the fields are packed closely.
-        std::string rec = head;
+        // The record from LEAD and the fields, in their columns or, PACKED,
+        // in their shortest forms one blank apart; FITS tells whether every
+        // field before the last ends by the reader's last column.
         bool fits = true;
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            join(rec, fields[f]);
-            if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
-        }
-        if (!fits) {
-            rec = head;
-            for (const std::string& f : fields) rec += " " + shortest(f);
-        }
+        auto layout = [&](const std::string& lead, bool packed) {
+            std::string rec = lead;
+            fits = true;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                if (packed)
+                    rec += " " + shortest(fields[f]);
+                else
+                    join(rec, fields[f]);
+                if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
+            }
+            return rec;
+        };
+        // The fixed columns; else the fields packed closely. Ten points whose
+        // thresholds of 100 and more have decimals reach past the reader's
+        // column even so: then the kind is written in the four letters the
+        // reader knows it by, with one blank before the row word.
+        std::string rec = layout(head, false);
+        if (!fits) rec = layout(head, true);
+        if (!fits) rec = layout(word.substr(0, 4) + " " + rowWord[i], true);
         w.line(rec);
     }
 }

@@ -5,17 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "network/rdfile.h"
-#include "network/struct.h"
 #include "platform/console.h"
 #include "platform/format.h"
+#include "support/roundtrip.h"
 #include "support/session.h"
-#include "support/verify.h"
 
 namespace gravo {
 namespace {
@@ -392,6 +389,14 @@ TEST(Wrstor, CriteriaRows) {
          {1, {6, 8, 10, 12, 15, 18, 21, 24, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f}},
          {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 27. .45",
           "FCAPAC    NEW    .90  6.0  .85  8.0  .80 10.0  .75 12.0  .70 15.0  .65 18.0  .60 21.0  .55 24.0  .50"}},
+        {"ten points with thresholds of a few hundred and decimals: packed under the kind's four letters, "
+         "the ninth threshold ends in column 98 and the last fraction is read",
+         {1,
+          {117.5f, 168.5f, 219.5f, 270.5f, 321.5f, 372.5f, 423.5f, 474.5f, 569.5f, 0},
+          {.85f, .84f, .83f, .82f, .81f, .79f, .78f, .77f, .76f, .75f}},
+         {2, {0}, {0.8f}},
+         {"FCAP OLD .85 117.5 .84 168.5 .83 219.5 .82 270.5 .81 321.5 .79 372.5 .78 423.5 .77 474.5 .76 569.5 .75",
+          "FDEPTH    NEW    .80"}},
         {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
     };
     for (const Case& c : cases) {
@@ -692,82 +697,6 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
 
 // --- Round trip ------------------------------------------------------------
 
-// Loads a data file as start-up does: the reader, then the structure, with
-// the analysis order out of date.
-void loadNetwork(State& s, const std::string& name) {
-    s.FILENM = A(20, "");
-    s.FILENM.replace(0, name.size(), name);
-    s.data = s.fs.openRead(name);
-    ASSERT_TRUE(s.data) << name;
-    RDFILE(s);
-    STRUCT(s, s.NCOND);
-    s.IREORD = 1;
-    EXPECT_TRUE(test::VerifyNetwork(s)) << name;
-}
-
-int slotOf(const State& s, const std::string& up) {
-    for (int k = 1; k <= MAXC; ++k)
-        if (s.UPNODE[k] == up && s.DNNODE[k] != BLANK8) return k;
-    return 0;
-}
-
-// Everything the data file carries is the same in both loads, except that
-// flow per capita and unmodelled upstream miles are whole numbers after the
-// store, and the conduits stand in the first load's analysis order.
-void expectSameNetwork(const State& a, const State& b) {
-    EXPECT_EQ(a.TITLE, b.TITLE);
-    EXPECT_EQ(a.IUNITS, b.IUNITS);
-    EXPECT_EQ(a.SLOPMD, b.SLOPMD);
-    int S = 1;
-    for (int k = 1; k <= MAXC; ++k) S = std::max<int>(S, a.ISUB[k]);
-    for (int j = 1; j <= S; ++j) {
-        EXPECT_EQ(a.SUBINF[j], b.SUBINF[j]) << j;
-        EXPECT_EQ(a.SUBMAN[j], b.SUBMAN[j]) << j;
-        EXPECT_EQ(a.SUBFPC[j], b.SUBFPC[j]) << j;
-    }
-    EXPECT_EQ(a.PKEQN, b.PKEQN);
-    for (int j = 1; j <= NPEAK; ++j) {
-        EXPECT_EQ(a.PKFAC[j], b.PKFAC[j]) << j;
-        EXPECT_EQ(a.PKPOP[j], b.PKPOP[j]) << j;
-    }
-    for (int i = 1; i <= 2; ++i) {
-        EXPECT_EQ(a.ICRIT[i], b.ICRIT[i]) << i;
-        for (int j = 1; j <= a.NCRIT; ++j) {
-            EXPECT_EQ(a.CRFRAC[i][j], b.CRFRAC[i][j]) << i << "," << j;
-            EXPECT_EQ(a.CRDIAM[i][j], b.CRDIAM[i][j]) << i << "," << j;
-            if (a.CRDIAM[i][j] == 0.0f) break;
-        }
-    }
-    ASSERT_EQ(a.NCOND, b.NCOND);
-    int j = 0;
-    for (int p = 1; a.IORDER[p] != 0; ++p) {
-        const int k = a.IORDER[p];
-        if (k < 0) continue;
-        const int m = ++j;  // the stored file lists the conduits in this order
-        ASSERT_EQ(a.UPNODE[k], b.UPNODE[m]) << "slot " << m;
-        EXPECT_EQ(m, slotOf(b, a.UPNODE[k]));
-        const std::string at = a.UPNODE[k];
-        EXPECT_EQ(a.DNNODE[k], b.DNNODE[m]) << at;
-        EXPECT_EQ(a.UPELEV[k], b.UPELEV[m]) << at;
-        EXPECT_EQ(a.DNELEV[k], b.DNELEV[m]) << at;
-        EXPECT_EQ(a.SLOPE[k], b.SLOPE[m]) << at;
-        EXPECT_EQ(a.LENGTH[k], b.LENGTH[m]) << at;
-        EXPECT_EQ(a.ISUB[k], b.ISUB[m]) << at;
-        EXPECT_EQ(a.XMANN[k], b.XMANN[m]) << at;
-        EXPECT_EQ(a.ISHAPE[k], b.ISHAPE[m]) << at;
-        EXPECT_EQ(a.RISE[k], b.RISE[m]) << at;
-        EXPECT_EQ(a.SPAN[k], b.SPAN[m]) << at;
-        EXPECT_EQ(a.ISHAPE[k] == 4 ? a.BOT[k] : 0, b.BOT[m]) << at;
-        EXPECT_EQ(a.INFLOW[k], b.INFLOW[m]) << at;
-        EXPECT_EQ(a.IPOP[k], b.IPOP[m]) << at;
-        EXPECT_EQ(std::round(a.FPC[k]), b.FPC[m]) << at;
-        EXPECT_EQ(std::round(a.UPP[k]), b.UPP[m]) << at;
-        EXPECT_EQ(a.INFILT[k], b.INFILT[m]) << at;
-        EXPECT_EQ(a.IPUMP[k], b.IPUMP[m]) << at;
-    }
-    EXPECT_EQ(a.NCOND, j);
-}
-
 // A slope-mode data set whose values fill the writer's fields: two-digit
 // subsystem numbers after a pair, an eight-digit default, thresholds of 100
 // and more, a population that fills its field, ten-digit flows.
@@ -821,18 +750,18 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
         test::ScratchDir dir;
         dir.write("NET.DAT", c.text);
         test::Bench first("ONE.DAT YES\n", dir.path());
-        loadNetwork(first.state(), "NET.DAT");
+        test::loadNetwork(first.state(), "NET.DAT");
         STORE(first.state());
         EXPECT_NE(std::string::npos, first.out().find("STORE SUCCESSFULLY COMPLETED."));
         EXPECT_EQ(0, first.state().IREORD) << "the order was rebuilt";
 
         test::Bench second("TWO.DAT YES\n", dir.path());
-        loadNetwork(second.state(), "ONE.DAT");
+        test::loadNetwork(second.state(), "ONE.DAT");
         STORE(second.state());
         EXPECT_NE(std::string::npos, second.out().find("STORE SUCCESSFULLY COMPLETED."));
 
         EXPECT_EQ(dir.read("ONE.DAT"), dir.read("TWO.DAT"));
-        expectSameNetwork(first.state(), second.state());
+        test::expectSameNetwork(first.state(), second.state());
     }
 }
 
