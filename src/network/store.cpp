@@ -104,11 +104,29 @@ std::string shortest(const std::string& field) {
     return f;
 }
 
+// The reader takes no field after one that ends beyond this column.
+constexpr std::size_t LASTDATA = 99;
+
+// A criteria card from LEAD and the fields, in their columns or, PACKED, in
+// their shortest forms one blank apart. False when a field before the last
+// would end beyond the reader's last column.
+bool criteriaCard(const std::string& lead, const std::vector<std::string>& fields, bool packed,
+                  std::string& rec) {
+    rec = lead;
+    bool fits = true;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (packed)
+            rec += " " + shortest(fields[f]);
+        else
+            join(rec, fields[f]);
+        if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
+    }
+    return fits;
+}
+
 // One card per criteria row that has its end mark (a zero threshold); a row
 // without one cannot be written in a form the reader takes back whole.
 void criteriaCards(State& s, Writer& w) {
-    // The reader takes no field after one that ends beyond this column.
-    constexpr std::size_t LASTDATA = 99;
     const char* rowWord[3] = {"", "OLD", "NEW"};
     for (int i = 1; i <= 2; ++i) {
         int k = 0;
@@ -125,29 +143,13 @@ void criteriaCards(State& s, Writer& w) {
             fields.push_back(fitF(5, 1, s.CRDIAM[i][j]));
             fields.push_back(fitF(5, 2, s.CRFRAC[i][j + 1]));
         }
-        // The record from LEAD and the fields, in their columns or, PACKED,
-        // in their shortest forms one blank apart; FITS tells whether every
-        // field before the last ends by the reader's last column.
-        bool fits = true;
-        auto layout = [&](const std::string& lead, bool packed) {
-            std::string rec = lead;
-            fits = true;
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                if (packed)
-                    rec += " " + shortest(fields[f]);
-                else
-                    join(rec, fields[f]);
-                if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
-            }
-            return rec;
-        };
         // The fixed columns; else the fields packed closely. Ten points whose
         // thresholds of 100 and more have decimals reach past the reader's
         // column even so: then the kind is written in the four letters the
         // reader knows it by, with one blank before the row word.
-        std::string rec = layout(head, false);
-        if (!fits) rec = layout(head, true);
-        if (!fits) rec = layout(word.substr(0, 4) + " " + rowWord[i], true);
+        std::string rec;
+        if (!criteriaCard(head, fields, false, rec) && !criteriaCard(head, fields, true, rec))
+            criteriaCard(word.substr(0, 4) + " " + rowWord[i], fields, true, rec);
         w.line(rec);
     }
 }
