@@ -2,15 +2,15 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "control/finish.h"
+#include "core/finish.h"
 #include "control/halttrd.h"
-#include "control/output.h"
+#include "core/output.h"
 #include "input/identi.h"
 #include "network/rdfile.h"
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/listings.h"
+#include "report/unitcrit.h"
 
 namespace gravo {
 

@@ -1,7 +1,7 @@
 // The main program: start-up, loading, and the command loop.
 #pragma once
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

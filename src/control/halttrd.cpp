@@ -2,8 +2,8 @@
 // at IVERB: their records are always written.
 #include "control/halttrd.h"
 
-#include "control/finish.h"
-#include "control/output.h"
+#include "core/finish.h"
+#include "core/output.h"
 #include "input/identi.h"
 #include "input/sufwhich.h"
 #include "platform/format.h"

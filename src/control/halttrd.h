@@ -1,7 +1,7 @@
 // HALT ends the run after confirmation; TITLE replaces the data set's title.
 #pragma once
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "control/finish.h"
-#include "control/output.h"
+#include "core/finish.h"
+#include "core/output.h"
 #include "input/string.h"
 
 namespace gravo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

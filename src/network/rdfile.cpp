@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/finish.h"
-#include "control/output.h"
+#include "core/finish.h"
+#include "core/output.h"
 #include "input/sufwhich.h"
 #include "network/allwet.h"
 #include "network/rdline.h"
@@ -338,12 +338,7 @@ void Reader::peakTable() {
     if (s.PKEQN) {
         // A table after an equation replaces it; the equation's coefficients
         // are no points of a table, so the table starts from its start-up form.
-        s.PKEQN = false;
-        s.PKPOP.fill(0.0f);
-        s.PKFAC.fill(0.0f);
-        s.PKPOP[1] = 0.0f;
-        s.PKPOP[2] = 100000.0f;
-        s.PKFAC[1] = s.PKFAC[2] = 1.0f;
+        INIPK(s);
     }
     for (int j = 1; j <= n; ++j) {
         s.PKPOP[j] = pop[j];

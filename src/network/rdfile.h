@@ -3,7 +3,7 @@
 // too many errors or too many conduits end the run.
 #pragma once
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

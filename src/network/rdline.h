@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "control/output.h"
+#include "core/output.h"
 #include "input/identi.h"
 #include "input/string.h"
 #include "network/struct.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "control/finish.h"
-#include "control/output.h"
+#include "core/finish.h"
+#include "core/output.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
 #include "platform/format.h"

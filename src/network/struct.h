@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

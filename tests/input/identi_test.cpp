@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "control/finish.h"
+#include "core/finish.h"
 #include "support/session.h"
 
 namespace gravo {

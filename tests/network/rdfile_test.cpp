@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "control/finish.h"
+#include "core/finish.h"
 #include "network/struct.h"
 #include "support/session.h"
 #include "support/verify.h"

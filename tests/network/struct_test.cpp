@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/finish.h"
+#include "core/finish.h"
 #include "network/lookup.h"
 #include "platform/format.h"
 #include "support/session.h"

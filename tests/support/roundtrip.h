@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo::test {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo::test {
 

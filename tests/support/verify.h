@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo::test {
 

@@ -1,6 +1,6 @@
 // Writing records to the console or to the report. Every message and listing
 // goes through PUT; STORE writes its data file through its own OutFile.
-#include "control/output.h"
+#include "core/output.h"
 
 namespace gravo {
 

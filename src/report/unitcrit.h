@@ -2,7 +2,7 @@
 // start-up, RUN, LIST and BATCH.
 #pragma once
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 

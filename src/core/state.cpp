@@ -1,5 +1,5 @@
 // Start-up values of the network tables.
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 
@@ -28,13 +28,7 @@ void INITAB(State& s) {
         s.SUBFPC[j] = 150;
     }
 
-    s.PKPOP.fill(0.0f);
-    s.PKFAC.fill(0.0f);
-    s.PKPOP[1] = 0.0f;
-    s.PKPOP[2] = 100000.0f;
-    s.PKFAC[1] = 1.0f;
-    s.PKFAC[2] = 1.0f;
-    s.PKEQN = false;
+    INIPK(s);
 
     s.ICRIT = {0, 1, 1};
     for (int i = 0; i <= 2; ++i)
@@ -80,6 +74,16 @@ void INITAB(State& s) {
     s.CTOKEN = std::string(20, ' ');
     s.ITYPE = 0;
     s.LINENO = 0;
+}
+
+void INIPK(State& s) {
+    s.PKPOP.fill(0.0f);
+    s.PKFAC.fill(0.0f);
+    s.PKPOP[1] = 0.0f;
+    s.PKPOP[2] = 100000.0f;
+    s.PKFAC[1] = 1.0f;
+    s.PKFAC[2] = 1.0f;
+    s.PKEQN = false;
 }
 
 }  // namespace gravo

@@ -1,7 +1,7 @@
 // Ending a run: closing the files and unwinding to main().
-#include "control/finish.h"
+#include "core/finish.h"
 
-#include "control/output.h"
+#include "core/output.h"
 
 namespace gravo {
 

@@ -1,11 +1,11 @@
 // The units listing (console only) and the flow evaluation criteria listing
 // (console or report). Start-up, RUN, LIST and BATCH call them; both only read
 // the tables.
-#include "report/listings.h"
+#include "report/unitcrit.h"
 
 #include <array>
 
-#include "control/output.h"
+#include "core/output.h"
 #include "platform/format.h"
 
 namespace gravo {

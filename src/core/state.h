@@ -87,10 +87,10 @@ struct State {
     Slots<int16_t> ISIB;   // next conduit discharging into the same one; 0 = end
     Slots<int16_t> IPOS;   // position of the slot in IORDER
     std::array<int16_t, NORDER + 1> IORDER;  // analysis order; root entries negated; 0 ends it
-    int16_t NROOT = 0;                        // number of root entries (<= 20)
+    int16_t NROOT;                        // number of root entries (<= 20)
     std::array<int16_t, MAXROOT + 1> IROOT;   // slots of the root entries
     std::array<int16_t, MAXROOT + 1> IRBEG;   // where the tree of IROOT(i) starts in IORDER
-    int16_t IREORD = 0;                       // 1 = IORDER, IPOS, IRBEG must be rebuilt
+    int16_t IREORD;                       // 1 = IORDER, IPOS, IRBEG must be rebuilt
     std::array<int16_t, NHASH + 1> IHASH;     // name index: slot, 0 = empty, -1 = deleted
 
     // --- Subsystem defaults, indexed by subsystem number. ---
@@ -101,13 +101,13 @@ struct State {
     // --- Peaking table. ---
     std::array<float, NPEAK + 1> PKPOP;  // population break points, ascending
     std::array<float, NPEAK + 1> PKFAC;  // factors; the six equation coefficients when PKEQN
-    bool PKEQN = false;                  // the peaking equation is in force
+    bool PKEQN;                  // the peaking equation is in force
 
     // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
     std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
     float CRDIAM[3][NCRITS + 1];   // point J applies below CRDIAM(I,J); the list ends at a 0
     float CRFRAC[3][NCRITS + 1];   // allowed fraction of point J
-    int16_t NCRIT = NCRITS;        // points per row
+    int16_t NCRIT;        // points per row
 
     // --- Units. ---
     std::array<int16_t, 6> IUNITS;  // 1 English, 2 metric, for classes 1..5
@@ -118,36 +118,36 @@ struct State {
     // --- Run state. ---
     std::string TITLE;   // 80 characters
     std::string FILENM;  // 20 characters, the data file loaded at start-up
-    int16_t IVERB = 1;   // 1 = commands print their guiding prompts
-    bool SLOPMD = false; // the data set gives slopes instead of inverts
-    int16_t IRUN = 0;    // type of the last completed analysis; 0 = none
-    float FIXPF = 0.0f;  // fixed peaking factor of the current analysis; 0 = none
-    int16_t NCOND = 0;   // conduits read from the data file (slots 1..NCOND)
+    int16_t IVERB;   // 1 = commands print their guiding prompts
+    bool SLOPMD; // the data set gives slopes instead of inverts
+    int16_t IRUN;    // type of the last completed analysis; 0 = none
+    float FIXPF;  // fixed peaking factor of the current analysis; 0 = none
+    int16_t NCOND;   // conduits read from the data file (slots 1..NCOND)
 
     // --- Token reader (IDENTI). ---
     std::string LINE;      // current typed line, blank-filled to 127 columns
-    int16_t IB = 0;        // first column of the current token
-    int16_t IE = 0;        // last column of the current token; 0 after a line is read
-    bool NEWLIN = true;    // the next call reads a new line
-    bool KEEP = false;     // the current token was refused and is pending
-    int16_t TKIND = 0;     // kind of the current token
-    int16_t TIVAL = 0;     // integer value of the current token
+    int16_t IB;        // first column of the current token
+    int16_t IE;        // last column of the current token; 0 after a line is read
+    bool NEWLIN;    // the next call reads a new line
+    bool KEEP;     // the current token was refused and is pending
+    int16_t TKIND;     // kind of the current token
+    int16_t TIVAL;     // integer value of the current token
     Cell TVALUE;           // 4-byte value of the current token
     std::string TNAME;     // current token as a manhole name, 8 characters right-justified
     std::string TTOKEN;    // current token left-justified, 20 characters
 
     // --- Card field parser (ALLWET). ---
     std::string CARD;      // current card image, 120 columns
-    int16_t IBEG = 0;      // first column of the current field
-    int16_t INEXT = 120;   // column where the search for the next field starts
-    int16_t IEND = 0;      // last column of the current field
-    int16_t ILEN = 0;      // length of the current field
-    int16_t IPEND = 0;     // 1 = the current field is offered again
-    int16_t INEWC = 1;     // 1 = the next request starts a new card
+    int16_t IBEG;      // first column of the current field
+    int16_t INEXT;   // column where the search for the next field starts
+    int16_t IEND;      // last column of the current field
+    int16_t ILEN;      // length of the current field
+    int16_t IPEND;     // 1 = the current field is offered again
+    int16_t INEWC;     // 1 = the next request starts a new card
     std::string CNAME;     // current field as a manhole name, right-justified
     std::string CTOKEN;    // current field left-justified, 20 characters
-    int16_t ITYPE = 0;     // outcome of the last ALLWET call
-    int LINENO = 0;        // physical line number of the last line read from the data file
+    int16_t ITYPE;     // outcome of the last ALLWET call
+    int LINENO;        // physical line number of the last line read from the data file
 
     // --- Open files. ---
     std::unique_ptr<InFile> data;     // LUDATA: the data file read at start-up
@@ -160,7 +160,12 @@ const char BELL = '\a';
 // BELL written in an A2 field, as every alert begins: one blank, then BEL.
 const std::string BELL2 = std::string(" ") + BELL;
 
-// Sets every table to its start-up value (the constructor does this too).
+// Sets every table to its start-up value; the constructor calls it, and it is
+// the one place where start-up values are written down.
 void INITAB(State& s);
+
+// The start-up peaking table: two points, population 0 and 100000, factor 1.0
+// at both. A peaking table read after a peaking equation starts from it.
+void INIPK(State& s);
 
 }  // namespace gravo

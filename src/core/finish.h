@@ -3,7 +3,7 @@
 // the exit status is returned. Nothing in GRAVO calls exit().
 #pragma once
 
-#include "control/state.h"
+#include "core/state.h"
 
 namespace gravo {
 
