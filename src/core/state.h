@@ -105,13 +105,13 @@ struct State {
 
     // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
     std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
-    float CRDIAM[3][NCRITS + 1];   // point J applies below CRDIAM(I,J); the list ends at a 0
-    float CRFRAC[3][NCRITS + 1];   // allowed fraction of point J
+    std::array<std::array<float, NCRITS + 1>, 3> CRDIAM;  // point J applies below CRDIAM(I,J); the list ends at a 0
+    std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;  // allowed fraction of point J
     int16_t NCRIT;        // points per row
 
     // --- Units. ---
     std::array<int16_t, 6> IUNITS;  // 1 English, 2 metric, for classes 1..5
-    float CONV[3][6];               // CONV(choice, class): factor to the English unit
+    std::array<std::array<float, 6>, 3> CONV;  // CONV(choice, class): factor to the English unit
     std::array<int16_t, NSHAPE + 1> NDIMS;     // dimensions per shape
     std::array<std::string, NSHAPE + 1> SHAPNM;  // shape names, 4 characters
 

@@ -3,6 +3,8 @@
 // STRUCT and by every command that names a manhole.
 #include "network/lookup.h"
 
+#include <cassert>
+
 namespace gravo {
 
 namespace {
@@ -114,6 +116,8 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
         return;
     }
 
+    // The index stored is a slot: anything else would corrupt the table.
+    assert(INDEX >= 1 && INDEX <= MAXC);
     if (c == 0) {
         H[ins] = INDEX;
         return;
