@@ -5,7 +5,7 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
-#include "input/identi.h"
+#include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
 #include "network/struct.h"
@@ -35,8 +35,7 @@ void greet(State& s) {
     SAY(s, "");
     SAY(s, "");
     PUT(s, LUCON, " HIT ENTER KEY TO CONTINUE. ", false);
-    std::string line;
-    if (!s.con.readLine(line)) ENDINP(s);
+    RDLINE(s, 0);
 }
 
 // Asks for the data file until one of that name exists, and opens it.
@@ -47,10 +46,7 @@ void openDataFile(State& s) {
         SAY(s, "  (BE SURE TO INCLUDE IF NECESSARY THE DRIVE NAME, FOLLOWED BY");
         SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME.  ");
         PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM):  ", false);
-        std::string line;
-        if (!s.con.readLine(line)) ENDINP(s);
-        line.resize(20, ' ');
-        s.FILENM = line;
+        s.FILENM = RDLINE(s, 20);
         std::string name = trimRight(s.FILENM);
         if (s.fs.exists(name)) {
             s.data = s.fs.openRead(name);
@@ -74,11 +70,9 @@ void help(State& s) {
 void commandLoop(State& s) {
     for (;;) {
         SAY(s, " ENTER A MAIN COMMAND.");
-        int16_t ival = 0, itype = 0;
-        Cell value;
-        IDENTI(s, ival, value, TK_ANY, itype);
+        const Token command = GETTOK(s);
         // A number leaves the word blank, so it matches no command word.
-        const std::string& w = value.w;
+        const std::string& w = command.value.w;
         if (w == "HELP") {
             help(s);
             continue;
@@ -93,10 +87,10 @@ void commandLoop(State& s) {
         if (w == "TITL") TITLE(s);
         if (w == "STOR") STORE(s);
 
-        if (itype != TK_KEYWORD || !isCommandCode(ival)) {
+        if (command.kind != TK_KEYWORD || !isCommandCode(command.ival)) {
             SAY(s, " NEXT INPUT MUST BE A MAIN COMMAND RATHER THAN " + A(8, s.TTOKEN.substr(0, 4) + "    "));
             SAY(s, " TRY AGAIN.");
-            IDENTI(s, ival, value, TK_DISCARD, itype);
+            DISCRD(s);
             continue;
         }
         // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.

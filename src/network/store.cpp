@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/output.h"
-#include "input/identi.h"
+#include "input/dialog.h"
 #include "input/string.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -262,13 +262,10 @@ bool WRSTOR(State& s, OutFile& out) {
 }
 
 void STORE(State& s) {
-    int16_t ival = 0, itype = 0;
-    Cell value;
-
     SAY(s, " " + BELL2 + "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.");
     SAY(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
-    IDENTI(s, ival, value, TK_ANY, itype);
-    if (value.w == "CANC" || value.w == "ERRO") return cancel(s);
+    const Token answer = GETTOK(s);
+    if (answer.is("CANC") || answer.is("ERRO")) return cancel(s);
 
     // The name is the token in 20 columns; a token that fills all of them
     // may have been cut, so it is refused rather than written under a
@@ -282,19 +279,19 @@ void STORE(State& s) {
     }
     const std::string target = trimRight(name);
 
-    for (;;) {
-        SAY(s, "");
-        SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
-        if (s.fs.exists(target))
-            SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
-        else
-            SAY(s, " THIS A NEW FILE.");
-        SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
-        IDENTI(s, ival, value, TK_ANY, itype);
-        if (value.w == "YES ") break;
-        if (value.w == "NO  " || value.w == "CANC" || value.w == "ERRO") return cancel(s);
-        IDENTI(s, ival, value, TK_DISCARD, itype);
-    }
+    const bool yes = CONFRM(
+        s,
+        [&] {
+            SAY(s, "");
+            SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
+            if (s.fs.exists(target))
+                SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
+            else
+                SAY(s, " THIS A NEW FILE.");
+            SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
+        },
+        {"NO  ", "CANC", "ERRO"});
+    if (!yes) return cancel(s);
 
     // Storing onto the loaded file: the data file is closed while it is
     // replaced and opened again afterwards, whether or not the store worked,

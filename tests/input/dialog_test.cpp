@@ -1,0 +1,104 @@
+// The shared questions: tokens as results, the confirmation with its cancel
+// words and retry text, and whole-line reads.
+#include "input/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/finish.h"
+#include "core/output.h"
+#include "support/session.h"
+
+namespace gravo {
+namespace {
+
+using test::Bench;
+
+TEST(Gettok, ARefusedTokenStaysForTheNextQuestion) {
+    Bench b("MH12 12.5\n");
+    State& s = b.state();
+    EXPECT_FALSE(GETTOK(s, TK_REAL).ok());
+    const Token name = GETTOK(s, TK_NAME);
+    ASSERT_TRUE(name.ok());
+    EXPECT_EQ(s.TNAME, "    MH12");
+    const Token real = GETTOK(s, TK_REAL);
+    EXPECT_EQ(real.kind, TK_REAL);
+    EXPECT_FLOAT_EQ(real.real(), 12.5f);
+    EXPECT_EQ(real.ival, 12);
+}
+
+TEST(Trytok, AWordOrAKindCodeCostsNoInputWhenItFails) {
+    Bench b("12 CANCEL\n");
+    State& s = b.state();
+    EXPECT_FALSE(TRYTOK(s, "CANC").ok());
+    const Token n = TRYTOK(s, "RE=?");
+    ASSERT_TRUE(n.ok());
+    EXPECT_FLOAT_EQ(n.real(), 12.0f);
+    EXPECT_TRUE(TRYTOK(s, "CANC").ok());
+}
+
+TEST(Discrd, DropsThePendingTokenWithItsLine) {
+    Bench b("MAYBE LATER\nYES\n");
+    State& s = b.state();
+    EXPECT_FALSE(TRYTOK(s, "YES ").ok());
+    DISCRD(s);
+    EXPECT_TRUE(TRYTOK(s, "YES ").ok());
+}
+
+TEST(Confrm, AnswersAndRetries) {
+    struct Case {
+        const char* label;
+        const char* typed;
+        bool want;
+        int questions;  // how often the question was written
+        int retries;    // how often the retry text was written
+    };
+    const Case cases[] = {
+        {"YES at once", "YES\n", true, 1, 0},
+        {"NO at once", "NO\n", false, 1, 0},
+        {"a cancel word counts as NO", "CANCEL\n", false, 1, 0},
+        {"a second yes word", "Y\n", true, 1, 0},
+        {"other answers ask again, the rest of their line thrown away", "MAYBE YES\nYESSIR\nNO\n", false, 3, 2},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.typed);
+        State& s = b.state();
+        int questions = 0;
+        const bool got = CONFRM(
+            s,
+            [&] {
+                ++questions;
+                SAY(s, " Q?");
+            },
+            {"NO  ", "CANC"}, {"YES ", "Y   "}, " AGAIN!");
+        EXPECT_EQ(got, c.want) << c.label;
+        EXPECT_EQ(questions, c.questions) << c.label;
+        int retries = 0;
+        for (std::size_t p = b.out().find("AGAIN!"); p != std::string::npos; p = b.out().find("AGAIN!", p + 1))
+            ++retries;
+        EXPECT_EQ(retries, c.retries) << c.label;
+    }
+}
+
+TEST(Rdline, ReadsAWholeLinePastPendingTokens) {
+    Bench b("TITLE NEW PLANT\n  A LONG TITLE, WITH COMMAS\n");
+    State& s = b.state();
+    ASSERT_TRUE(TRYTOK(s, "TITL").ok());
+    EXPECT_EQ(RDLINE(s, 30), "  A LONG TITLE, WITH COMMAS   ");
+    // The words typed after TITLE are still there for the token reader.
+    EXPECT_TRUE(TRYTOK(s, "NEW ").ok());
+}
+
+TEST(Rdline, EndOfInputEndsTheRunNormally) {
+    Bench b("");
+    State& s = b.state();
+    try {
+        RDLINE(s, 20);
+        FAIL() << "the run went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, EXIT_NORMAL);
+    }
+    EXPECT_NE(b.out().find("END OF INPUT.  GRAVO SESSION HAS BEEN ENDED."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gravo
