@@ -10,6 +10,7 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
+#include "report/batch.h"
 #include "report/unitcrit.h"
 
 namespace gravo {
@@ -93,8 +94,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        // ADD, DELETE, REVISE, LIST and RUN are not yet part of GRAVO.
         if (w == "HALT") HALT(s);
+        if (w == "BATC") BATCMD(s);
     }
 }
 
