@@ -4,8 +4,11 @@
 //   status      the exit status (0 when absent)
 //   files/      data files present in the working directory at the start
 //   after/      files that must be there, with this content, at the end
+//   fixed-clock present when the session writes a dated report or prints
 // Every session runs twice: inside the test process, and as the built program
-// with its standard input from the input file.
+// with its standard input from the input file. A fixed-clock session runs the
+// build with the test bench's clock and printer (PRINTER.OUT receives the
+// printed jobs), so that its report is the same as in the test process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,11 +35,13 @@ struct Session {
     fs::path dir;
     std::string input, expected;
     int status = 0;
+    bool fixedClock = false;
 
     explicit Session(const std::string& name) : dir(fs::path(GRAVO_SESSIONS_DIR) / name) {
         input = readFile((dir / "input").string());
         expected = readFile((dir / "expected").string());
         if (fs::exists(dir / "status")) status = std::atoi(readFile((dir / "status").string()).c_str());
+        fixedClock = fs::exists(dir / "fixed-clock");
     }
 
     void stage(const ScratchDir& scratch) const {
@@ -72,12 +77,14 @@ TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     Session session(GetParam());
     ScratchDir scratch;
     session.stage(scratch);
-    std::string cmd = "cd '" + scratch.path() + "' && '" GRAVO_BINARY "' < '" + (session.dir / "input").string() +
+    const std::string program = session.fixedClock ? GRAVO_FIXED_BINARY : GRAVO_BINARY;
+    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" + (session.dir / "input").string() +
                       "' > transcript 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(session.status, WEXITSTATUS(raw));
     EXPECT_EQ(session.expected, scratch.read("transcript"));
+    session.checkAfter(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, ::testing::ValuesIn(sessionNames()),

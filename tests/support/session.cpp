@@ -46,10 +46,11 @@ SessionResult runSession(const ScratchDir& dir, const std::string& input) {
     return r;
 }
 
-Bench::Bench(const std::string& input, const std::string& dir) : in_(input) {
+Bench::Bench(const std::string& input, const std::string& dir)
+    : in_(input), printer_(dir.empty() ? "" : dir + "/" + PRINTED) {
     console_ = std::make_unique<StreamConsole>(in_, out_, true);
     files_ = std::make_unique<DiskFiles>(dir);
-    state_ = std::make_unique<State>(*console_, *files_);
+    state_ = std::make_unique<State>(*console_, *files_, clock_, printer_);
 }
 
 }  // namespace gravo::test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "support/fakes.h"
 
 namespace gravo::test {
 
@@ -36,19 +37,25 @@ SessionResult runSession(const ScratchDir& dir, const std::string& input);
 
 // A console and a fresh state for tests of single routines: the typed input
 // is given up front, and out() holds what was written so far. The console
-// echoes typed lines, as a piped session does.
+// echoes typed lines, as a piped session does. The clock shows FIXED_TIME and
+// the printer keeps its jobs, also in PRINTED in the directory when one is
+// given.
 class Bench {
 public:
     explicit Bench(const std::string& input = "", const std::string& dir = "");
     State& state() { return *state_; }
     std::string out() const { return out_.str(); }
     void clearOut() { out_.str(""); }
+    FixedClock& clock() { return clock_; }
+    RecordingPrinter& printer() { return printer_; }
 
 private:
     std::istringstream in_;
     std::ostringstream out_;
     std::unique_ptr<Console> console_;
     std::unique_ptr<FileSystem> files_;
+    FixedClock clock_;
+    RecordingPrinter printer_;
     std::unique_ptr<State> state_;
 };
 
