@@ -1,9 +1,10 @@
 // GRAVO as the session tests run it when its report must be byte-stable: the
 // program itself, with a fixed clock, and a printer that writes its jobs to
 // PRINTER.OUT in the working directory instead of sending them to a spooler.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include "control/gravo.h"
 #include "support/fakes.h"

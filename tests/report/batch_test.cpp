@@ -1,0 +1,561 @@
+// BATCH: golden reports of a small network after each kind of analysis, the
+// page breaks, the date line, the unit words, the peaking section, the
+// destination dialogue and every way the report can fail to be written.
+#include "report/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "network/struct.h"
+#include "platform/format.h"
+#include "support/roundtrip.h"
+#include "support/session.h"
+#include "support/spooler.h"
+#include "support/verify.h"
+
+namespace gravo {
+namespace {
+
+using test::Bench;
+using test::ScratchDir;
+
+const std::string BEL(1, BELL);
+
+std::string golden(const std::string& name) {
+    return test::readFile(std::string(GRAVO_GOLDEN_DIR) + "/" + name);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The slot of the conduit that starts at manhole UP.
+int slot(const State& s, const std::string& up) {
+    for (int k = 1; k <= MAXC; ++k)
+        if (s.UPNODE[k] == A(8, up) && s.DNNODE[k] != BLANK8) return k;
+    ADD_FAILURE() << "no conduit starts at " << up;
+    return 0;
+}
+
+// The results an analysis of NET.DAT leaves in the tables: A3 redesigned by
+// 25 %, P1 a force main, P2 beyond 500 %. The populations follow the tree:
+// A3 gathers A1 and A2; the pump on P1 keeps its population from P2.
+void setResults(State& s, int16_t run, float fixpf) {
+    struct Result {
+        const char* up;
+        float qtot, capold, capnew, vel;
+        int16_t newdim;
+        float popt;
+    };
+    const Result results[] = {
+        {"A1", 0.08f, 0.55f, 0.55f, 1.52f, 0, 120},  {"A2", 0.12f, 1.08f, 1.08f, 1.81f, 0, 200},
+        {"A3", 2.31f, 1.61f, 2.43f, 2.96f, 25, 400}, {"B1", 0.05f, 2.87f, 2.87f, 1.20f, 0, 60},
+        {"P1", 0.09f, 0.08f, 0.08f, 0.0f, 0, 40},    {"P2", 1.25f, 0.03f, 0.0f, 0.0f, 500, 30},
+    };
+    for (const Result& r : results) {
+        const int k = slot(s, r.up);
+        s.QTOT[k] = r.qtot;
+        s.CAPOLD[k] = r.capold;
+        s.CAPNEW[k] = r.capnew;
+        s.VEL[k] = r.vel;
+        s.NEWDIM[k] = r.newdim;
+        s.POPT[k] = r.popt;
+    }
+    s.IRUN = run;
+    s.FIXPF = fixpf;
+}
+
+// A bench in a scratch directory with NET.DAT loaded; the typed lines answer
+// BATCH's questions.
+struct Loaded {
+    ScratchDir dir;
+    std::unique_ptr<Bench> bench;
+
+    explicit Loaded(const std::string& input) {
+        dir.write("NET.DAT", golden("NET.DAT"));
+        bench = std::make_unique<Bench>(input, dir.path());
+        test::loadNetwork(state(), "NET.DAT");
+        bench->clearOut();
+    }
+    State& state() { return bench->state(); }
+};
+
+TEST(Batcmd, GoldenReportAfterEachAnalysis) {
+    struct Case {
+        const char* label;
+        int16_t run;
+        float fixpf;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"average dry weather: factor 1.0, no peaking section", 1, 1.0f, "AVGDRY.TXT"},
+        {"maximum dry weather on the peaking curve", 2, 0.0f, "MAXDRY.TXT"},
+        {"maximum wet weather with a fixed factor", 3, 2.5f, "MAXWET.TXT"},
+    };
+    for (const Case& c : cases) {
+        Loaded net("REPORT.TXT\nYES\n");
+        setResults(net.state(), c.run, c.fixpf);
+        BATCMD(net.state());
+        EXPECT_EQ(golden(c.file), net.dir.read("REPORT.TXT")) << c.label;
+        EXPECT_EQ(std::string::npos, net.bench->out().find("WARNING")) << c.label;
+        EXPECT_NE(std::string::npos, net.bench->out().find(" " + BEL + "DONE.\n")) << c.label;
+        EXPECT_FALSE(net.state().report) << c.label;
+        EXPECT_TRUE(test::VerifyNetwork(net.state())) << c.label;
+    }
+}
+
+// N conduits in two trees: the first half drains to OUT1, the rest to OUT2,
+// each tree a chain; every conduit carries a population of 1.
+void chains(State& s, int n) {
+    const int first = n / 2;
+    for (int k = 1; k <= n; ++k) {
+        const bool last = k == first || k == n;
+        s.UPNODE[k] = A(8, "M" + std::to_string(k));
+        s.DNNODE[k] = A(8, last ? (k == first ? "OUT1" : "OUT2") : "M" + std::to_string(k + 1));
+        s.ISUB[k] = k <= first ? 1 : 2;
+        s.ISHAPE[k] = 1;
+        s.RISE[k] = 8;
+        s.LENGTH[k] = 100;
+        s.IPOP[k] = 1;
+        s.POPT[k] = static_cast<float>(k <= first ? k : k - first);
+    }
+    s.NCOND = static_cast<int16_t>(n);
+    STRUCT(s, n);
+    s.IREORD = 1;
+}
+
+TEST(Batcmd, FiftyConduitsFillOnePageOfEachSectionAndTheFiftyFirstStartsAnother) {
+    struct Case {
+        int conduits;
+        int pages;  // the header page and the pages of both sections
+    };
+    for (const Case c : {Case{50, 3}, Case{51, 5}}) {
+        ScratchDir dir;
+        Bench b("REPORT.TXT\nYES\n", dir.path());
+        chains(b.state(), c.conduits);
+        BATCMD(b.state());
+        const std::vector<std::string> rep = lines(dir.read("REPORT.TXT"));
+
+        std::vector<std::size_t> pages;  // where each page's record stands
+        for (std::size_t i = 0; i < rep.size(); ++i)
+            if (rep[i] == "\f") pages.push_back(i);
+        ASSERT_EQ(static_cast<std::size_t>(c.pages), pages.size()) << c.conduits;
+        EXPECT_EQ(0u, pages[0]);
+
+        // A physical data page: eight heading records, then its rows.
+        EXPECT_EQ(" PHYSICAL DATA AND ANALYSIS RESULTS", rep[pages[1] + 2]);
+        EXPECT_EQ(pages[1] + 8 + 50, pages[2]) << c.conduits;
+        // A flow input page: seven heading records, then the rows; the
+        // population record of the first tree does not count as a row.
+        const std::size_t flow = c.conduits == 50 ? pages[2] : pages[3];
+        EXPECT_EQ(" FLOW INPUT INFORMATION", rep[flow + 2]);
+        const std::size_t tot = flow + 7 + c.conduits / 2;
+        EXPECT_EQ(0u, rep[tot].find("   TOT POP INCIDENT AT NODE     OUT1 OF SUBSYSTEM   1 IS        25."))
+            << c.conduits;
+        if (c.conduits == 50) {
+            EXPECT_EQ(flow + 7 + 50 + 2, rep.size());
+            EXPECT_EQ(0u,
+                      rep.back().find("   TOT POP INCIDENT AT NODE     OUT2 OF SUBSYSTEM   2 IS        25."));
+        } else {
+            EXPECT_EQ(" " + A(8, "M51") + " " + A(8, "OUT2"), rep[pages[2] + 8].substr(0, 18));
+            EXPECT_EQ(pages[2] + 8 + 1, pages[3]);
+            EXPECT_EQ(flow + 7 + 50 + 1, pages[4]);
+            EXPECT_EQ(" " + A(8, "M51") + " " + A(8, "OUT2"), rep[pages[4] + 7].substr(0, 18));
+            EXPECT_EQ(pages[4] + 7 + 2, rep.size());
+            EXPECT_EQ(0u,
+                      rep.back().find("   TOT POP INCIDENT AT NODE     OUT2 OF SUBSYSTEM   2 IS        26."));
+        }
+    }
+}
+
+// The header page's records from the date line on, as far as the closing rule.
+std::vector<std::string> headerTail(const std::string& report) {
+    std::vector<std::string> rep = lines(report);
+    std::vector<std::string> tail(rep.begin() + 16, rep.end());
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (tail[i] == " " + std::string(130, '*')) {
+            tail.resize(i);
+            break;
+        }
+    return tail;
+}
+
+TEST(Batcmd, DateLineOnATwelveHourClock) {
+    struct Case {
+        DateTime at;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{1994, 3, 7, 0, 5}, "  3/ 7/1994     12:05 AM"},    // midnight hour
+        {{1994, 3, 7, 12, 30}, "  3/ 7/1994     12:30 PM"},  // noon hour
+        {{1994, 3, 7, 13, 40}, "  3/ 7/1994      1:40 PM"},  // afternoon, hour in two columns
+        {{2001, 12, 31, 11, 0}, " 12/31/2001     11:00 AM"},
+        {{2001, 12, 31, 23, 59}, " 12/31/2001     11:59 PM"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        Bench b("REPORT.TXT\nYES\n", dir.path());
+        b.clock().time = c.at;
+        BATCMD(b.state());
+        EXPECT_EQ(c.want, headerTail(dir.read("REPORT.TXT")).at(0));
+    }
+}
+
+TEST(Batcmd, UnitWordsInTheHeadings) {
+    struct Case {
+        const char* label;
+        std::array<int16_t, 6> units;
+        const char* elev;   // second physical heading
+        const char* lower;  // third physical heading
+        const char* flow;   // second flow input heading
+    };
+    const Case cases[] = {
+        {"English",
+         {0, 1, 1, 1, 1, 1},
+         "   UPSTRM   DNSTRM    INV. ELEVS(FEET)  LENGTH ",
+         "    NODE     NODE  SS UPSTREAM DNSTREAM (FEET)   SLOPE  MANN   SHAPE  (IN)  (IN)  (IN)          "
+         "(CFS)   "
+         "(CFS)    (CFS)    (FPS)",
+         "     NODE     NODE     (GPD)   POPULATION    FLOW (GPD)   (G/D/MI)      (MI)"},
+        {"metric",
+         {0, 2, 2, 2, 2, 2},
+         "   UPSTRM   DNSTRM    INV. ELEVS(MTRS)  LENGTH ",
+         "    NODE     NODE  SS UPSTREAM DNSTREAM (MTRS)   SLOPE  MANN   SHAPE  (CM)  (CM)  (CM)          "
+         "(L/S)   "
+         "(L/S)    (L/S)    (M/S)",
+         "     NODE     NODE     (LPD)   POPULATION    FLOW (LPD)   (L/D/KM)      (KM)"},
+        {"metric lengths with gallons: each class has its own word",
+         {0, 1, 2, 1, 1, 2},
+         "   UPSTRM   DNSTRM    INV. ELEVS(FEET)  LENGTH ",
+         "    NODE     NODE  SS UPSTREAM DNSTREAM (MTRS)   SLOPE  MANN   SHAPE  (IN)  (IN)  (IN)          "
+         "(L/S)   "
+         "(L/S)    (L/S)    (M/S)",
+         "     NODE     NODE     (GPD)   POPULATION    FLOW (GPD)   (G/D/KM)      (KM)"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        Bench b("REPORT.TXT\nYES\n", dir.path());
+        chains(b.state(), 2);
+        b.state().IUNITS = c.units;
+        BATCMD(b.state());
+        const std::vector<std::string> rep = lines(dir.read("REPORT.TXT"));
+        std::map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < rep.size(); ++i) at[rep[i]] = i;
+        const std::size_t phys = at.at(" PHYSICAL DATA AND ANALYSIS RESULTS");
+        EXPECT_EQ(0u, rep[phys + 3].find(c.elev)) << c.label;
+        EXPECT_EQ(c.lower, rep[phys + 4]) << c.label;
+        EXPECT_EQ(c.flow, rep[at.at(" FLOW INPUT INFORMATION") + 3]) << c.label;
+    }
+}
+
+void setEquation(State& s) {
+    s.PKEQN = true;
+    const float c[7] = {0, 18.0f, 1.0f, 0.5f, 4.0f, 1.0f, 0.5f};
+    for (int i = 1; i <= 6; ++i) s.PKFAC[i] = c[i];
+    s.PKFAC[7] = 0.0f;
+}
+
+void setCurve(State& s, int points) {
+    for (int i = 1; i <= NPEAK; ++i) {
+        s.PKPOP[i] = i <= points ? 1000.0f * (i - 1) * (i - 1) : 0.0f;
+        s.PKFAC[i] = i <= points ? 4.0f - 0.25f * i : 0.0f;
+    }
+}
+
+TEST(Batcmd, PeakingSectionInEachOfItsForms) {
+    const std::vector<std::string> equation = {
+        "",
+        "",
+        " PEAKING FACTOR EQUATION IS ",
+        "",
+        "     18.00 +   1.00 * (POP IN 000'S) **   .50",
+        "    -------------------------------------------",
+        "      4.00 +   1.00 * (POP IN 000'S) **   .50",
+        "",
+    };
+    const std::vector<std::string> seven = {
+        " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE",
+        "    POPULATION        0.    1000.    4000.    9000.   16000.   25000.   36000.",
+        "        FACTOR     3.75     3.50     3.25     3.00     2.75     2.50     2.25",
+    };
+    const std::vector<std::string> three = {
+        " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE",
+        "    POPULATION        0.    1000.    4000.",
+        "        FACTOR     3.75     3.50     3.25",
+    };
+    const std::vector<std::string> fixed = {"", " FIXED PEAKING FACTOR OF   2.50    "};
+    std::vector<std::string> fixedThenEquation = fixed;
+    fixedThenEquation.insert(fixedThenEquation.end(), equation.begin(), equation.end());
+
+    struct Case {
+        const char* label;
+        int16_t run;
+        float fixpf;
+        bool eqn;
+        int points;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"no analysis: no section", 0, 0.0f, false, 3, {}},
+        {"no analysis, equation in force: the equation", 0, 0.0f, true, 0, equation},
+        {"average dry weather: no section", 1, 1.0f, false, 3, {}},
+        {"curve of seven points", 2, 0.0f, false, 7, seven},
+        {"curve ends before a population of 0", 3, 0.0f, false, 3, three},
+        {"fixed factor", 2, 2.5f, false, 3, fixed},
+        {"equation in a maximum flow analysis", 3, 0.0f, true, 0, equation},
+        {"fixed factor with the equation in force", 3, 2.5f, true, 0, fixedThenEquation},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        Bench b("REPORT.TXT\nYES\n", dir.path());
+        State& s = b.state();
+        chains(s, 2);
+        if (c.eqn)
+            setEquation(s);
+        else
+            setCurve(s, c.points);
+        s.IRUN = c.run;
+        s.FIXPF = c.fixpf;
+        BATCMD(s);
+        std::vector<std::string> tail = headerTail(dir.read("REPORT.TXT"));
+        // Date line, empty record, the start-up criteria (four records), then
+        // the section.
+        ASSERT_GE(tail.size(), 6u) << c.label;
+        EXPECT_EQ(" ", tail[5]) << c.label;
+        EXPECT_EQ(c.want, std::vector<std::string>(tail.begin() + 6, tail.end())) << c.label;
+    }
+}
+
+TEST(Batcmd, AnswersToTheConfirmation) {
+    struct Case {
+        const char* label;
+        const char* answers;
+        bool written;
+        int retries;  // times " I NEED A YES OR NO!!  TRY AGAIN." is written
+    };
+    const Case cases[] = {
+        {"YES", "YES\n", true, 0},
+        {"Y", "Y\n", true, 0},
+        {"NO", "NO\n", false, 0},
+        {"N", "N\n", false, 0},
+        {"CANCEL", "CANCEL\n", false, 0},
+        {"ERROR", "ERROR\n", false, 0},
+        {"a word like YES is not YES", "YESTERDAY\nYES\n", true, 1},
+        {"a number, then the rest of its line is dropped", "1 YES\nMAYBE\nNO\n", false, 2},
+    };
+    for (const Case& c : cases) {
+        Loaded net(std::string("REPORT.TXT\n") + c.answers);
+        net.dir.write("REPORT.TXT", "AN OLDER REPORT\n");
+        BATCMD(net.state());
+        const std::string out = net.bench->out();
+        EXPECT_EQ(c.written, net.dir.read("REPORT.TXT") != "AN OLDER REPORT\n") << c.label;
+        EXPECT_EQ(c.written ? 0u : 1u, count(out, "\nBATCH COMMAND CANCELLED.\n")) << c.label;
+        EXPECT_EQ(c.written ? 1u : 0u, count(out, BEL + "DONE.")) << c.label;
+        EXPECT_EQ(
+            static_cast<std::size_t>(c.retries),
+            count(out, "\n\nI NEED A YES OR NO!!  TRY AGAIN.\n\nOUTPUT TO BE DIRECTED TO FILE REPORT.TXT"))
+            << c.label;
+        EXPECT_EQ(c.retries + 1u,
+                  count(out, "THIS ALREADY EXISTS AND WILL BE OVERWRITTEN.\nTYPE YES TO CONFIRM"))
+            << c.label;
+    }
+}
+
+TEST(Batcmd, ANewFileIsNotAnnouncedAsExistingAndACancelCreatesNothing) {
+    Loaded net("NEW.TXT\nNO\n");
+    BATCMD(net.state());
+    EXPECT_EQ(" " + BEL +
+                  "WARNING  NO ANALYSIS HAS BEEN PERFORMED.\n"
+                  "\nWHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE\n"
+                  " (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY\n"
+                  "  A COLON, FOLLOWED BY THE FILE NAME. \n"
+                  "  TWENTY CHARACTERS MAXIMUM)   :  NEW.TXT\n"
+                  "OUTPUT TO BE DIRECTED TO FILE NEW.TXT             \n"
+                  "TYPE YES TO CONFIRM, NO TO CANCEL.\n"
+                  "I>NO\n"
+                  "BATCH COMMAND CANCELLED.\n",
+              net.bench->out());
+    EXPECT_FALSE(net.dir.exists("NEW.TXT"));
+}
+
+TEST(Batcmd, TheNameIsTheFirstTwentyCharactersOfAWholeLine) {
+    // The line holds blanks, and more than twenty characters; the
+    // twentieth is a blank.
+    Loaded net("MY REPORT FOR APRIL 1994.TXT\nYES\n");
+    BATCMD(net.state());
+    EXPECT_NE(std::string::npos,
+              net.bench->out().find("OUTPUT TO BE DIRECTED TO FILE MY REPORT FOR APRIL \n"));
+    EXPECT_TRUE(net.dir.exists("MY REPORT FOR APRIL"));
+}
+
+TEST(Batcmd, OnlyTheFourDeviceNamesGoToThePrinter) {
+    struct Case {
+        const char* name;
+        bool printer;
+    };
+    const Case cases[] = {
+        {"LPT1:", true}, {"LPT2:", true},  {"COM1", true},  {"COM2", true},
+        {"LPT1", false}, {"lpt1:", false}, {"COM3", false}, {"COM1:", false},
+    };
+    for (const Case& c : cases) {
+        Loaded net(std::string(c.name) + "\nYES\n");
+        // A disk file of a device's name is not what a printer report
+        // overwrites, so it is not announced.
+        net.dir.write(c.name, "A FILE\n");
+        BATCMD(net.state());
+        const std::string out = net.bench->out();
+        EXPECT_EQ(c.printer ? 1u : 0u, net.bench->printer().jobs.size()) << c.name;
+        EXPECT_EQ(c.printer, net.dir.read(c.name) == "A FILE\n") << c.name;
+        EXPECT_EQ(c.printer ? 0u : 1u, count(out, "THIS ALREADY EXISTS")) << c.name;
+        EXPECT_EQ(1u, count(out, BEL + "DONE.")) << c.name;
+    }
+}
+
+TEST(Batcmd, AReportToThePrinterIsOneJobOfPagesAsTheConsoleShowsThem) {
+    Loaded net("LPT1:\nYES\n");
+    BATCMD(net.state());
+    ASSERT_EQ(1u, net.bench->printer().jobs.size());
+    EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/batch-printer-and-cancel/after/PRINTER.OUT"),
+              net.bench->printer().jobs[0]);
+}
+
+// Files whose report writes fail from the Nth line on, or whose commit fails;
+// nothing reaches a name before a commit that works.
+class FailingFiles : public FileSystem {
+public:
+    std::map<std::string, std::string> files;
+    int failWriteAt = 0;
+    bool failCommit = false;
+
+    bool exists(const std::string& name) override { return files.count(name) > 0; }
+    std::unique_ptr<InFile> openRead(const std::string&) override { return nullptr; }
+    std::unique_ptr<OutFile> openWrite(const std::string& name) override {
+        if (name == "READONLY.TXT") return nullptr;
+        return std::make_unique<Out>(*this, name);
+    }
+
+private:
+    class Out : public OutFile {
+    public:
+        Out(FailingFiles& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+        bool writeLine(const std::string& line) override {
+            if (fs_.failWriteAt > 0 && ++writes_ >= fs_.failWriteAt) failed_ = true;
+            text_ += line + "\n";
+            return !failed_;
+        }
+        bool commit() override {
+            if (failed_ || fs_.failCommit) return false;
+            fs_.files[name_] = text_;
+            return true;
+        }
+
+    private:
+        FailingFiles& fs_;
+        std::string name_;
+        std::string text_;
+        int writes_ = 0;
+        bool failed_ = false;
+    };
+};
+
+TEST(Batcmd, AReportThatCannotBeWrittenIsSaidSoAndTheOlderOneStays) {
+    struct Case {
+        const char* label;
+        const char* name;
+        int failWriteAt;
+        bool failCommit;
+        bool printerFails;
+    };
+    const Case cases[] = {
+        {"cannot be opened", "READONLY.TXT", 0, false, false},
+        {"a write fails on the header page", "REPORT.TXT", 3, false, false},
+        {"a write fails in the last section", "REPORT.TXT", 40, false, false},
+        {"the file cannot be put in place", "REPORT.TXT", 0, true, false},
+        {"the spooler refuses the job", "LPT2:", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(std::string(c.name) + "\nYES\n");
+        std::ostringstream out;
+        StreamConsole con(in, out, true);
+        FailingFiles files;
+        files.files["REPORT.TXT"] = "AN OLDER REPORT\n";
+        files.files["READONLY.TXT"] = "AN OLDER REPORT\n";
+        files.failWriteAt = c.failWriteAt;
+        files.failCommit = c.failCommit;
+        test::FixedClock clock;
+        test::RecordingPrinter printer;
+        printer.fail = c.printerFails;
+        State s(con, files, clock, printer);
+        chains(s, 4);
+        s.FILENM = A(20, "");
+        BATCMD(s);
+
+        std::string name = c.name;
+        name.resize(20, ' ');
+        const std::string text = out.str();
+        EXPECT_EQ(" " + BEL + "REPORT COULD NOT BE WRITTEN TO " + name + "\n",
+                  text.substr(text.rfind("I>YES\n") + 6))
+            << c.label;
+        EXPECT_EQ("AN OLDER REPORT\n", files.files[c.name == std::string("LPT2:") ? "REPORT.TXT" : c.name])
+            << c.label;
+        EXPECT_FALSE(s.report) << c.label;
+    }
+}
+
+TEST(Batcmd, PrintedThroughTheSystemSpooler) {
+    struct Case {
+        const char* label;
+        bool present;
+        const char* body;
+        bool printed;
+    };
+    const Case cases[] = {
+        {"the spooler takes the job", true, "exit 0", true},
+        {"the spooler fails", true, "exit 1", false},
+        {"no spooler on PATH", false, "", false},
+    };
+    for (const Case& c : cases) {
+        test::StandInSpooler lp(c.present, c.body);
+        ScratchDir dir;
+        dir.write("NET.DAT", golden("NET.DAT"));
+        std::istringstream in("COM1\nYES\n");
+        std::ostringstream out;
+        StreamConsole con(in, out, true);
+        DiskFiles files(dir.path());
+        test::FixedClock clock;
+        SpoolPrinter spooler;
+        State s(con, files, clock, spooler);
+        test::loadNetwork(s, "NET.DAT");
+        out.str("");
+        BATCMD(s);
+        const std::string text = out.str();
+        const std::string tail = text.substr(text.rfind("I>YES\n") + 6);
+        if (c.printed) {
+            EXPECT_EQ(" " + BEL + "DONE.\n", tail) << c.label;
+            EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) +
+                                     "/batch-printer-and-cancel/after/PRINTER.OUT"),
+                      lp.job())
+                << c.label;
+            EXPECT_EQ("-s\n", lp.args()) << c.label;
+        } else {
+            EXPECT_EQ(" " + BEL + "REPORT COULD NOT BE WRITTEN TO COM1                \n", tail) << c.label;
+        }
+        EXPECT_EQ(c.present, lp.ran()) << c.label;
+    }
+}
+
+}  // namespace
+}  // namespace gravo
