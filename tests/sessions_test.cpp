@@ -25,6 +25,7 @@
 #include <map>
 #include <sstream>
 
+#include "control/gravo.h"
 #include "support/session.h"
 
 namespace gravo::test {
@@ -127,9 +128,11 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     Session session(kSessions / GetParam());
     ScratchDir scratch;
     session.stage(scratch);
-    SessionResult r = runSession(scratch, session.input);
-    EXPECT_EQ(session.expected, r.transcript);
-    EXPECT_EQ(session.status, r.status);
+    DiskFiles files(scratch.path());
+    Bench bench(session.input, files);
+    const int status = RUNGRV(bench.state());
+    EXPECT_EQ(session.expected, bench.out());
+    EXPECT_EQ(session.status, status);
     session.checkAfter(scratch);
 }
 
