@@ -14,7 +14,8 @@
 // Every session runs twice, in a working directory of its own: inside the test
 // process, and as the built program with its standard input from the input
 // file and its transcript written outside the working directory. Both runs
-// check the working directory at the end.
+// check the working directory at the end; the run in the test process also
+// checks the network tables it ends with.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 
 #include "control/gravo.h"
 #include "support/session.h"
+#include "support/verify.h"
 
 namespace gravo::test {
 namespace {
@@ -134,6 +136,12 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     EXPECT_EQ(session.expected, bench.out());
     EXPECT_EQ(session.status, status);
     session.checkAfter(scratch);
+    // A fatal stop while loading leaves the tables half built; any other end
+    // leaves the loaded network, or the start-up tables when the input ended
+    // before a network was loaded, and both must be sound.
+    if (status != EXIT_FATAL) {
+        EXPECT_TRUE(VerifyNetwork(bench.state()));
+    }
 }
 
 TEST_P(SessionTest, BuiltProgramTranscriptMatches) {

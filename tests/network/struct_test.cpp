@@ -317,6 +317,9 @@ TEST(VerifyNetwork, SeesEachKindOfFault) {
         {"IPOS disagrees", [](State& s) { s.IPOS[3] = 1; }},
         {"IRBEG disagrees", [](State& s) { s.IRBEG[2] = 1; }},
         {"link left reversed", [](State& s) { s.IUPST[1000] = -2000; }},
+        {"free slot still discharging", [](State& s) { s.ITO[500] = 3; }},
+        {"free slot still heading a list", [](State& s) { s.IUPST[500] = 1; }},
+        {"free slot still in a list", [](State& s) { s.ISIB[500] = 4; }},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.label);
