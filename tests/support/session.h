@@ -35,7 +35,7 @@ public:
     explicit Bench(const std::string& input = "");
     Bench(const std::string& input, FileSystem& files);
     State& state() { return *state_; }
-    // The bench's own files; only those the state uses when none were given.
+    // The bench's own files, which the state uses unless a file system was given.
     MemoryFiles& files() { return files_; }
     std::string out() const { return console_.transcript(); }
     void clearOut() { console_.clear(); }
@@ -46,6 +46,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The whole content of a file on disk; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
 }  // namespace gravo::test
