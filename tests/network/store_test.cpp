@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
