@@ -21,12 +21,23 @@ namespace gravo {
 namespace {
 
 using test::Bench;
-using test::ScratchDir;
 
 const std::string BEL(1, BELL);
 
 std::string golden(const std::string& name) {
     return test::readFile(std::string(GRAVO_GOLDEN_DIR) + "/" + name);
+}
+
+// The small network of the golden reports: two trees, a force main, a
+// conduit to be redesigned and one beyond 500 %.
+std::string twinCreek() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
+}
+
+// Its report before any analysis as the printer receives it, carriage
+// control acted upon.
+std::string printedTwinCreek() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/batch-printer-and-cancel/after/PRINTER.OUT");
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -78,19 +89,18 @@ void setResults(State& s, int16_t run, float fixpf) {
     s.FIXPF = fixpf;
 }
 
-// A bench in a scratch directory with NET.DAT loaded; the typed lines answer
-// BATCH's questions.
+// A bench with NET.DAT loaded; the typed lines answer BATCH's questions.
 struct Loaded {
-    ScratchDir dir;
-    std::unique_ptr<Bench> bench;
+    Bench bench;
 
-    explicit Loaded(const std::string& input) {
-        dir.write("NET.DAT", golden("NET.DAT"));
-        bench = std::make_unique<Bench>(input, dir.path());
+    explicit Loaded(const std::string& input) : bench(input) {
+        files()["NET.DAT"] = twinCreek();
         test::loadNetwork(state(), "NET.DAT");
-        bench->clearOut();
+        bench.clearOut();
     }
-    State& state() { return bench->state(); }
+    State& state() { return bench.state(); }
+    std::map<std::string, std::string>& files() { return bench.files().files; }
+    std::string out() const { return bench.out(); }
 };
 
 TEST(Batcmd, GoldenReportAfterEachAnalysis) {
@@ -109,9 +119,9 @@ TEST(Batcmd, GoldenReportAfterEachAnalysis) {
         Loaded net("REPORT.TXT\nYES\n");
         setResults(net.state(), c.run, c.fixpf);
         BATCMD(net.state());
-        EXPECT_EQ(golden(c.file), net.dir.read("REPORT.TXT")) << c.label;
-        EXPECT_EQ(std::string::npos, net.bench->out().find("WARNING")) << c.label;
-        EXPECT_NE(std::string::npos, net.bench->out().find(" " + BEL + "DONE.\n")) << c.label;
+        EXPECT_EQ(golden(c.file), net.files()["REPORT.TXT"]) << c.label;
+        EXPECT_EQ(std::string::npos, net.out().find("WARNING")) << c.label;
+        EXPECT_NE(std::string::npos, net.out().find(" " + BEL + "DONE.\n")) << c.label;
         EXPECT_FALSE(net.state().report) << c.label;
         EXPECT_TRUE(test::VerifyNetwork(net.state())) << c.label;
     }
@@ -143,11 +153,10 @@ TEST(Batcmd, FiftyConduitsFillOnePageOfEachSectionAndTheFiftyFirstStartsAnother)
         int pages;  // the header page and the pages of both sections
     };
     for (const Case c : {Case{50, 3}, Case{51, 5}}) {
-        ScratchDir dir;
-        Bench b("REPORT.TXT\nYES\n", dir.path());
+        Bench b("REPORT.TXT\nYES\n");
         chains(b.state(), c.conduits);
         BATCMD(b.state());
-        const std::vector<std::string> rep = lines(dir.read("REPORT.TXT"));
+        const std::vector<std::string> rep = lines(b.files().files["REPORT.TXT"]);
 
         std::vector<std::size_t> pages;  // where each page's record stands
         for (std::size_t i = 0; i < rep.size(); ++i)
@@ -206,11 +215,10 @@ TEST(Batcmd, DateLineOnATwelveHourClock) {
         {{2001, 12, 31, 23, 59}, " 12/31/2001     11:59 PM"},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
-        Bench b("REPORT.TXT\nYES\n", dir.path());
+        Bench b("REPORT.TXT\nYES\n");
         b.clock().time = c.at;
         BATCMD(b.state());
-        EXPECT_EQ(c.want, headerTail(dir.read("REPORT.TXT")).at(0));
+        EXPECT_EQ(c.want, headerTail(b.files().files["REPORT.TXT"]).at(0));
     }
 }
 
@@ -246,12 +254,11 @@ TEST(Batcmd, UnitWordsInTheHeadings) {
          "     NODE     NODE     (GPD)   POPULATION    FLOW (GPD)   (G/D/KM)      (KM)"},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
-        Bench b("REPORT.TXT\nYES\n", dir.path());
+        Bench b("REPORT.TXT\nYES\n");
         chains(b.state(), 2);
         b.state().IUNITS = c.units;
         BATCMD(b.state());
-        const std::vector<std::string> rep = lines(dir.read("REPORT.TXT"));
+        const std::vector<std::string> rep = lines(b.files().files["REPORT.TXT"]);
         std::map<std::string, std::size_t> at;
         for (std::size_t i = 0; i < rep.size(); ++i) at[rep[i]] = i;
         const std::size_t phys = at.at(" PHYSICAL DATA AND ANALYSIS RESULTS");
@@ -319,8 +326,7 @@ TEST(Batcmd, PeakingSectionInEachOfItsForms) {
         {"fixed factor with the equation in force", 3, 2.5f, true, 0, fixedThenEquation},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
-        Bench b("REPORT.TXT\nYES\n", dir.path());
+        Bench b("REPORT.TXT\nYES\n");
         State& s = b.state();
         chains(s, 2);
         if (c.eqn)
@@ -330,7 +336,7 @@ TEST(Batcmd, PeakingSectionInEachOfItsForms) {
         s.IRUN = c.run;
         s.FIXPF = c.fixpf;
         BATCMD(s);
-        std::vector<std::string> tail = headerTail(dir.read("REPORT.TXT"));
+        std::vector<std::string> tail = headerTail(b.files().files["REPORT.TXT"]);
         // Date line, empty record, the start-up criteria (four records), then
         // the section.
         ASSERT_GE(tail.size(), 6u) << c.label;
@@ -358,10 +364,10 @@ TEST(Batcmd, AnswersToTheConfirmation) {
     };
     for (const Case& c : cases) {
         Loaded net(std::string("REPORT.TXT\n") + c.answers);
-        net.dir.write("REPORT.TXT", "AN OLDER REPORT\n");
+        net.files()["REPORT.TXT"] = "AN OLDER REPORT\n";
         BATCMD(net.state());
-        const std::string out = net.bench->out();
-        EXPECT_EQ(c.written, net.dir.read("REPORT.TXT") != "AN OLDER REPORT\n") << c.label;
+        const std::string out = net.out();
+        EXPECT_EQ(c.written, net.files()["REPORT.TXT"] != "AN OLDER REPORT\n") << c.label;
         EXPECT_EQ(c.written ? 0u : 1u, count(out, "\nBATCH COMMAND CANCELLED.\n")) << c.label;
         EXPECT_EQ(c.written ? 1u : 0u, count(out, BEL + "DONE.")) << c.label;
         EXPECT_EQ(
@@ -387,8 +393,8 @@ TEST(Batcmd, ANewFileIsNotAnnouncedAsExistingAndACancelCreatesNothing) {
                   "TYPE YES TO CONFIRM, NO TO CANCEL.\n"
                   "I>NO\n"
                   "BATCH COMMAND CANCELLED.\n",
-              net.bench->out());
-    EXPECT_FALSE(net.dir.exists("NEW.TXT"));
+              net.out());
+    EXPECT_EQ(0u, net.files().count("NEW.TXT"));
 }
 
 TEST(Batcmd, TheNameIsTheFirstTwentyCharactersOfAWholeLine) {
@@ -396,9 +402,8 @@ TEST(Batcmd, TheNameIsTheFirstTwentyCharactersOfAWholeLine) {
     // twentieth is a blank.
     Loaded net("MY REPORT FOR APRIL 1994.TXT\nYES\n");
     BATCMD(net.state());
-    EXPECT_NE(std::string::npos,
-              net.bench->out().find("OUTPUT TO BE DIRECTED TO FILE MY REPORT FOR APRIL \n"));
-    EXPECT_TRUE(net.dir.exists("MY REPORT FOR APRIL"));
+    EXPECT_NE(std::string::npos, net.out().find("OUTPUT TO BE DIRECTED TO FILE MY REPORT FOR APRIL \n"));
+    EXPECT_EQ(1u, net.files().count("MY REPORT FOR APRIL"));
 }
 
 TEST(Batcmd, OnlyTheFourDeviceNamesGoToThePrinter) {
@@ -414,11 +419,11 @@ TEST(Batcmd, OnlyTheFourDeviceNamesGoToThePrinter) {
         Loaded net(std::string(c.name) + "\nYES\n");
         // A disk file of a device's name is not what a printer report
         // overwrites, so it is not announced.
-        net.dir.write(c.name, "A FILE\n");
+        net.files()[c.name] = "A FILE\n";
         BATCMD(net.state());
-        const std::string out = net.bench->out();
-        EXPECT_EQ(c.printer ? 1u : 0u, net.bench->printer().jobs.size()) << c.name;
-        EXPECT_EQ(c.printer, net.dir.read(c.name) == "A FILE\n") << c.name;
+        const std::string out = net.out();
+        EXPECT_EQ(c.printer ? 1u : 0u, net.bench.printer().jobs.size()) << c.name;
+        EXPECT_EQ(c.printer, net.files()[c.name] == "A FILE\n") << c.name;
         EXPECT_EQ(c.printer ? 0u : 1u, count(out, "THIS ALREADY EXISTS")) << c.name;
         EXPECT_EQ(1u, count(out, BEL + "DONE.")) << c.name;
     }
@@ -427,91 +432,44 @@ TEST(Batcmd, OnlyTheFourDeviceNamesGoToThePrinter) {
 TEST(Batcmd, AReportToThePrinterIsOneJobOfPagesAsTheConsoleShowsThem) {
     Loaded net("LPT1:\nYES\n");
     BATCMD(net.state());
-    ASSERT_EQ(1u, net.bench->printer().jobs.size());
-    EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/batch-printer-and-cancel/after/PRINTER.OUT"),
-              net.bench->printer().jobs[0]);
+    ASSERT_EQ(1u, net.bench.printer().jobs.size());
+    EXPECT_EQ(printedTwinCreek(), net.bench.printer().jobs[0]);
 }
-
-// Files whose report writes fail from the Nth line on, or whose commit fails;
-// nothing reaches a name before a commit that works.
-class FailingFiles : public FileSystem {
-public:
-    std::map<std::string, std::string> files;
-    int failWriteAt = 0;
-    bool failCommit = false;
-
-    bool exists(const std::string& name) override { return files.count(name) > 0; }
-    std::unique_ptr<InFile> openRead(const std::string&) override { return nullptr; }
-    std::unique_ptr<OutFile> openWrite(const std::string& name) override {
-        if (name == "READONLY.TXT") return nullptr;
-        return std::make_unique<Out>(*this, name);
-    }
-
-private:
-    class Out : public OutFile {
-    public:
-        Out(FailingFiles& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
-        bool writeLine(const std::string& line) override {
-            if (fs_.failWriteAt > 0 && ++writes_ >= fs_.failWriteAt) failed_ = true;
-            text_ += line + "\n";
-            return !failed_;
-        }
-        bool commit() override {
-            if (failed_ || fs_.failCommit) return false;
-            fs_.files[name_] = text_;
-            return true;
-        }
-
-    private:
-        FailingFiles& fs_;
-        std::string name_;
-        std::string text_;
-        int writes_ = 0;
-        bool failed_ = false;
-    };
-};
 
 TEST(Batcmd, AReportThatCannotBeWrittenIsSaidSoAndTheOlderOneStays) {
     struct Case {
         const char* label;
         const char* name;
-        int failWriteAt;
-        bool failCommit;
+        int failOpenAt, failWriteAt, failCommitAt;
         bool printerFails;
     };
     const Case cases[] = {
-        {"cannot be opened", "READONLY.TXT", 0, false, false},
-        {"a write fails on the header page", "REPORT.TXT", 3, false, false},
-        {"a write fails in the last section", "REPORT.TXT", 40, false, false},
-        {"the file cannot be put in place", "REPORT.TXT", 0, true, false},
-        {"the spooler refuses the job", "LPT2:", 0, false, true},
+        {"cannot be opened", "REPORT.TXT", 1, 0, 0, false},
+        {"a write fails on the header page", "REPORT.TXT", 0, 3, 0, false},
+        {"a write fails in the last section", "REPORT.TXT", 0, 40, 0, false},
+        {"the file cannot be put in place", "REPORT.TXT", 0, 0, 1, false},
+        {"the spooler refuses the job", "LPT2:", 0, 0, 0, true},
     };
     for (const Case& c : cases) {
-        std::istringstream in(std::string(c.name) + "\nYES\n");
-        std::ostringstream out;
-        StreamConsole con(in, out, true);
-        FailingFiles files;
+        Bench b(std::string(c.name) + "\nYES\n");
+        test::MemoryFiles& files = b.files();
         files.files["REPORT.TXT"] = "AN OLDER REPORT\n";
-        files.files["READONLY.TXT"] = "AN OLDER REPORT\n";
+        files.failOpenAt = c.failOpenAt;
         files.failWriteAt = c.failWriteAt;
-        files.failCommit = c.failCommit;
-        test::FixedClock clock;
-        test::RecordingPrinter printer;
-        printer.fail = c.printerFails;
-        State s(con, files, clock, printer);
-        chains(s, 4);
-        s.FILENM = A(20, "");
-        BATCMD(s);
+        files.failCommitAt = c.failCommitAt;
+        b.printer().fail = c.printerFails;
+        chains(b.state(), 4);
+        BATCMD(b.state());
 
         std::string name = c.name;
         name.resize(20, ' ');
-        const std::string text = out.str();
+        const std::string text = b.out();
         EXPECT_EQ(" " + BEL + "REPORT COULD NOT BE WRITTEN TO " + name + "\n",
                   text.substr(text.rfind("I>YES\n") + 6))
             << c.label;
-        EXPECT_EQ("AN OLDER REPORT\n", files.files[c.name == std::string("LPT2:") ? "REPORT.TXT" : c.name])
-            << c.label;
-        EXPECT_FALSE(s.report) << c.label;
+        EXPECT_EQ("AN OLDER REPORT\n", files.files["REPORT.TXT"]) << c.label;
+        EXPECT_EQ(1u, files.files.size()) << c.label;
+        EXPECT_FALSE(b.state().report) << c.label;
     }
 }
 
@@ -529,26 +487,20 @@ TEST(Batcmd, PrintedThroughTheSystemSpooler) {
     };
     for (const Case& c : cases) {
         test::StandInSpooler lp(c.present, c.body);
-        ScratchDir dir;
-        dir.write("NET.DAT", golden("NET.DAT"));
-        std::istringstream in("COM1\nYES\n");
-        std::ostringstream out;
-        StreamConsole con(in, out, true);
-        DiskFiles files(dir.path());
+        test::RecordingConsole con("COM1\nYES\n");
+        test::MemoryFiles files;
+        files.files["NET.DAT"] = twinCreek();
         test::FixedClock clock;
         SpoolPrinter spooler;
         State s(con, files, clock, spooler);
         test::loadNetwork(s, "NET.DAT");
-        out.str("");
+        con.clear();
         BATCMD(s);
-        const std::string text = out.str();
+        const std::string text = con.transcript();
         const std::string tail = text.substr(text.rfind("I>YES\n") + 6);
         if (c.printed) {
             EXPECT_EQ(" " + BEL + "DONE.\n", tail) << c.label;
-            EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) +
-                                     "/batch-printer-and-cancel/after/PRINTER.OUT"),
-                      lp.job())
-                << c.label;
+            EXPECT_EQ(printedTwinCreek(), lp.job()) << c.label;
             EXPECT_EQ("-s\n", lp.args()) << c.label;
         } else {
             EXPECT_EQ(" " + BEL + "REPORT COULD NOT BE WRITTEN TO COM1                \n", tail) << c.label;
