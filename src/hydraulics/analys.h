@@ -29,7 +29,8 @@ void INVCHK(State& s);
 void ANRSET(State& s);
 
 // The pass over IORDER for analysis type IANTYP (1 average dry, 2 maximum dry,
-// 3 maximum wet weather; infiltration counts in type 3 only), after ANRSET.
+// 3 maximum wet weather; infiltration counts in type 3 only), after ANRSET;
+// an order that is out of date (IREORD set) is rebuilt first.
 // Each conduit hands its unpeaked flows and population on to the conduit it
 // discharges into (a force main hands on only its pump capacity), gets its
 // design flow from its own totals with the factor FIXPF when that is above 0,
