@@ -7,9 +7,10 @@
 //                        (RUN clears IREORD in any case);
 //   ... the dialogue, which settles the criteria, the peaking table and FIXPF;
 //   ANRSET(s);           clear the results of the previous analysis,
-//   UNITLS(s);           list the units (report/unitcrit.h),
+//   UNITLS(s);           list the units,
 //   ANALYS(s, IANTYP);   the pass, IRUN and the success message.
-// A cancelled RUN calls none of the last three, so earlier results stay.
+// A cancelled RUN calls none of the last three, so earlier results stay. The
+// units listing is left to RUN so that this module needs nothing beside it.
 #pragma once
 
 #include <cstdint>
