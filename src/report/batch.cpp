@@ -7,10 +7,10 @@
 #include <array>
 
 #include "core/output.h"
+#include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
 
 namespace gravo {
 
