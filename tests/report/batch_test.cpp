@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "hydraulics/analys.h"
 #include "network/struct.h"
 #include "platform/format.h"
 #include "support/roundtrip.h"
@@ -124,6 +125,42 @@ TEST(Batcmd, GoldenReportAfterEachAnalysis) {
         EXPECT_NE(std::string::npos, net.out().find(" " + BEL + "DONE.\n")) << c.label;
         EXPECT_FALSE(net.state().report) << c.label;
         EXPECT_TRUE(test::VerifyNetwork(net.state())) << c.label;
+    }
+}
+
+// The report of the analysis itself, in the columns the figures can be
+// worked out in by hand. A3 (12 in at .004, n .013) carries 1.80 cfs at 0.8
+// of full flow and takes well over 2 cfs; grown by 25 % it reaches 15 in,
+// where 0.75 applies, and carries 3.07 cfs. P2 (4 in at .0005) cannot carry
+// its 5000000 gallons a day even at 500 %. P1 is pumped. At PLANT arrive the
+// populations of A1, A2, A3 and B1; the pump on P1 keeps its 40 from LAKE.
+TEST(Batcmd, TheAnalysisResultsInTheirColumns) {
+    for (int16_t type : {1, 2, 3}) {
+        Loaded net("REPORT.TXT\nYES\n");
+        State& s = net.state();
+        if (type == 1) s.FIXPF = 1.0f;  // as RUN sets it for average dry weather
+        ANRSET(s);
+        ANALYS(s, type);
+        BATCMD(s);
+        std::map<std::string, std::string> row;  // physical data rows by upstream manhole
+        bool physical = true;
+        for (const std::string& l : lines(net.files()["REPORT.TXT"])) {
+            if (l == " FLOW INPUT INFORMATION") physical = false;
+            // A conduit row has its subsystem number in column 21.
+            if (physical && l.size() > 86 && std::isdigit(static_cast<unsigned char>(l[20])))
+                row[l.substr(1, 8)] = l.substr(86);
+        }
+        ASSERT_EQ(6u, row.size()) << type;
+        const std::string a3 = row[A(8, "A3")], p1 = row[A(8, "P1")], p2 = row[A(8, "P2")];
+        EXPECT_EQ("   25", a3.substr(0, 5)) << type;
+        EXPECT_EQ("     1.80     3.07", a3.substr(14, 18)) << type;
+        EXPECT_EQ("  500", p2.substr(0, 5)) << type;
+        EXPECT_EQ("      .03      .00       .00", p2.substr(14)) << type;
+        EXPECT_EQ("      .08         FORCE MAIN", p1.substr(14)) << type;
+        EXPECT_EQ(X(5), row[A(8, "A1")].substr(0, 5)) << type;
+        const std::string report = net.files()["REPORT.TXT"];
+        EXPECT_EQ(1u, count(report, "AT NODE    PLANT OF SUBSYSTEM   1 IS       460.  (")) << type;
+        EXPECT_EQ(1u, count(report, "AT NODE     LAKE OF SUBSYSTEM   2 IS        30.  (")) << type;
     }
 }
 
