@@ -1,7 +1,7 @@
 // All state of one GRAVO run: the network tables, the token reader's line, the
 // card parser's card, the open files, the console, the clock and the printer.
-// main() owns the only real instance; each test makes a fresh one. Every table counts from 1; slot 0
-// of each array is never used.
+// main() owns the only real instance; each test makes a fresh one. Every table
+// counts from 1; slot 0 of each array is never used.
 #pragma once
 
 #include <array>
