@@ -10,6 +10,7 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
+#include "report/list.h"
 #include "report/unitcrit.h"
 
 namespace gravo {
@@ -93,7 +94,8 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        // ADD, DELETE, REVISE, RUN and BATCH are not yet part of GRAVO.
+        if (w == "LIST") LSTCMD(s);
         if (w == "HALT") HALT(s);
     }
 }
