@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -244,11 +244,16 @@ Pages pagesOf(const std::string& out) {
         if (at == std::string::npos) break;
         from = at + QUESTION.size();
     }
-    static const std::regex name("C([0-9]+) ");
+    // A conduit's name is C and its number, with a blank after it.
     for (const std::string& t : p.text) {
         std::vector<int> nums;
-        for (auto it = std::sregex_iterator(t.begin(), t.end(), name); it != std::sregex_iterator(); ++it)
-            nums.push_back(std::stoi((*it)[1]));
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] != 'C' || (i > 0 && t[i - 1] != ' ')) continue;
+            std::size_t j = i + 1;
+            while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
+            if (j > i + 1 && j < t.size() && t[j] == ' ')
+                nums.push_back(std::stoi(t.substr(i + 1, j - i - 1)));
+        }
         p.shown.push_back(nums);
     }
     return p;
