@@ -72,8 +72,8 @@ std::string shapeOf(const State& s, int k) {
 }
 
 // Flow per capita is held as a real but listed as a whole number: the
-// nearest one, as STORE writes it. A value too wide for any 10-column whole
-// number is passed on as one that is, so it shows as asterisks.
+// nearest one, as STORE writes it. A value beyond ten digits (or not a
+// number) becomes one just beyond, so its field shows as asterisks.
 long wholeFPC(float fpc) {
     const double v = fpc;
     if (!(std::fabs(v) < 1e10)) return v < 0 ? -10000000000L : 10000000000L;
