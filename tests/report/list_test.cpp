@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,8 @@ namespace {
 // (subsystem 3). The console holds INPUT, still unread.
 struct Example {
     test::Bench bench;
-    explicit Example(const std::string& input = "") : bench(input, GRAVO_EXAMPLES_DIR) {
+    explicit Example(const std::string& input = "") : bench(input) {
+        bench.files().files["EXAMPLE.DAT"] = test::readFile(GRAVO_EXAMPLES_DIR "/EXAMPLE.DAT");
         test::loadNetwork(s(), "EXAMPLE.DAT");
         ORDNET(s());
         bench.clearOut();
@@ -213,16 +213,14 @@ TEST(ListTables, OutputBeforeAnyAnalysisIsRefusedAfterTheSet) {
 // A network of N conduits C1..CN, all draining into the outfall OUT, so that
 // the analysis order is the slot order. The console holds INPUT.
 struct Star {
-    test::ScratchDir dir;
-    std::unique_ptr<test::Bench> bench;
-    explicit Star(int n, const std::string& input) {
+    test::Bench bench;
+    explicit Star(int n, const std::string& input) : bench(input) {
         std::string text = "GRAVO\nGENERATED STAR\n11111\nSUBSYSTEM 1\n";
         for (int i = 1; i <= n; ++i) text += "C" + std::to_string(i) + " OUT 10 9 8 .013 100\n0 10\n";
-        dir.write("STAR.DAT", text);
-        bench = std::make_unique<test::Bench>(input, dir.path());
-        test::loadNetwork(bench->state(), "STAR.DAT");
-        bench->clearOut();
-        bench->state().IVERB = 0;
+        bench.files().files["STAR.DAT"] = text;
+        test::loadNetwork(bench.state(), "STAR.DAT");
+        bench.clearOut();
+        bench.state().IVERB = 0;
     }
 };
 
@@ -287,8 +285,8 @@ TEST(ListPaging, OneElementFills179EntriesAPage) {
     };
     for (const Case& c : cases) {
         Star net(c.conduits, "POPULATION ALL\n" + c.answers);
-        LSTCMD(net.bench->state());
-        const Pages p = pagesOf(net.bench->out());
+        LSTCMD(net.bench.state());
+        const Pages p = pagesOf(net.bench.out());
         ASSERT_EQ(c.pages.size(), p.shown.size()) << c.label;
         for (std::size_t i = 0; i < c.pages.size(); ++i)
             EXPECT_EQ(c.pages[i], p.shown[i]) << c.label << " page " << i;
@@ -308,8 +306,8 @@ TEST(ListPaging, OneElementFills179EntriesAPage) {
 TEST(ListPaging, SpacingRecordsOnlyAbove30Conduits) {
     for (int n : {30, 31}) {
         Star net(n, "SLOPE ALL\n");
-        LSTCMD(net.bench->state());
-        const std::string out = net.bench->out();
+        LSTCMD(net.bench.state());
+        const std::string out = net.bench.out();
         const std::string head = "\n UPST MH    SLOPE       UPST MH    SLOPE       UPST MH    SLOPE    \n";
         const std::size_t at = out.find(head);
         ASSERT_NE(std::string::npos, at) << n;
@@ -341,9 +339,9 @@ TEST(ListPaging, TablesHold60RowsAPageAndTenPagesAtMost) {
     };
     for (const Case& c : cases) {
         Star net(c.conduits, "INPUT ALL\n" + c.answers);
-        State& s = net.bench->state();
+        State& s = net.bench.state();
         LSTCMD(s);
-        const std::string out = net.bench->out();
+        const std::string out = net.bench.out();
         const Pages p = pagesOf(out);
         ASSERT_EQ(c.pages.size(), p.shown.size()) << c.label;
         for (std::size_t i = 0; i < c.pages.size(); ++i)
@@ -357,9 +355,9 @@ TEST(ListPaging, TablesHold60RowsAPageAndTenPagesAtMost) {
     }
     // The tenth page takes no answer: a YES typed for it is still there.
     Star net(640, "INPUT ALL\n" + yes + "LIST\n");
-    LSTCMD(net.bench->state());
-    EXPECT_TRUE(GETTOK(net.bench->state()).is("YES "));
-    EXPECT_TRUE(GETTOK(net.bench->state()).is("LIST"));
+    LSTCMD(net.bench.state());
+    EXPECT_TRUE(GETTOK(net.bench.state()).is("YES "));
+    EXPECT_TRUE(GETTOK(net.bench.state()).is("LIST"));
 }
 
 }  // namespace
