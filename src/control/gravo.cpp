@@ -10,8 +10,8 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
+#include "hydraulics/unitcrit.h"
 #include "report/list.h"
-#include "report/unitcrit.h"
 
 namespace gravo {
 

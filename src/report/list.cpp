@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/output.h"
+#include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
 #include "network/lookup.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
 
 namespace gravo {
 
