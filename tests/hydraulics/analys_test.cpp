@@ -294,9 +294,8 @@ const char* kNetwork =
     "10000000\n";
 
 TEST(Analysis, TwoTreesWorkedOutByHand) {
-    test::ScratchDir dir;
-    dir.write("TWO.DAT", kNetwork);
-    test::Bench b("", dir.path());
+    test::Bench b;
+    b.files().files["TWO.DAT"] = kNetwork;
     State& s = b.state();
     test::loadNetwork(s, "TWO.DAT");
     ASSERT_EQ(s.NCOND, 5);
