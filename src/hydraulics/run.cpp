@@ -10,10 +10,10 @@
 
 #include "core/output.h"
 #include "hydraulics/analys.h"
+#include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
 
 namespace gravo {
 

@@ -30,8 +30,8 @@ const char* const kNet =
 class RunTest : public ::testing::Test {
 protected:
     State& start(const std::string& typed, const std::string& data = kNet) {
-        dir_.write("NET.DAT", data);
-        bench_ = std::make_unique<test::Bench>(typed, dir_.path());
+        bench_ = std::make_unique<test::Bench>(typed);
+        bench_->files().files["NET.DAT"] = data;
         test::loadNetwork(bench_->state(), "NET.DAT");
         bench_->clearOut();
         return bench_->state();
@@ -40,7 +40,6 @@ protected:
     void clearOut() { bench_->clearOut(); }
 
 private:
-    test::ScratchDir dir_;
     std::unique_ptr<test::Bench> bench_;
 };
 

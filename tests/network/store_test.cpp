@@ -692,9 +692,8 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
         {"criteria rows of ten points without an end mark",
          kEndlessRows,
          {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 30. .45 36.",
-          "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 .76 525.5 "
-          ".75 "
-          "600"}},
+          "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 "
+          ".76 525.5 .75 600"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -714,7 +713,7 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
         EXPECT_EQ(mem.files["ONE.DAT"], mem.files["TWO.DAT"]);
         test::expectSameNetwork(first.state(), second.state());
         for (const std::string& rec : c.stored)
-            EXPECT_NE(std::string::npos, dir.read("ONE.DAT").find("\n" + rec + "\n")) << rec;
+            EXPECT_NE(std::string::npos, mem.files["ONE.DAT"].find("\n" + rec + "\n")) << rec;
     }
 }
 
