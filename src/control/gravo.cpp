@@ -5,6 +5,7 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -94,8 +95,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, RUN and BATCH are not yet part of GRAVO.
+        // ADD, DELETE, REVISE and BATCH are not yet part of GRAVO.
         if (w == "LIST") LSTCMD(s);
+        if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }
 }
