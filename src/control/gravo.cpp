@@ -5,6 +5,7 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -12,6 +13,7 @@
 #include "platform/format.h"
 #include "hydraulics/unitcrit.h"
 #include "report/batch.h"
+#include "report/list.h"
 
 namespace gravo {
 
@@ -94,7 +96,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST and RUN are not yet part of GRAVO.
+        // ADD, DELETE and REVISE are not yet part of GRAVO.
+        if (w == "LIST") LSTCMD(s);
+        if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
         if (w == "BATC") BATCMD(s);
     }
