@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "hydraulics/analys.h"
+#include "hydraulics/run.h"
 #include "network/struct.h"
 #include "platform/format.h"
 #include "support/roundtrip.h"
@@ -30,7 +29,8 @@ std::string golden(const std::string& name) {
 }
 
 // The small network of the golden reports: two trees, a force main, a
-// conduit to be redesigned and one beyond 500 %.
+// conduit to be redesigned and one beyond 500 %, two conduits and a branch
+// draining into one outfall.
 std::string twinCreek() {
     return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
 }
@@ -54,42 +54,6 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The slot of the conduit that starts at manhole UP.
-int slot(const State& s, const std::string& up) {
-    for (int k = 1; k <= MAXC; ++k)
-        if (s.UPNODE[k] == A(8, up) && s.DNNODE[k] != BLANK8) return k;
-    ADD_FAILURE() << "no conduit starts at " << up;
-    return 0;
-}
-
-// The results an analysis of NET.DAT leaves in the tables: A3 redesigned by
-// 25 %, P1 a force main, P2 beyond 500 %. The populations follow the tree:
-// A3 gathers A1 and A2; the pump on P1 keeps its population from P2.
-void setResults(State& s, int16_t run, float fixpf) {
-    struct Result {
-        const char* up;
-        float qtot, capold, capnew, vel;
-        int16_t newdim;
-        float popt;
-    };
-    const Result results[] = {
-        {"A1", 0.08f, 0.55f, 0.55f, 1.52f, 0, 120},  {"A2", 0.12f, 1.08f, 1.08f, 1.81f, 0, 200},
-        {"A3", 2.31f, 1.61f, 2.43f, 2.96f, 25, 400}, {"B1", 0.05f, 2.87f, 2.87f, 1.20f, 0, 60},
-        {"P1", 0.09f, 0.08f, 0.08f, 0.0f, 0, 40},    {"P2", 1.25f, 0.03f, 0.0f, 0.0f, 500, 30},
-    };
-    for (const Result& r : results) {
-        const int k = slot(s, r.up);
-        s.QTOT[k] = r.qtot;
-        s.CAPOLD[k] = r.capold;
-        s.CAPNEW[k] = r.capnew;
-        s.VEL[k] = r.vel;
-        s.NEWDIM[k] = r.newdim;
-        s.POPT[k] = r.popt;
-    }
-    s.IRUN = run;
-    s.FIXPF = fixpf;
-}
-
 // A bench with NET.DAT loaded; the typed lines answer BATCH's questions.
 struct Loaded {
     Bench bench;
@@ -104,63 +68,43 @@ struct Loaded {
     std::string out() const { return bench.out(); }
 };
 
-TEST(Batcmd, GoldenReportAfterEachAnalysis) {
+// The reports after RUN of each type. The figures are worked out by hand
+// from the network's data:
+// - A1 (12 in at .01, n .013) may carry 0.8 of 2^0 x .1 x .463/.013 = 2.85
+//   cfs and takes 1163290 gallons a day, 1.80 cfs, within 1 % of what it
+//   carries half full: its velocity is 1.80 over the half section, 4.58.
+// - R1 (15 in at .004) may carry 3.27 cfs and takes 4.54; grown by 35 % it
+//   carries 4.56 at half its depth, where it runs at 4.06.
+// - D1 and C1 carry less than .001 cfs, solved as no velocity at all.
+// - F2 pumps 646272 gallons a day, 1.00 cfs, and carries the flow of 1000
+//   people at 100 gallons each, peaked by 1.0, by 2.5 at 1000 people on the
+//   curve, or by the fixed 2.0.
+// - Z2 (2 in at .001) receives the pump's 1.00 cfs and the flow of its own 30
+//   people, and 500 % is not enough.
+// - Into PLANT drain A1, R1 and C1 with D1, 2 + 4 + 5 + 3 people; the pump on
+//   F2 keeps its 1000 from LAKE, which receives Z2's 30.
+TEST(Batcmd, GoldenReportAfterEachRun) {
     struct Case {
         const char* label;
-        int16_t run;
-        float fixpf;
+        const char* run;  // the answers to RUN
         const char* file;
     };
     const Case cases[] = {
-        {"average dry weather: factor 1.0, no peaking section", 1, 1.0f, "AVGDRY.TXT"},
-        {"maximum dry weather on the peaking curve", 2, 0.0f, "MAXDRY.TXT"},
-        {"maximum wet weather with a fixed factor", 3, 2.5f, "MAXWET.TXT"},
+        {"average dry weather: factor 1.0, no peaking section", "1\nYES\n", "AVGDRY.TXT"},
+        {"maximum dry weather on the peaking curve", "2\nYES\nYES\n", "MAXDRY.TXT"},
+        {"maximum wet weather with a fixed factor", "3\nYES\nFIXED 2\nYES\n", "MAXWET.TXT"},
     };
     for (const Case& c : cases) {
-        Loaded net("REPORT.TXT\nYES\n");
-        setResults(net.state(), c.run, c.fixpf);
+        Loaded net(std::string(c.run) + "REPORT.TXT\nYES\n");
+        RUN(net.state(), 0);
+        ASSERT_NE(std::string::npos, net.out().find("ANALYSIS SUCCESSFUL.")) << c.label;
+        net.bench.clearOut();
         BATCMD(net.state());
         EXPECT_EQ(golden(c.file), net.files()["REPORT.TXT"]) << c.label;
         EXPECT_EQ(std::string::npos, net.out().find("WARNING")) << c.label;
         EXPECT_NE(std::string::npos, net.out().find(" " + BEL + "DONE.\n")) << c.label;
         EXPECT_FALSE(net.state().report) << c.label;
         EXPECT_TRUE(test::VerifyNetwork(net.state())) << c.label;
-    }
-}
-
-// The report of the analysis itself, in the columns the figures can be
-// worked out in by hand. A3 (12 in at .004, n .013) carries 1.80 cfs at 0.8
-// of full flow and takes well over 2 cfs; grown by 25 % it reaches 15 in,
-// where 0.75 applies, and carries 3.07 cfs. P2 (4 in at .0005) cannot carry
-// its 5000000 gallons a day even at 500 %. P1 is pumped. At PLANT arrive the
-// populations of A1, A2, A3 and B1; the pump on P1 keeps its 40 from LAKE.
-TEST(Batcmd, TheAnalysisResultsInTheirColumns) {
-    for (int16_t type : {1, 2, 3}) {
-        Loaded net("REPORT.TXT\nYES\n");
-        State& s = net.state();
-        if (type == 1) s.FIXPF = 1.0f;  // as RUN sets it for average dry weather
-        ANRSET(s);
-        ANALYS(s, type);
-        BATCMD(s);
-        std::map<std::string, std::string> row;  // physical data rows by upstream manhole
-        bool physical = true;
-        for (const std::string& l : lines(net.files()["REPORT.TXT"])) {
-            if (l == " FLOW INPUT INFORMATION") physical = false;
-            // A conduit row has its subsystem number in column 21.
-            if (physical && l.size() > 86 && std::isdigit(static_cast<unsigned char>(l[20])))
-                row[l.substr(1, 8)] = l.substr(86);
-        }
-        ASSERT_EQ(6u, row.size()) << type;
-        const std::string a3 = row[A(8, "A3")], p1 = row[A(8, "P1")], p2 = row[A(8, "P2")];
-        EXPECT_EQ("   25", a3.substr(0, 5)) << type;
-        EXPECT_EQ("     1.80     3.07", a3.substr(14, 18)) << type;
-        EXPECT_EQ("  500", p2.substr(0, 5)) << type;
-        EXPECT_EQ("      .03      .00       .00", p2.substr(14)) << type;
-        EXPECT_EQ("      .08         FORCE MAIN", p1.substr(14)) << type;
-        EXPECT_EQ(X(5), row[A(8, "A1")].substr(0, 5)) << type;
-        const std::string report = net.files()["REPORT.TXT"];
-        EXPECT_EQ(1u, count(report, "AT NODE    PLANT OF SUBSYSTEM   1 IS       460.  (")) << type;
-        EXPECT_EQ(1u, count(report, "AT NODE     LAKE OF SUBSYSTEM   2 IS        30.  (")) << type;
     }
 }
 
