@@ -2,9 +2,11 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "core/finish.h"
 #include "control/halttrd.h"
+#include "core/finish.h"
 #include "core/output.h"
+#include "edit/add.h"
+#include "edit/delete.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -18,8 +20,7 @@ namespace {
 
 // Keyword codes of the words that are commands at the main prompt.
 bool isCommandCode(int16_t code) {
-    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) ||
-           code >= 53;
+    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) || code >= 53;
 }
 
 void greet(State& s) {
@@ -93,7 +94,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        if (w == "ADD ") ADD(s);
+        if (w == "DELE") DELETE(s);
+        // REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
         if (w == "HALT") HALT(s);
     }
 }

@@ -1,5 +1,6 @@
 #include "support/session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -27,9 +28,13 @@ void ScratchDir::write(const std::string& name, const std::string& text) const {
     out << text;
 }
 
-std::string ScratchDir::read(const std::string& name) const { return readFile(path_ + "/" + name); }
+std::string ScratchDir::read(const std::string& name) const {
+    return readFile(path_ + "/" + name);
+}
 
-bool ScratchDir::exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+bool ScratchDir::exists(const std::string& name) const {
+    return fs::exists(path_ + "/" + name);
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,6 +55,16 @@ Bench::Bench(const std::string& input, const std::string& dir) : in_(input) {
     console_ = std::make_unique<StreamConsole>(in_, out_, true);
     files_ = std::make_unique<DiskFiles>(dir);
     state_ = std::make_unique<State>(*console_, *files_);
+}
+
+void Bench::type(const std::string& lines) {
+    std::string rest;
+    if (in_.good()) {
+        const auto at = static_cast<std::size_t>(in_.tellg());
+        rest = in_.str().substr(std::min(at, in_.str().size()));
+    }
+    in_.clear();
+    in_.str(rest + lines);
 }
 
 }  // namespace gravo::test

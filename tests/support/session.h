@@ -41,6 +41,9 @@ class Bench {
 public:
     explicit Bench(const std::string& input = "", const std::string& dir = "");
     State& state() { return *state_; }
+    // Types more lines (separated by newlines) after those not yet read, for
+    // tests that choose the next answers from what the program did so far.
+    void type(const std::string& lines);
     std::string out() const { return out_.str(); }
     void clearOut() { out_.str(""); }
 

@@ -1,0 +1,32 @@
+#include "edit/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "network/struct.h"
+#include "platform/format.h"
+#include "support/roundtrip.h"
+#include "support/verify.h"
+
+namespace gravo::test {
+
+Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : bench_(typedLines, dir_.path()) {
+    dir_.write("NET.DAT", datafile);
+    loadNetwork(s(), "NET.DAT");
+    ORDNET(s());
+    EXPECT_TRUE(VerifyNetwork(s()));
+    bench_.clearOut();
+}
+
+int slotOf(const State& s, const std::string& name) {
+    for (int k = 1; k <= MAXC; ++k)
+        if (s.UPNODE[k] == A(8, name)) return k;
+    return 0;
+}
+
+std::string lines(std::initializer_list<std::string> ls) {
+    std::string text;
+    for (const std::string& l : ls) text += l + "\n";
+    return text;
+}
+
+}  // namespace gravo::test
