@@ -28,13 +28,9 @@ void ScratchDir::write(const std::string& name, const std::string& text) const {
     out << text;
 }
 
-std::string ScratchDir::read(const std::string& name) const {
-    return readFile(path_ + "/" + name);
-}
+std::string ScratchDir::read(const std::string& name) const { return readFile(path_ + "/" + name); }
 
-bool ScratchDir::exists(const std::string& name) const {
-    return fs::exists(path_ + "/" + name);
-}
+bool ScratchDir::exists(const std::string& name) const { return fs::exists(path_ + "/" + name); }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
