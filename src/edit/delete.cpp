@@ -55,18 +55,11 @@ void unlink(State& s, int16_t k) {
     s.ITO[k] = 0;
     s.DNNODE[k] = BLANK8;
 
-    if (s.IUPST[k] == 0) {
-        unindex(s, s.UPNODE[k]);
-        s.UPNODE[k] = BLANK8;
-    } else {
-        // The manhole is now the outfall of the conduits that drained into K.
-        ++s.NROOT;
-        s.IROOT[s.NROOT] = k;
-    }
-
     if (s.ITO[d] == 0 && s.IUPST[d] == 0 && s.ISIB[d] == 0) {
         // An outfall with nothing left draining into it is no manhole of the
-        // network any more; the other root entries keep their order.
+        // network any more; the other root entries keep their order. It
+        // leaves IROOT before K may join it, so IROOT never holds more than
+        // its 20 entries.
         unindex(s, s.UPNODE[d]);
         s.UPNODE[d] = BLANK8;
         int r = 1;
@@ -74,6 +67,15 @@ void unlink(State& s, int16_t k) {
         for (; r < s.NROOT; ++r) s.IROOT[r] = s.IROOT[r + 1];
         s.IROOT[s.NROOT] = 0;
         --s.NROOT;
+    }
+
+    if (s.IUPST[k] == 0) {
+        unindex(s, s.UPNODE[k]);
+        s.UPNODE[k] = BLANK8;
+    } else {
+        // The manhole is now the outfall of the conduits that drained into K.
+        ++s.NROOT;
+        s.IROOT[s.NROOT] = k;
     }
     s.IREORD = 1;
 }

@@ -10,6 +10,7 @@
 
 #include "core/finish.h"
 #include "edit/fixture.h"
+#include "input/dialog.h"
 #include "network/struct.h"
 #include "platform/format.h"
 #include "support/verify.h"
@@ -168,6 +169,12 @@ TEST(Add, DialoguePaths) {
          {"MH3 106.2 MH2 105.0 CANCEL"},
          STEP1 + typed("MH3 106.2 MH2 105.0 CANCEL") + CANCELLED,
          false},
+        {"from an outfall to a manhole draining into it: a loop",
+         {"OUT1 103 MH1 105 1", "CANCEL"},
+         STEP1 + typed("OUT1 103 MH1 105 1") +
+             lines({BEL + "     MH1 ALREADY DRAINS INTO     OUT1.  A LOOP WOULD RESULT."}) + RETRY + STEP1 +
+             typed("CANCEL") + CANCELLED,
+         false},
         {"ERROR opening step 2 shows step 1 again",
          {L1, "ERROR", L1, L2, L3, L4},
          TO_STEP2 + typed("ERROR") + WHOLE,
@@ -276,6 +283,325 @@ TEST(Add, DialoguePaths) {
         } else {
             EXPECT_EQ(0, k);
             EXPECT_TRUE(before == tables(net.s()));
+        }
+    }
+}
+
+// Where the new conduit goes: its slot, the slot it discharges into, the
+// root entries afterwards and the subsystem it takes.
+struct LinkCase {
+    const char* label;
+    std::string step1;               // the answers of step 1; the other steps as usual
+    std::string up;                  // the new conduit's upstream manhole
+    int slot;                        // its slot
+    std::string into;                // the manhole it discharges into
+    std::vector<std::string> roots;  // IROOT(1..NROOT) afterwards, as names
+    int16_t isub;
+};
+
+// IROOT(1..NROOT) as names without their leading blanks.
+std::vector<std::string> rootNames(const State& s) {
+    std::vector<std::string> names;
+    for (int r = 1; r <= s.NROOT; ++r) {
+        const std::string& n = s.UPNODE[s.IROOT[r]];
+        names.push_back(n.substr(n.find_first_not_of(' ')));
+    }
+    return names;
+}
+
+TEST(Add, LinksTheConduitIntoTheTrees) {
+    const LinkCase cases[] = {
+        {"into a conduit", "MH3 106.2 MH2 105.0 1", "MH3", 4, "MH2", {"OUT1", "OUT2"}, 1},
+        {"into an outfall, the subsystem of the conduit already draining there",
+         "MH6 112 OUT2 108 0",
+         "MH6",
+         4,
+         "OUT2",
+         {"OUT1", "OUT2"},
+         2},
+        {"into an outfall with a subsystem typed",
+         "MH6 112 OUT1 103 7",
+         "MH6",
+         4,
+         "OUT1",
+         {"OUT1", "OUT2"},
+         7},
+        {"from an outfall to a new manhole: the outfall's slot and a new outfall",
+         "OUT1 103 OUT9 102 0",
+         "OUT1",
+         1000,
+         "OUT9",
+         {"OUT2", "OUT9"},
+         1},
+        {"from an outfall into the other tree: the trees merge",
+         "OUT2 108 MH2 104 0",
+         "OUT2",
+         999,
+         "MH2",
+         {"OUT1"},
+         1},
+        {"between two new manholes: a tree of its own",
+         "NEW1 120 NEW2 119 0",
+         "NEW1",
+         4,
+         "NEW2",
+         {"OUT1", "OUT2", "NEW2"},
+         1},
+        {"a name too large for an integer",
+         "10001234 106.2 MH2 105.0 1",
+         "10001234",
+         4,
+         "MH2",
+         {"OUT1", "OUT2"},
+         1},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Loaded net(NET, input({c.step1, L2, L3, L4}));
+        const int below = slotOf(net.s(), c.into);  // 0 when the manhole is new
+        ADD(net.s());
+        const State& s = net.s();
+        EXPECT_TRUE(test::VerifyNetwork(s));
+        ASSERT_EQ(c.slot, slotOf(s, c.up));
+        const int k = c.slot;
+        EXPECT_EQ(A(8, c.into), s.DNNODE[k]);
+        EXPECT_EQ(slotOf(s, c.into), s.ITO[k]);
+        if (below != 0) {
+            EXPECT_EQ(below, s.ITO[k]) << "the existing slot is kept";
+        }
+        EXPECT_EQ(c.roots, rootNames(s));
+        EXPECT_EQ(c.isub, s.ISUB[k]);
+        EXPECT_EQ(c.up == "NEW1", net.out().find(NEITHER) != std::string::npos);
+        // The new conduit is last in the upstream list it joins.
+        int last = s.IUPST[s.ITO[k]];
+        while (s.ISIB[last] != 0) last = s.ISIB[last];
+        EXPECT_EQ(k, last);
+        ORDNET(net.s());
+        EXPECT_TRUE(test::VerifyNetwork(s));
+    }
+}
+
+TEST(Add, StoresWholeNumbersDefaultsAndTheSlope) {
+    struct Case {
+        const char* label;
+        std::string units;
+        std::vector<std::string> typed;
+        // Expected: length, rise, span, bot, inflow, population, upp, pump,
+        // fpc, infiltration, slope.
+        int16_t length, rise, span, bot;
+        int32_t inflow;
+        int16_t pop;
+        float upp;
+        int32_t pump;
+        float fpc;
+        int32_t infilt;
+        float slope;
+    } cases[] = {
+        {"fractions are cut, the slope uses the cut length",
+         "11111",
+         {"MH3 106.2 MH2 105.0 2", "0.015 120.7 TRAP 24.9 36.2 12.5", "1000.9 150.6 1.5 0", "90.5 250.9"},
+         120,
+         24,
+         36,
+         12,
+         1000,
+         150,
+         1.5f,
+         0,
+         90.5f,
+         250,
+         (106.2f - 105.0f) / 120},
+        {"negative rates take the subsystem's defaults",
+         "11111",
+         {"MH3 106.2 MH2 105.0 2", L2, L3, "-5 -0.5"},
+         350,
+         12,
+         0,
+         0,
+         0,
+         120,
+         0.0f,
+         0,
+         120.0f,
+         700,
+         (106.2f - 105.0f) / 350},
+        {"a force main takes no infiltration, uphill too",
+         "11111",
+         {"MH3 100 MH2 105.0 1", L2, "0 120 0 5000.7", "-1 300"},
+         350,
+         12,
+         0,
+         0,
+         0,
+         120,
+         0.0f,
+         5000,
+         100.0f,
+         0,
+         (100.0f - 105.0f) / 350},
+        {"elevations in meters, lengths in feet",
+         "21111",
+         {L1, L2, L3, L4},
+         350,
+         12,
+         0,
+         0,
+         0,
+         120,
+         0.0f,
+         0,
+         100.0f,
+         500,
+         (106.2f - 105.0f) * 3.281f / 350},
+        {"equal inverts need no pump",
+         "11111",
+         {"MH3 105 MH2 105 1", L2, L3, L4},
+         350,
+         12,
+         0,
+         0,
+         0,
+         120,
+         0.0f,
+         0,
+         100.0f,
+         500,
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string data = NET;
+        data.replace(data.find("11111"), 5, c.units);
+        Loaded net(data, input(c.typed));
+        ADD(net.s());
+        const State& s = net.s();
+        EXPECT_TRUE(test::VerifyNetwork(s));
+        const int k = slotOf(s, "MH3");
+        ASSERT_EQ(4, k);
+        EXPECT_EQ(c.length, s.LENGTH[k]);
+        EXPECT_EQ(c.rise, s.RISE[k]);
+        EXPECT_EQ(c.span, s.SPAN[k]);
+        EXPECT_EQ(c.bot, s.BOT[k]);
+        EXPECT_EQ(c.inflow, s.INFLOW[k]);
+        EXPECT_EQ(c.pop, s.IPOP[k]);
+        EXPECT_EQ(c.upp, s.UPP[k]);
+        EXPECT_EQ(c.pump, s.IPUMP[k]);
+        EXPECT_EQ(c.fpc, s.FPC[k]);
+        EXPECT_EQ(c.infilt, s.INFILT[k]);
+        EXPECT_FLOAT_EQ(c.slope, s.SLOPE[k]);
+    }
+}
+
+TEST(Add, SlopeMode) {
+    const std::string enough = "0.013 300 CIRC 10";
+    {
+        SCOPED_TRACE("the slope follows the downstream manhole; a length of 0 is taken");
+        Loaded net(SLOPED, input({"MH3 MH2 .006 1", "0.013 0 CIRC 10", L3, L4}));
+        ADD(net.s());
+        EXPECT_EQ(STEP1SLOPE + typed("MH3 MH2 .006 1") + STEP2 + typed("0.013 0 CIRC 10") + DIAM + FROM_STEP3,
+                  net.out());
+        const int k = slotOf(net.s(), "MH3");
+        ASSERT_NE(0, k);
+        EXPECT_FLOAT_EQ(0.006f, net.s().SLOPE[k]);
+        EXPECT_EQ(0, net.s().LENGTH[k]);
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
+    }
+    {
+        SCOPED_TRACE("a negative slope without a pump is refused after step 3");
+        Loaded net(SLOPED, input({"MH3 MH2 -.001 1", enough, L3, L4}));
+        const auto before = tables(net.s());
+        ADD(net.s());
+        EXPECT_EQ(STEP1SLOPE + typed("MH3 MH2 -.001 1") + STEP2 + typed(enough) + DIAM + STEP3 + typed(L3) +
+                      lines({"", "CONDUIT HAS NONPOSITIVE SLOPE, BUT NO PUMP.",
+                             "NO FLOW CAN OCCUR.   ADD COMMAND CANCELLED."}),
+                  net.out());
+        EXPECT_TRUE(before == tables(net.s()));
+    }
+    {
+        SCOPED_TRACE("a pump below 1 is no pump");
+        Loaded net(NET, input({"MH3 100 MH2 105 1", L2, "0 120 0 .5", L4}));
+        const auto before = tables(net.s());
+        ADD(net.s());
+        EXPECT_NE(std::string::npos, net.out().find("NO FLOW CAN OCCUR."));
+        EXPECT_TRUE(before == tables(net.s()));
+    }
+}
+
+// N conduits: C1 -> C2 -> ... -> C(N-1) -> OUT in slots 1 to N-1, and X ->
+// OUT2 in slot N; the root entries OUT and OUT2 in slots 1000 and 999.
+void fill(State& s, int n) {
+    for (int k = 1; k <= n; ++k) {
+        s.UPNODE[k] = A(8, k == n ? "X" : "C" + std::to_string(k));
+        s.DNNODE[k] = A(8, k == n ? "OUT2" : k == n - 1 ? "OUT" : "C" + std::to_string(k + 1));
+        s.ISUB[k] = 1;
+        s.LENGTH[k] = 100;
+        s.XMANN[k] = 0.013f;
+        s.ISHAPE[k] = 1;
+        s.RISE[k] = 12;
+    }
+    s.NCOND = static_cast<int16_t>(n);
+    STRUCT(s, s.NCOND);
+}
+
+TEST(Add, NodeLimit) {
+    const std::string refused =
+        lines({BEL + "MAXIMUM NUMBER OF NODES (1000), ALREADY IN SYSTEM."}) + CANCELLED;
+    struct Case {
+        const char* label;
+        int conduits;  // they fill conduits + 2 slots
+        std::string step1;
+        bool added;
+    } cases[] = {
+        {"one slot free, one needed", MAXC - 3, "NEW1 120 C1 119 1", true},
+        {"one slot free, two needed", MAXC - 3, "NEW1 120 NEW2 119 1", false},
+        {"no slot free, none needed: two trees merge", MAXC - 2, "OUT2 90 C1 100 1", true},
+        {"no slot free, one needed", MAXC - 2, "OUT2 90 NEW2 80 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::Bench b(input({c.step1, L2, "0 120 0 5000", L4}));
+        fill(b.state(), c.conduits);
+        b.clearOut();
+        const auto before = tables(b.state());
+        ADD(b.state());
+        EXPECT_TRUE(test::VerifyNetwork(b.state()));
+        const std::string out = b.out();
+        if (c.added) {
+            EXPECT_EQ(THANKS, out.substr(out.size() - THANKS.size()));
+        } else {
+            EXPECT_EQ(refused, out.substr(out.size() - refused.size()));
+            EXPECT_TRUE(before == tables(b.state()));
+        }
+    }
+}
+
+TEST(Add, TwentyOneOutfallsAreRefused) {
+    struct Case {
+        const char* label;
+        std::string step1;
+        bool added;
+    } cases[] = {
+        {"two new manholes would make a 21st outfall", "NEW1 120 NEW2 119 1", false},
+        {"into an existing outfall", "NEW1 120 O5 99 1", true},
+        {"from an outfall to a new manhole: it moves", "O5 99 NEW2 98 1", true},
+        {"from an outfall into another tree: one fewer", "O5 99 A6 100 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The rest of the line after the last answer is thrown away on refusal.
+        Loaded net(test::twentyOutfalls(), input({c.step1, L2, "0 120 0 5000", "-1 -1 REST", "NEXT"}));
+        const auto before = tables(net.s());
+        ADD(net.s());
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
+        const std::string out = net.out();
+        if (c.added) {
+            EXPECT_EQ(THANKS, out.substr(out.size() - THANKS.size()));
+        } else {
+            const std::string refused =
+                lines({BEL + "MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."});
+            EXPECT_EQ(refused, out.substr(out.size() - refused.size()));
+            EXPECT_TRUE(before == tables(net.s()));
+            EXPECT_TRUE(GETTOK(net.s()).is("NEXT"));
         }
     }
 }

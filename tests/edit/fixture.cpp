@@ -23,6 +23,19 @@ int slotOf(const State& s, const std::string& name) {
     return 0;
 }
 
+std::string twentyOutfalls() {
+    std::string text = "GRAVO\nTWENTY OUTFALLS\n11111\nSUBSYSTEM 1\n";
+    auto conduit = [&text](const std::string& up, const std::string& dn) {
+        text += up + " " + dn + " 100 99 12 .013 100\n0 10\n";
+    };
+    for (int i = 1; i <= 19; ++i) conduit("A" + std::to_string(i), "O" + std::to_string(i));
+    conduit("C1", "C2");
+    conduit("C2", "O1");
+    conduit("B1", "B2");
+    conduit("B2", "O20");
+    return text;
+}
+
 std::string lines(std::initializer_list<std::string> ls) {
     std::string text;
     for (const std::string& l : ls) text += l + "\n";

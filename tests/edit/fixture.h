@@ -37,6 +37,10 @@ inline auto tables(const State& s) {
                            s.ISUB, s.LENGTH, s.SLOPE, s.INFILT, s.IPUMP, s.FPC);
 }
 
+// A data file with 20 outfalls O1 to O20: Ai -> Oi for i = 1..19, C1 -> C2 ->
+// O1 beside A1, and B1 -> B2 -> O20 alone.
+std::string twentyOutfalls();
+
 // Console lines as the console shows them, each ended.
 std::string lines(std::initializer_list<std::string> ls);
 // A typed line after the reader's prompt.
