@@ -3,55 +3,124 @@
 //   expected    the console transcript, byte for byte
 //   status      the exit status (0 when absent)
 //   files/      data files present in the working directory at the start
-//   after/      files that must be there, with this content, at the end
-// Every session runs twice: inside the test process, and as the built program
-// with its standard input from the input file.
+//   uses        shared fixtures present at the start as well, one name a line:
+//               every file of tests/sessions/_fixtures/NAME/ is staged beside
+//               those of files/ (a name given by both is a fault of the session)
+//   after/      the whole working directory at the end: every file in it, with
+//               this content, and no other file. Without after/ the directory
+//               must end exactly as it was staged, so a session that stores
+//               nothing also proves that no copy or temporary file was left.
+// Folders whose names begin with "_" are not sessions.
+// Every session runs twice, in a working directory of its own: inside the test
+// process, and as the built program with its standard input from the input
+// file and its transcript written outside the working directory. Both runs
+// check the working directory at the end; the run in the test process also
+// checks the network tables it ends with.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "control/gravo.h"
 #include "support/session.h"
+#include "support/verify.h"
 
 namespace gravo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kSessions = GRAVO_SESSIONS_DIR;
+
 std::vector<std::string> sessionNames() {
     std::vector<std::string> names;
-    if (!fs::is_directory(GRAVO_SESSIONS_DIR)) return names;
-    for (const auto& e : fs::directory_iterator(GRAVO_SESSIONS_DIR))
-        if (e.is_directory()) names.push_back(e.path().filename().string());
+    if (!fs::is_directory(kSessions)) return names;
+    for (const auto& e : fs::directory_iterator(kSessions)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_directory() && name[0] != '_') names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Every file under ROOT by its path relative to ROOT, with its content. An
+// empty directory, a link or anything else that is not a plain file is an
+// entry too, with a mark for content, so that it cannot be left unseen.
+using Tree = std::map<std::string, std::string>;
+
+void addTree(Tree& tree, const fs::path& root, const std::string& source) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::file_status st = it->symlink_status();
+        std::string content;
+        if (fs::is_regular_file(st))
+            content = readFile(it->path().string());
+        else if (fs::is_directory(st) && !fs::is_empty(it->path()))
+            continue;  // its files are entries
+        else
+            content = fs::is_directory(st) ? "(an empty directory)" : "(not a plain file)";
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        if (!tree.emplace(rel, content).second)
+            ADD_FAILURE() << rel << " is staged twice, the second from " << source;
+    }
+}
+
+Tree treeOf(const fs::path& root) {
+    Tree tree;
+    if (fs::exists(root)) addTree(tree, root, root.string());
+    return tree;
 }
 
 struct Session {
     fs::path dir;
     std::string input, expected;
     int status = 0;
+    Tree staged;  // the working directory at the start
+    Tree after;   // the working directory at the end
 
-    explicit Session(const std::string& name) : dir(fs::path(GRAVO_SESSIONS_DIR) / name) {
+    explicit Session(fs::path folder) : dir(std::move(folder)) {
         input = readFile((dir / "input").string());
         expected = readFile((dir / "expected").string());
         if (fs::exists(dir / "status")) status = std::atoi(readFile((dir / "status").string()).c_str());
+        staged = treeOf(dir / "files");
+        if (fs::exists(dir / "uses")) {
+            std::istringstream uses(readFile((dir / "uses").string()));
+            for (std::string fixture; uses >> fixture;) {
+                const fs::path from = kSessions / "_fixtures" / fixture;
+                if (!fs::is_directory(from))
+                    ADD_FAILURE() << "no fixture " << fixture;
+                else
+                    addTree(staged, from, "fixture " + fixture);
+            }
+        }
+        after = fs::exists(dir / "after") ? treeOf(dir / "after") : staged;
     }
 
     void stage(const ScratchDir& scratch) const {
-        if (!fs::exists(dir / "files")) return;
-        for (const auto& e : fs::directory_iterator(dir / "files"))
-            fs::copy_file(e.path(), fs::path(scratch.path()) / e.path().filename());
+        for (const auto& [rel, content] : staged) {
+            const fs::path to = fs::path(scratch.path()) / rel;
+            fs::create_directories(to.parent_path());
+            std::ofstream(to, std::ios::binary) << content;
+        }
     }
 
+    // The working directory holds what after/ says, and nothing else.
     void checkAfter(const ScratchDir& scratch) const {
-        if (!fs::exists(dir / "after")) return;
-        for (const auto& e : fs::directory_iterator(dir / "after")) {
-            std::string name = e.path().filename().string();
-            ASSERT_TRUE(scratch.exists(name)) << name;
-            EXPECT_EQ(readFile(e.path().string()), scratch.read(name)) << name;
+        const Tree got = treeOf(scratch.path());
+        for (const auto& [rel, content] : after) {
+            auto it = got.find(rel);
+            if (it == got.end())
+                ADD_FAILURE() << rel << " is missing at the end";
+            else
+                EXPECT_EQ(content, it->second) << rel << " at the end";
         }
+        for (const auto& [rel, content] : got)
+            if (!after.count(rel)) ADD_FAILURE() << rel << " should not be there at the end:\n" << content;
     }
 };
 
@@ -59,34 +128,86 @@ class SessionTest : public ::testing::TestWithParam<std::string> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SessionTest);
 
 TEST_P(SessionTest, InProcessTranscriptMatches) {
-    Session session(GetParam());
+    Session session(kSessions / GetParam());
     ScratchDir scratch;
     session.stage(scratch);
-    SessionResult r = runSession(scratch, session.input);
-    EXPECT_EQ(session.expected, r.transcript);
-    EXPECT_EQ(session.status, r.status);
+    DiskFiles files(scratch.path());
+    Bench bench(session.input, files);
+    const int status = RUNGRV(bench.state());
+    EXPECT_EQ(session.expected, bench.out());
+    EXPECT_EQ(session.status, status);
     session.checkAfter(scratch);
+    // A fatal stop while loading leaves the tables half built; any other end
+    // leaves the loaded network, or the start-up tables when the input ended
+    // before a network was loaded, and both must be sound.
+    if (status != EXIT_FATAL) {
+        EXPECT_TRUE(VerifyNetwork(bench.state()));
+    }
 }
 
 TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
-    Session session(GetParam());
+    Session session(kSessions / GetParam());
     ScratchDir scratch;
+    ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);
-    std::string cmd = "cd '" + scratch.path() + "' && '" GRAVO_BINARY "' < '" + (session.dir / "input").string() +
-                      "' > transcript 2>&1";
+    std::string cmd = "cd '" + scratch.path() + "' && '" GRAVO_BINARY "' < '" +
+                      (session.dir / "input").string() + "' > '" + output.path() + "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(session.status, WEXITSTATUS(raw));
-    EXPECT_EQ(session.expected, scratch.read("transcript"));
+    EXPECT_EQ(session.expected, output.read("transcript"));
+    session.checkAfter(scratch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, ::testing::ValuesIn(sessionNames()),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+// The end check must see the faults it is there for.
+TEST(SessionHarness, TheEndCheckSeesEveryFileOutOfPlace) {
+    struct Case {
+        const char* label;
+        bool withAfter;  // the session has after/ holding A.DAT and B.DAT
+        std::map<std::string, std::string> end;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a leftover temporary file, no after/",
+         false,
+         {{"A.DAT", "A\n"}, {"A.DAT.tmp", ""}},
+         "A.DAT.tmp should not"},
+        {"a staged file changed, no after/", false, {{"A.DAT", "B\n"}}, "A.DAT at the end"},
+        {"a staged file removed, no after/", false, {}, "A.DAT is missing"},
+        {"a file in a new directory", false, {{"A.DAT", "A\n"}, {"SUB/X", ""}}, "SUB/X should not"},
+        {"a copy that should not be there",
+         true,
+         {{"A.DAT", "A\n"}, {"B.DAT", "B\n"}, {"C.DAT", "A\n"}},
+         "C.DAT should not"},
+        {"an expected file missing", true, {{"A.DAT", "A\n"}}, "B.DAT is missing"},
+    };
+    ScratchDir folder;
+    fs::create_directories(fs::path(folder.path()) / "files");
+    folder.write("files/A.DAT", "A\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(fs::path(folder.path()) / "after");
+        if (c.withAfter) {
+            fs::create_directories(fs::path(folder.path()) / "after");
+            folder.write("after/A.DAT", "A\n");
+            folder.write("after/B.DAT", "B\n");
+        }
+        const Session session(folder.path());
+        ScratchDir work;
+        for (const auto& [name, text] : c.end) {
+            fs::create_directories((fs::path(work.path()) / name).parent_path());
+            work.write(name, text);
+        }
+        EXPECT_NONFATAL_FAILURE(session.checkAfter(work), c.fault);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, ::testing::ValuesIn(sessionNames()), [](const auto& info) {
+    std::string n = info.param;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 }  // namespace
 }  // namespace gravo::test

@@ -12,7 +12,7 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
 
 namespace gravo {
 

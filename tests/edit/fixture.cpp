@@ -9,8 +9,8 @@
 
 namespace gravo::test {
 
-Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : bench_(typedLines, dir_.path()) {
-    dir_.write("NET.DAT", datafile);
+Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : bench_(typedLines) {
+    bench_.files().files["NET.DAT"] = datafile;
     loadNetwork(s(), "NET.DAT");
     ORDNET(s());
     EXPECT_TRUE(VerifyNetwork(s()));

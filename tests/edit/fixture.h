@@ -19,10 +19,8 @@ public:
     Bench& bench() { return bench_; }
     // What was written since the network was loaded.
     std::string out() const { return bench_.out(); }
-    const ScratchDir& dir() const { return dir_; }
 
 private:
-    ScratchDir dir_;
     Bench bench_;
 };
 

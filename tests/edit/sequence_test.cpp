@@ -88,11 +88,10 @@ std::string bare(const std::string& name) {
 
 class Sequence {
 public:
-    explicit Sequence(uint64_t seed) : rng(seed), bench_("", dir.path()) {}
+    explicit Sequence(uint64_t seed) : rng(seed) {}
 
     Rng rng;
     Model model;
-    test::ScratchDir dir;
 
     State& s() { return bench_.state(); }
     test::Bench& bench() { return bench_; }
@@ -251,7 +250,7 @@ std::string generate(Rng& r, Model& m, int outfalls, int conduits) {
 
 TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     Sequence q(20240611);
-    q.dir.write("GEN.DAT", generate(q.rng, q.model, 6, 90));
+    q.bench().files().files["GEN.DAT"] = generate(q.rng, q.model, 6, 90);
     test::loadNetwork(q.s(), "GEN.DAT");
     expectModel(q.s(), q.model);
 
@@ -276,7 +275,7 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     q.s().NCOND = static_cast<int16_t>(q.model.down.size());
     auto out = q.s().fs.openWrite("EDITED.DAT");
     ASSERT_TRUE(out && WRSTOR(q.s(), *out) && out->commit());
-    test::Bench again("", q.dir.path());
+    test::Bench again("", q.bench().files());
     test::loadNetwork(again.state(), "EDITED.DAT");
     test::expectSameNetwork(q.s(), again.state());
     expectModel(again.state(), q.model);

@@ -11,7 +11,6 @@ namespace gravo {
 namespace {
 
 using test::Bench;
-using test::ScratchDir;
 
 // One request to ALLWET and what it must give, written as the outcome
 // ("+" delivered, "-" not), ITYPE, the value delivered and "@" the physical
@@ -131,9 +130,8 @@ TEST(Allwet, DeliversFieldsAsAsked) {
           {CK_NAME, CM_CARD, "", "-6 @2"}}},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
-        dir.write("X.DAT", c.file);
-        Bench b("", dir.path());
+        Bench b;
+        b.files().files["X.DAT"] = c.file;
         State& s = b.state();
         s.data = s.fs.openRead("X.DAT");
         ASSERT_TRUE(s.data);
@@ -183,9 +181,8 @@ TEST(Allwet, NumberSyntax) {
         {"1E2", CK_INTEGER, false, 0.0f},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
-        dir.write("X.DAT", std::string(c.field) + "\n");
-        Bench b("", dir.path());
+        Bench b;
+        b.files().files["X.DAT"] = std::string(c.field) + "\n";
         State& s = b.state();
         s.data = s.fs.openRead("X.DAT");
         int16_t ival = 0;
@@ -201,9 +198,8 @@ TEST(Allwet, NumberSyntax) {
 }
 
 TEST(Allwet, RefusedNumberLeavesItsOutputsUnchanged) {
-    ScratchDir dir;
-    dir.write("X.DAT", "7.0 X\n");
-    Bench b("", dir.path());
+    Bench b;
+    b.files().files["X.DAT"] = "7.0 X\n";
     State& s = b.state();
     s.data = s.fs.openRead("X.DAT");
     int16_t ival = 42;
@@ -216,9 +212,8 @@ TEST(Allwet, RefusedNumberLeavesItsOutputsUnchanged) {
 }
 
 TEST(Allwet, KeywordMatchesOnlyTheWordsCounted) {
-    ScratchDir dir;
-    dir.write("X.DAT", "MANNING\n");
-    Bench b("", dir.path());
+    Bench b;
+    b.files().files["X.DAT"] = "MANNING\n";
     State& s = b.state();
     s.data = s.fs.openRead("X.DAT");
     int16_t ival = 1;

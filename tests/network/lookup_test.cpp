@@ -58,12 +58,6 @@ void enter(State& s, int slot, const std::string& name) {
     return ::testing::AssertionSuccess();
 }
 
-int countEntries(const State& s, int value) {
-    int n = 0;
-    for (int p = 1; p <= 1097; ++p) n += s.IHASH[p] == value;
-    return n;
-}
-
 // Two names with the same home entry and different steps: their keys differ
 // by 1097 (1 + 8 + 64 + 1024 from the first, fourth, seventh and eighth
 // characters).
@@ -84,25 +78,26 @@ TEST(Lookup, FindInsertDeleteAndInsertAgain) {
     EXPECT_EQ(look(s, mh, LK_FIND).index, 0);
 
     enter(s, 5, mh);
-    EXPECT_EQ(s.IHASH[homeOf(mh)], 5);
     Answer again = look(s, mh, LK_INSERT, 7);
     EXPECT_TRUE(again.found) << "a name already present is not inserted twice";
     EXPECT_EQ(again.index, 5);
-    EXPECT_EQ(countEntries(s, 7), 0);
     EXPECT_EQ(look(s, mh, LK_FIND).index, 5);
+    enter(s, 7, A(8, "MH7"));
+    EXPECT_TRUE(allFindable(s));
 
     Answer del = look(s, mh, LK_DELETE);
     EXPECT_TRUE(del.found);
     EXPECT_EQ(del.index, 5);
-    EXPECT_EQ(s.IHASH[homeOf(mh)], -1);
     EXPECT_FALSE(look(s, mh, LK_FIND).found);
+    s.UPNODE[5] = BLANK8;  // as DELETE frees the slot
     Answer del2 = look(s, mh, LK_DELETE);
     EXPECT_FALSE(del2.found);
     EXPECT_EQ(del2.index, 0);
+    EXPECT_TRUE(allFindable(s)) << "the other name is still found";
 
     enter(s, 5, mh);
-    EXPECT_EQ(s.IHASH[homeOf(mh)], 5) << "the deleted entry is reused";
     EXPECT_EQ(look(s, mh, LK_FIND).index, 5);
+    EXPECT_TRUE(allFindable(s));
 }
 
 TEST(Lookup, MatchesAgainstTheSlotsCurrentName) {
@@ -115,70 +110,85 @@ TEST(Lookup, MatchesAgainstTheSlotsCurrentName) {
     EXPECT_FALSE(look(s, A(8, "NEW"), LK_FIND).found) << "nor does a freed one";
 }
 
-TEST(Lookup, InsertMovesTheNameInTheWayAlongItsOwnSequence) {
-    test::Bench bench;
-    State& s = bench.state();
-    const Pair n = sameHome();
-    const int h = homeOf(n.x);
-    enter(s, 1, n.x);
-    enter(s, 2, n.y);
-    EXPECT_EQ(s.IHASH[h], 2) << "the new name takes the home entry";
-    EXPECT_EQ(s.IHASH[next(h, stepOf(n.x))], 1) << "the old one moves one step along its own sequence";
-    EXPECT_TRUE(allFindable(s));
-}
-
-TEST(Lookup, InsertMovesNothingWhenTheOtherNameCannotMoveCheaper) {
-    test::Bench bench;
-    State& s = bench.state();
+// Two names whose probe sequences start at one entry stay findable however
+// an insert settles them, whether the entries on their ways are free, held
+// by a freed slot's stale entry or deleted; deleting either leaves the other
+// found, also when it lies behind the deleted entry, and each can come back.
+TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
     const Pair n = sameHome();
     const int h = homeOf(n.x);
     const int xNext = next(h, stepOf(n.x));
     const int yNext = next(h, stepOf(n.y));
     ASSERT_NE(xNext, yNext);
-    s.IHASH[xNext] = 9;  // the entry X would move to is taken (by a freed slot's entry)
-    enter(s, 2, n.x);
-    enter(s, 3, n.y);
-    EXPECT_EQ(s.IHASH[h], 2);
-    EXPECT_EQ(s.IHASH[yNext], 3);
-    EXPECT_TRUE(allFindable(s));
+    struct Case {
+        const char* label;
+        std::vector<std::pair<int, int16_t>> planted;  // entries of IHASH before the inserts
+    };
+    const Case cases[] = {
+        {"free ways", {}},
+        {"the first entry is stale", {{h, 9}}},
+        {"the entry X could move on to is stale", {{xNext, 9}}},
+        {"Y's second entry is deleted", {{yNext, -1}}},
+        {"both second entries deleted", {{xNext, -1}, {yNext, -1}}},
+        {"the first entry deleted, X's second stale", {{h, -1}, {xNext, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool yFirst : {false, true}) {
+            SCOPED_TRACE(yFirst ? "Y removed first" : "X removed first");
+            test::Bench bench;
+            State& s = bench.state();
+            for (const auto& [p, e] : c.planted) s.IHASH[p] = e;
+            enter(s, 1, n.x);
+            enter(s, 2, n.y);
+            ASSERT_TRUE(allFindable(s));
+
+            const int gone = yFirst ? 2 : 1;
+            const int kept = yFirst ? 1 : 2;
+            ASSERT_TRUE(look(s, s.UPNODE[gone], LK_DELETE).found);
+            const std::string name = s.UPNODE[gone];
+            s.UPNODE[gone] = BLANK8;
+            EXPECT_FALSE(look(s, name, LK_FIND).found);
+            EXPECT_EQ(look(s, s.UPNODE[kept], LK_FIND).index, kept);
+            EXPECT_EQ(look(s, s.UPNODE[kept], LK_FIND).index, kept) << "and again";
+            enter(s, gone, name);
+            EXPECT_TRUE(allFindable(s));
+
+            ASSERT_TRUE(look(s, s.UPNODE[kept], LK_DELETE).found);
+            s.UPNODE[kept] = BLANK8;
+            EXPECT_TRUE(allFindable(s));
+            EXPECT_FALSE(look(s, yFirst ? n.x : n.y, LK_FIND).found);
+        }
+    }
 }
 
-TEST(Lookup, InsertIntoADeletedEntryMovesNothingIntoAnEmptyOne) {
-    test::Bench bench;
-    State& s = bench.state();
-    const Pair n = sameHome();
-    const int h = homeOf(n.x);
-    const int yNext = next(h, stepOf(n.y));
-    enter(s, 1, n.x);
-    s.IHASH[yNext] = -1;  // as a deletion leaves it
-    enter(s, 3, n.y);
-    EXPECT_EQ(s.IHASH[h], 1) << "X stays home";
-    EXPECT_EQ(s.IHASH[yNext], 3) << "Y fills the deleted entry";
-    EXPECT_TRUE(allFindable(s));
-}
-
-TEST(Lookup, NameBehindADeletedEntryMovesIntoIt) {
-    test::Bench bench;
-    State& s = bench.state();
-    const Pair n = sameHome();
-    const int h = homeOf(n.x);
-    enter(s, 1, n.x);
-    enter(s, 2, n.y);  // Y home, X one step along its sequence
-    const int xAt = next(h, stepOf(n.x));
-    ASSERT_EQ(s.IHASH[xAt], 1);
-    ASSERT_TRUE(look(s, n.y, LK_DELETE).found);
-    ASSERT_EQ(s.IHASH[h], -1);
-
-    Answer a = look(s, n.x, LK_FIND);
-    EXPECT_TRUE(a.found);
-    EXPECT_EQ(a.index, 1);
-    EXPECT_EQ(s.IHASH[h], 1) << "found behind the deleted entry, it moves into it";
-    EXPECT_EQ(s.IHASH[xAt], -1);
-
-    // Deleting through the moved entry marks that entry.
-    ASSERT_TRUE(look(s, n.x, LK_DELETE).found);
-    EXPECT_EQ(countEntries(s, -1), 2);
-    EXPECT_EQ(countEntries(s, 1), 0);
+// A name finds room wherever the only free entry lies: every probe sequence
+// passes every entry of the index.
+TEST(Lookup, AnInsertReachesEveryFreeEntry) {
+    const std::string name = A(8, "NEW");
+    const int h = homeOf(name);
+    const int d = stepOf(name);
+    int last = h;  // the last entry of the name's sequence
+    while (next(last, d) != h) last = next(last, d);
+    const int free[] = {h, next(h, d), next(next(h, d), d), last, 548};
+    for (int at : free) {
+        SCOPED_TRACE("free entry " + std::to_string(at));
+        for (int16_t fill : {int16_t{999}, int16_t{-1}}) {
+            SCOPED_TRACE(fill < 0 ? "the others deleted" : "the others stale");
+            test::Bench bench;
+            State& s = bench.state();
+            enter(s, 1, A(8, "A"));
+            enter(s, 2, A(8, "B"));
+            for (int p = 1; p <= 1097; ++p)
+                if (s.IHASH[p] == 0) s.IHASH[p] = fill;
+            s.IHASH[at] = 0;
+            s.UPNODE[3] = name;
+            Answer a = look(s, name, LK_INSERT, 3);
+            EXPECT_FALSE(a.found);
+            EXPECT_EQ(a.index, 3);
+            EXPECT_TRUE(allFindable(s));
+        }
+    }
 }
 
 TEST(Lookup, AFullSetOfNamesStaysFindableThroughDeletesAndInserts) {
@@ -196,24 +206,21 @@ TEST(Lookup, AFullSetOfNamesStaysFindableThroughDeletesAndInserts) {
     EXPECT_FALSE(look(s, A(8, "MH1"), LK_FIND).found);
 }
 
-TEST(Lookup, ManyDeleteInsertCyclesRebuildTheIndexWhenNoEmptyEntryIsLeft) {
+TEST(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
     test::Bench bench;
     State& s = bench.state();
     const int live = 1000;
     for (int k = 1; k <= live; ++k) enter(s, k, A(8, "C" + std::to_string(k)));
-    int empties = countEntries(s, 0);
-    bool rebuilt = false;
+    // Far more deletions than the index has entries: each insert still finds
+    // room, whichever entries the deleted marks have taken.
     for (int cycle = 0; cycle < 20000; ++cycle) {
         const int k = 1 + (cycle * 7919) % live;
         ASSERT_TRUE(look(s, s.UPNODE[k], LK_DELETE).found) << "cycle " << cycle;
         s.UPNODE[k] = BLANK8;
         enter(s, k, A(8, "D" + std::to_string(cycle)));
-        const int now = countEntries(s, 0);
-        if (now > empties) rebuilt = true;
-        empties = now;
     }
-    EXPECT_TRUE(rebuilt) << "the deleted entries should have used up every empty one";
     EXPECT_TRUE(allFindable(s));
+    EXPECT_FALSE(look(s, A(8, "C1"), LK_FIND).found);
 }
 
 struct FullCase {
@@ -221,7 +228,7 @@ struct FullCase {
     int16_t fill;  // every entry of IHASH before the insert
 };
 
-TEST(Lookup, AnInsertIntoATableWithoutEmptyEntriesRebuildsItFirst) {
+TEST(Lookup, AnInsertIntoAnIndexWithoutEmptyEntriesSucceeds) {
     const FullCase cases[] = {
         {"all entries deleted", -1},
         {"all entries stale: their slot is free", 999},
@@ -237,7 +244,6 @@ TEST(Lookup, AnInsertIntoATableWithoutEmptyEntriesRebuildsItFirst) {
         EXPECT_FALSE(a.found);
         EXPECT_EQ(a.index, 3);
         s.UPNODE[3] = A(8, "NEW");
-        EXPECT_EQ(countEntries(s, 0), 1097 - 3);
         EXPECT_TRUE(allFindable(s));
     }
 }
@@ -250,7 +256,7 @@ TEST(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
     s.UPNODE[6] = A(8, "OWN");
     REHASH(s);
     EXPECT_EQ(look(s, A(8, "SAME"), LK_FIND).index, 4);
-    EXPECT_EQ(countEntries(s, 0), 1097 - 2);
+    EXPECT_EQ(look(s, A(8, "OWN"), LK_FIND).index, 6);
 
     // The caller named slot 6 before inserting: the rebuild during the insert
     // does not turn that into a clash.

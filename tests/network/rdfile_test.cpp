@@ -14,14 +14,13 @@ namespace gravo {
 namespace {
 
 using test::Bench;
-using test::ScratchDir;
 
 // Loads a data file through RDFILE; status is the exit status of a fatal
 // stop, -1 when the reader returned.
 class Load {
 public:
-    explicit Load(const std::string& text) : bench_("", dir_.path()) {
-        dir_.write("X.DAT", text);
+    explicit Load(const std::string& text) {
+        bench_.files().files["X.DAT"] = text;
         State& st = bench_.state();
         st.data = st.fs.openRead("X.DAT");
         try {
@@ -35,7 +34,6 @@ public:
     int status = -1;
 
 private:
-    ScratchDir dir_;
     Bench bench_;
 };
 
@@ -572,7 +570,8 @@ TEST(Rdfile, WholeNetworkWithEverySectionCard) {
 }
 
 TEST(Rdfile, ExampleNetworkLoadsWithoutComplaint) {
-    Bench b("", GRAVO_EXAMPLES_DIR);
+    Bench b;
+    b.files().files["EXAMPLE.DAT"] = test::readFile(GRAVO_EXAMPLES_DIR "/EXAMPLE.DAT");
     State& s = b.state();
     s.data = s.fs.openRead("EXAMPLE.DAT");
     ASSERT_TRUE(s.data);

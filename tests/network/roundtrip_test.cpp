@@ -647,9 +647,9 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         deepest = std::max(deepest, net.deepest);
         shapes.insert(net.shapes.begin(), net.shapes.end());
 
-        test::ScratchDir dir;
-        dir.write("NET.DAT", net.text);
-        test::Bench first("ONE.DAT YES\n", dir.path());
+        test::MemoryFiles mem;
+        mem.files["NET.DAT"] = net.text;
+        test::Bench first("ONE.DAT YES\n", mem);
         State& a = first.state();
         test::loadNetwork(a, "NET.DAT");
         EXPECT_EQ(loadTranscript(net.title, net.roots), first.out());
@@ -659,7 +659,7 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         EXPECT_NE(std::string::npos, first.out().find("STORE SUCCESSFULLY COMPLETED.")) << first.out();
         EXPECT_TRUE(test::VerifyNetwork(a)) << "with the analysis order built";
 
-        test::Bench second("TWO.DAT YES\n", dir.path());
+        test::Bench second("TWO.DAT YES\n", mem);
         State& b = second.state();
         test::loadNetwork(b, "ONE.DAT");
         std::vector<std::string> treeOrder;
@@ -667,7 +667,7 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         EXPECT_EQ(loadTranscript(net.title, treeOrder), second.out())
             << "the stored file loads without a message";
         STORE(b);
-        EXPECT_EQ(dir.read("ONE.DAT"), dir.read("TWO.DAT"));
+        EXPECT_EQ(mem.files["ONE.DAT"], mem.files["TWO.DAT"]);
         test::expectSameNetwork(a, b);
         if (HasFailure()) {
             if (net.text.size() < 6000) ADD_FAILURE() << "generated file:\n" << net.text;

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
+#include <filesystem>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
@@ -17,91 +15,7 @@
 namespace gravo {
 namespace {
 
-// --- Fakes ---------------------------------------------------------------
-
-// Keeps every line written; the Nth write (counting from 1) and all after it
-// fail when failAt is N.
-class LinesOut : public OutFile {
-public:
-    explicit LinesOut(int failAt = 0) : failAt_(failAt) {}
-    bool writeLine(const std::string& line) override {
-        ++writes_;
-        if (failAt_ > 0 && writes_ >= failAt_) return false;
-        lines.push_back(line);
-        return true;
-    }
-    bool commit() override { return true; }
-    std::vector<std::string> lines;
-
-private:
-    int failAt_;
-    int writes_ = 0;
-};
-
-// Files held in memory. A file being written reaches `files` only on commit;
-// writes can be made to fail at the Nth line, commits and opens altogether.
-// Open readers are counted so a test can see whether the data file was
-// closed while its name was written.
-class FakeFiles : public FileSystem {
-public:
-    std::map<std::string, std::string> files;
-    std::map<std::string, int> readers;  // open readers per name
-    int failWriteAt = 0;                 // 0 = writes never fail
-    bool failCommit = false;
-    bool failOpen = false;
-    bool readerOpenAtWrite = false;  // a reader of the name was open when it was opened for writing
-
-    bool exists(const std::string& name) override { return files.count(name) > 0; }
-
-    std::unique_ptr<InFile> openRead(const std::string& name) override {
-        if (!exists(name)) return nullptr;
-        return std::make_unique<In>(*this, name);
-    }
-
-    std::unique_ptr<OutFile> openWrite(const std::string& name) override {
-        if (failOpen) return nullptr;
-        if (readers[name] > 0) readerOpenAtWrite = true;
-        return std::make_unique<Out>(*this, name);
-    }
-
-private:
-    class In : public InFile {
-    public:
-        In(FakeFiles& fs, std::string name) : fs_(fs), name_(std::move(name)), text_(fs.files[name_]) {
-            ++fs_.readers[name_];
-        }
-        ~In() override { --fs_.readers[name_]; }
-        bool readLine(std::string& line) override { return static_cast<bool>(std::getline(text_, line)); }
-
-    private:
-        FakeFiles& fs_;
-        std::string name_;
-        std::istringstream text_;
-    };
-
-    class Out : public OutFile {
-    public:
-        Out(FakeFiles& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
-        bool writeLine(const std::string& line) override {
-            ++writes_;
-            if (failed_ || (fs_.failWriteAt > 0 && writes_ >= fs_.failWriteAt)) return !(failed_ = true);
-            text_ += line + "\n";
-            return true;
-        }
-        bool commit() override {
-            if (failed_ || fs_.failCommit) return false;
-            fs_.files[name_] = text_;
-            return true;
-        }
-
-    private:
-        FakeFiles& fs_;
-        std::string name_;
-        std::string text_;
-        int writes_ = 0;
-        bool failed_ = false;
-    };
-};
+using test::LinesOut;
 
 // --- Network fixtures --------------------------------------------------------
 
@@ -512,25 +426,22 @@ TEST(Wrstor, StopsAtTheFirstFailedWrite) {
 // --- The dialogue -------------------------------------------------------------
 
 // A fresh state whose console reads the given typed lines and whose files
-// are the fakes above.
+// are held in memory, with one conduit MH1 to OUT in its tables.
 struct FakeBench {
-    std::istringstream in;
-    std::ostringstream out;
-    StreamConsole con{in, out, true};
-    FakeFiles fs;
-    State s{con, fs};
-    explicit FakeBench(const std::string& input) : in(input) {
+    test::Bench bench;
+    State& s;
+    test::MemoryFiles& fs;
+    explicit FakeBench(const std::string& input) : bench(input), s(bench.state()), fs(bench.files()) {
         setConduit(s, 1, "MH1", "OUT", 1);
         setRoot(s, 1000, "OUT");
         setOrder(s, {1, -1000});
     }
+    std::string out() const { return bench.out(); }
     // What WRSTOR gives for the tables, as file text.
     std::string records() {
         LinesOut lines;
         WRSTOR(s, lines);
-        std::string text;
-        for (const std::string& l : lines.lines) text += l + "\n";
-        return text;
+        return lines.text();
     }
 };
 
@@ -550,7 +461,7 @@ TEST(Store, WritesANewFileAfterYes) {
     FakeBench b("NEW.DAT\nYES\n");
     STORE(b.s);
     EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
-              b.out.str());
+              b.out());
     ASSERT_EQ(1u, b.fs.files.count("NEW.DAT"));
     EXPECT_EQ(b.records(), b.fs.files["NEW.DAT"]);
 }
@@ -561,7 +472,7 @@ TEST(Store, NameAndAnswerOnOneLineReplaceAnExistingFile) {
     STORE(b.s);
     EXPECT_EQ(
         kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + "STORE SUCCESSFULLY COMPLETED.\n",
-        b.out.str());
+        b.out());
     EXPECT_EQ(b.records(), b.fs.files["OLD.DAT"]);
 }
 
@@ -570,7 +481,7 @@ TEST(Store, AnyOtherAnswerRepeatsTheQuestionWithTheRestOfTheLineDropped) {
     STORE(b.s);
     EXPECT_EQ(kAsk + "I>NEW.DAT\n" + confirm(kNew20, false) + "I>MAYBE YES\n" + confirm(kNew20, false) +
                   "I>12\n" + confirm(kNew20, false) + "I>YES\nSTORE SUCCESSFULLY COMPLETED.\n",
-              b.out.str());
+              b.out());
     EXPECT_EQ(1u, b.fs.files.count("NEW.DAT"));
 }
 
@@ -598,7 +509,7 @@ TEST(Store, CancelWordsAndNoWriteNothing) {
     for (const Case& c : cases) {
         FakeBench b(c.input);
         STORE(b.s);
-        EXPECT_EQ(c.want, b.out.str()) << c.label;
+        EXPECT_EQ(c.want, b.out()) << c.label;
         EXPECT_TRUE(b.fs.files.empty()) << c.label;
     }
 }
@@ -608,35 +519,35 @@ TEST(Store, NameOfNineteenCharactersIsAccepted) {
     STORE(b.s);
     EXPECT_EQ(kAsk + "I>ABCDEFGHIJKLMNOPQRS YES\n" + confirm("ABCDEFGHIJKLMNOPQRS ", false) +
                   "STORE SUCCESSFULLY COMPLETED.\n",
-              b.out.str());
+              b.out());
     EXPECT_EQ(1u, b.fs.files.count("ABCDEFGHIJKLMNOPQRS"));
 }
 
 TEST(Store, FailuresLeaveTheOldFileAndCancel) {
     struct Case {
         const char* label;
-        bool failOpen;
+        int failOpenAt;
         int failWriteAt;
-        bool failCommit;
+        int failCommitAt;
         std::string message;
     };
     const Case cases[] = {
-        {"file cannot be created", true, 0, false, "ERROR IN OPENING FILE OLD.DAT             \n"},
-        {"first write fails", false, 1, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
-        {"a conduit card fails", false, 12, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
-        {"last record fails", false, 13, false, "ERROR IN WRITING FILE OLD.DAT             \n"},
-        {"commit fails", false, 0, true, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"file cannot be created", 1, 0, 0, "ERROR IN OPENING FILE OLD.DAT             \n"},
+        {"first write fails", 0, 1, 0, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"a conduit card fails", 0, 12, 0, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"last record fails", 0, 13, 0, "ERROR IN WRITING FILE OLD.DAT             \n"},
+        {"commit fails", 0, 0, 1, "ERROR IN WRITING FILE OLD.DAT             \n"},
     };
     for (const Case& c : cases) {
         FakeBench b("OLD.DAT YES\n");
         b.fs.files["OLD.DAT"] = "GRAVO\nTHE OLD ONE\n";
-        b.fs.failOpen = c.failOpen;
+        b.fs.failOpenAt = c.failOpenAt;
         b.fs.failWriteAt = c.failWriteAt;
-        b.fs.failCommit = c.failCommit;
+        b.fs.failCommitAt = c.failCommitAt;
         STORE(b.s);
         EXPECT_EQ(kAsk + "I>OLD.DAT YES\n" + confirm("OLD.DAT             ", true) + c.message +
                       "STORE COMMAND CANCELLED.\n",
-                  b.out.str())
+                  b.out())
             << c.label;
         EXPECT_EQ("GRAVO\nTHE OLD ONE\n", b.fs.files["OLD.DAT"]) << c.label;
         EXPECT_FALSE(b.s.store) << c.label << ": no store file left open";
@@ -651,9 +562,12 @@ TEST(Store, OntoTheLoadedFileClosesAndReopensIt) {
         b.s.data = b.fs.openRead("NET.DAT");
         b.fs.failWriteAt = fail ? 5 : 0;
         STORE(b.s);
-        EXPECT_FALSE(b.fs.readerOpenAtWrite) << fail << ": closed before writing";
-        ASSERT_TRUE(b.s.data) << fail << ": open again afterwards";
-        EXPECT_EQ(1, b.fs.readers["NET.DAT"]) << fail;
+        // Closed before it is written, open again afterwards.
+        EXPECT_EQ((std::vector<std::string>{"read NET.DAT", "close NET.DAT", "write NET.DAT",
+                                            fail ? "discard NET.DAT" : "commit NET.DAT", "read NET.DAT"}),
+                  b.fs.log)
+            << fail;
+        ASSERT_TRUE(b.s.data) << fail;
         std::string first;
         ASSERT_TRUE(b.s.data->readLine(first));
         EXPECT_EQ("GRAVO", first);
@@ -675,7 +589,8 @@ TEST(Store, AnotherNameLeavesTheDataFileAlone) {
 TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     test::ScratchDir dir;
     dir.write("NEW.DAT", "GRAVO\nA MUCH LONGER OLD FILE\n" + std::string(5000, 'X') + "\n");
-    test::Bench b("NEW.DAT YES\nNODIR/NEW.DAT YES\n", dir.path());
+    DiskFiles files(dir.path());
+    test::Bench b("NEW.DAT YES\nNODIR/NEW.DAT YES\n", files);
     State& s = b.state();
     setConduit(s, 1, "MH1", "OUT", 1);
     setRoot(s, 1000, "OUT");
@@ -683,10 +598,10 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     STORE(s);
     LinesOut lines;
     WRSTOR(s, lines);
-    std::string text;
-    for (const std::string& l : lines.lines) text += l + "\n";
-    EXPECT_EQ(text, dir.read("NEW.DAT"));
-    EXPECT_FALSE(dir.exists("NEW.DAT.gravo-new"));
+    EXPECT_EQ(lines.text(), dir.read("NEW.DAT"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(std::vector<std::string>{"NEW.DAT"}, left) << "no temporary file is left";
 
     b.clearOut();
     STORE(s);  // a directory that does not exist
@@ -747,20 +662,20 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        test::ScratchDir dir;
-        dir.write("NET.DAT", c.text);
-        test::Bench first("ONE.DAT YES\n", dir.path());
+        test::MemoryFiles mem;
+        mem.files["NET.DAT"] = c.text;
+        test::Bench first("ONE.DAT YES\n", mem);
         test::loadNetwork(first.state(), "NET.DAT");
         STORE(first.state());
         EXPECT_NE(std::string::npos, first.out().find("STORE SUCCESSFULLY COMPLETED."));
         EXPECT_EQ(0, first.state().IREORD) << "the order was rebuilt";
 
-        test::Bench second("TWO.DAT YES\n", dir.path());
+        test::Bench second("TWO.DAT YES\n", mem);
         test::loadNetwork(second.state(), "ONE.DAT");
         STORE(second.state());
         EXPECT_NE(std::string::npos, second.out().find("STORE SUCCESSFULLY COMPLETED."));
 
-        EXPECT_EQ(dir.read("ONE.DAT"), dir.read("TWO.DAT"));
+        EXPECT_EQ(mem.files["ONE.DAT"], mem.files["TWO.DAT"]);
         test::expectSameNetwork(first.state(), second.state());
     }
 }

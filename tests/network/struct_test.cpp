@@ -73,7 +73,7 @@ TEST(Struct, ChainOfTwoDrainsToOneRootEntryInTheTopSlot) {
     EXPECT_EQ(s.ITO[1], 2);
     EXPECT_EQ(s.ITO[2], 1000);
     EXPECT_EQ(s.ITO[1000], 0);
-    EXPECT_EQ(s.IREORD, 1) << "IORDER holds marks until ORDNET";
+    EXPECT_EQ(s.IREORD, 1) << "the order is built when it is first needed";
     EXPECT_TRUE(test::VerifyNetwork(s));
 
     ORDNET(s);
@@ -97,13 +97,6 @@ TEST(Struct, UpstreamListsFollowTheOrderTheWalksReachThem) {
     EXPECT_EQ(s.ISIB[4], 3);
     EXPECT_EQ(s.ISIB[3], 0);
     EXPECT_EQ(s.IUPST[4], 2);
-    // Marks: slots from each down to the root entry, the root entry counting 1.
-    EXPECT_EQ(s.IORDER[1000], 1);
-    EXPECT_EQ(s.IORDER[1], 2);
-    EXPECT_EQ(s.IORDER[4], 3);
-    EXPECT_EQ(s.IORDER[2], 4);
-    EXPECT_EQ(s.IORDER[3], 3);
-    EXPECT_EQ(s.IORDER[5], 2);
     EXPECT_TRUE(test::VerifyNetwork(s));
 
     const auto upst = s.IUPST;
@@ -174,6 +167,20 @@ TEST(Ordnet, TreesAreOrderedBySubsystemOfTheFirstConduitStably) {
     EXPECT_TRUE(test::VerifyNetwork(s));
 }
 
+TEST(Ordnet, NothingStaysAfterTheEndOfTheOrder) {
+    // STRUCT leaves its marks in IORDER, among them 1 in the root entry's
+    // slot 1000; an older order leaves its tail when a shorter one replaces
+    // it. RUN's invert check scans every position, past the end mark.
+    test::Bench bench;
+    State& s = bench.state();
+    load(s, {{"A", "B"}, {"B", "C"}, {"C", "OUT"}});
+    STRUCT(s, s.NCOND);
+    s.IORDER[NORDER] = 7;
+    ORDNET(s);
+    ASSERT_EQ(order(s), (std::vector<int>{1, 2, 3, -1000}));
+    for (int p = 5; p <= NORDER; ++p) EXPECT_EQ(s.IORDER[p], 0) << "position " << p;
+}
+
 TEST(Ordnet, GeneratedForestIsListedInPostOrderAndLinksAreRestored) {
     test::Bench bench;
     State& s = bench.state();
@@ -211,8 +218,6 @@ TEST(Struct, LongestChainNeedsNoStack) {
         net.push_back({"MH" + std::to_string(i), i < 999 ? "MH" + std::to_string(i + 1) : "OUT"});
     load(s, net);
     STRUCT(s, s.NCOND);
-    EXPECT_EQ(s.IORDER[1], 1000);
-    EXPECT_EQ(s.IORDER[999], 2);
     ASSERT_TRUE(test::VerifyNetwork(s));
     ORDNET(s);
     std::vector<int> want;
@@ -317,6 +322,9 @@ TEST(VerifyNetwork, SeesEachKindOfFault) {
         {"IPOS disagrees", [](State& s) { s.IPOS[3] = 1; }},
         {"IRBEG disagrees", [](State& s) { s.IRBEG[2] = 1; }},
         {"link left reversed", [](State& s) { s.IUPST[1000] = -2000; }},
+        {"free slot still discharging", [](State& s) { s.ITO[500] = 3; }},
+        {"free slot still heading a list", [](State& s) { s.IUPST[500] = 1; }},
+        {"free slot still in a list", [](State& s) { s.ISIB[500] = 4; }},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.label);

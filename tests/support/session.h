@@ -1,13 +1,13 @@
-// Runs whole GRAVO sessions inside the test process: typed lines in, the
-// console transcript and the exit status out, in a scratch directory that
-// holds the session's data files.
+// The test bench: a fresh state over a recording console and files held in
+// memory, or on disk in a scratch directory for the tests that need the
+// real disk (whole sessions, the machine's own file system).
 #pragma once
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "core/state.h"
+#include "support/fakes.h"
 
 namespace gravo::test {
 
@@ -25,36 +25,31 @@ private:
     std::string path_;
 };
 
-struct SessionResult {
-    std::string transcript;
-    int status = -1;
-};
-
-// Runs the program on the typed input (lines separated by newlines) with the
-// scratch directory as the working directory for file names.
-SessionResult runSession(const ScratchDir& dir, const std::string& input);
-
-// A console and a fresh state for tests of single routines: the typed input
-// is given up front, and out() holds what was written so far. The console
-// echoes typed lines, as a piped session does.
+// A fresh state for tests of single routines and of whole runs: the typed
+// input is given up front, and out() holds what was written so far. The
+// console echoes typed lines, as a piped session does. The files are the
+// bench's own MemoryFiles unless a file system is given: a DiskFiles for a
+// test that needs the real disk, or a MemoryFiles that two benches share.
 class Bench {
 public:
-    explicit Bench(const std::string& input = "", const std::string& dir = "");
+    explicit Bench(const std::string& input = "");
+    Bench(const std::string& input, FileSystem& files);
     State& state() { return *state_; }
+    // The bench's own files, which the state uses unless a file system was given.
+    MemoryFiles& files() { return files_; }
+    std::string out() const { return console_.transcript(); }
+    void clearOut() { console_.clear(); }
     // Types more lines (separated by newlines) after those not yet read, for
     // tests that choose the next answers from what the program did so far.
-    void type(const std::string& lines);
-    std::string out() const { return out_.str(); }
-    void clearOut() { out_.str(""); }
+    void type(const std::string& lines) { console_.type(lines); }
 
 private:
-    std::istringstream in_;
-    std::ostringstream out_;
-    std::unique_ptr<Console> console_;
-    std::unique_ptr<FileSystem> files_;
+    RecordingConsole console_;
+    MemoryFiles files_;
     std::unique_ptr<State> state_;
 };
 
+// The whole content of a file on disk; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
 }  // namespace gravo::test

@@ -76,6 +76,12 @@ private:
         if (got != k) bad.add("IHASH finds ", quoted(s.UPNODE[k]), " at slot ", got, ", not ", k);
     }
 
+    // Free slots carry no links: a conduit or list that still pointed there
+    // would be found again when the slot is taken.
+    for (int k = 1; k <= MAXC; ++k)
+        if (!occupied(k) && (s.ITO[k] != 0 || s.IUPST[k] != 0 || s.ISIB[k] != 0))
+            bad.add("free slot ", k, " has ITO ", s.ITO[k], ", IUPST ", s.IUPST[k], ", ISIB ", s.ISIB[k]);
+
     // Root entries.
     if (s.NROOT < 0 || s.NROOT > MAXROOT) {
         bad.add("NROOT = ", s.NROOT);

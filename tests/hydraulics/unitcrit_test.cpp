@@ -1,6 +1,6 @@
 // The units listing and the flow evaluation criteria listing, on the console
 // and on the report unit.
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,6 @@
 
 namespace gravo {
 namespace {
-
-// Report lines as written, carriage control in the first column.
-class ReportOut : public OutFile {
-public:
-    explicit ReportOut(std::vector<std::string>& lines) : lines_(lines) {}
-    bool writeLine(const std::string& line) override {
-        lines_.push_back(line);
-        return true;
-    }
-    bool commit() override { return true; }
-
-private:
-    std::vector<std::string>& lines_;
-};
 
 TEST(Unitls, EachClassShowsItsOwnUnit) {
     struct Case {
@@ -142,8 +128,9 @@ TEST(Critls, ConsoleListings) {
 TEST(Critls, ReportKeepsTheCarriageControl) {
     test::Bench b;
     State& s = b.state();
-    std::vector<std::string> lines;
-    s.report = std::make_unique<ReportOut>(lines);
+    auto report = std::make_unique<test::LinesOut>();
+    const std::vector<std::string>& lines = report->lines;
+    s.report = std::move(report);
     setRow(s, 2, 1, {15, 24, 0}, {0.5f, 0.6f, 0.75f});
     CRITLS(s, LUREP);
     EXPECT_EQ((std::vector<std::string>{
