@@ -2,7 +2,8 @@
 // user types it. A model of the network (which manhole drains into which)
 // says beforehand what every edit must do, refusals included; after each edit
 // the tables must pass VerifyNetwork and hold exactly the model's conduits and
-// outfalls. At the end the edited network is stored and loaded back.
+// outfalls. At the end the edited network is stored and loaded back, and both
+// give the same analysis.
 //
 // A new kind of edit joins the sequence as one row of EDITS: a routine that
 // chooses its answers from the model, types them, runs the command and says
@@ -18,6 +19,7 @@
 
 #include "edit/add.h"
 #include "edit/delete.h"
+#include "hydraulics/analys.h"
 #include "input/dialog.h"
 #include "network/store.h"
 #include "network/struct.h"
@@ -279,6 +281,27 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     test::loadNetwork(again.state(), "EDITED.DAT");
     test::expectSameNetwork(q.s(), again.state());
     expectModel(again.state(), q.model);
+
+    // And it gives the same analysis.
+    for (State* st : {&q.s(), &again.state()}) {
+        ANRSET(*st);
+        ANPASS(*st, 3);
+    }
+    const State& a = q.s();
+    const State& b = again.state();
+    for (int k = 1; k <= MAXC; ++k) {
+        if (a.UPNODE[k] == BLANK8 || a.DNNODE[k] == BLANK8) continue;
+        int m = 1;
+        while (m <= MAXC && b.UPNODE[m] != a.UPNODE[k]) ++m;
+        ASSERT_LE(m, MAXC) << a.UPNODE[k];
+        SCOPED_TRACE(a.UPNODE[k]);
+        EXPECT_GT(a.QTOT[k], 0.0f);
+        EXPECT_FLOAT_EQ(a.QTOT[k], b.QTOT[m]);
+        EXPECT_FLOAT_EQ(a.CAPOLD[k], b.CAPOLD[m]);
+        EXPECT_FLOAT_EQ(a.CAPNEW[k], b.CAPNEW[m]);
+        EXPECT_FLOAT_EQ(a.VEL[k], b.VEL[m]);
+        EXPECT_EQ(a.NEWDIM[k], b.NEWDIM[m]);
+    }
 }
 
 }  // namespace
