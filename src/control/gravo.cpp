@@ -7,6 +7,7 @@
 #include "core/output.h"
 #include "edit/add.h"
 #include "edit/delete.h"
+#include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -97,7 +98,8 @@ void commandLoop(State& s) {
         }
         if (w == "ADD ") ADD(s);
         if (w == "DELE") DELETE(s);
-        // REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        // REVISE, LIST and BATCH are not yet part of GRAVO.
+        if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }
 }
