@@ -4,13 +4,17 @@
 #include "network/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
+#include "support/unprivileged.h"
 
 namespace gravo {
 namespace {
@@ -626,6 +630,40 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     EXPECT_EQ(kAsk + "I>NODIR/NEW.DAT YES\n" + confirm("NODIR/NEW.DAT       ", false) +
                   "ERROR IN OPENING FILE NODIR/NEW.DAT       \nSTORE COMMAND CANCELLED.\n",
               b.out());
+}
+
+// A user without the superuser's rights stores onto a file they may write in
+// a directory that takes no new file: the file is overwritten where it is.
+TEST(Store, AsAnUnprivilegedUserOntoAWritableFileInAReadOnlyDirectory) {
+    test::UserDir dir;
+    if (!dir.ok()) GTEST_SKIP() << dir.why();
+    const std::string path = dir.path() + "/NET.DAT";
+    {
+        std::ofstream old(path);
+        old << "GRAVO\nTHE OLD ONE\n";
+    }
+    const test::User user = test::unprivilegedUser();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+    }
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0555));
+    std::string want;
+    const test::Outcome o = test::asUnprivileged([&]() -> std::string {
+        DiskFiles files(dir.path());
+        test::Bench b("NET.DAT YES\n", files);
+        State& s = b.state();
+        setConduit(s, 1, "MH1", "OUT", 1);
+        setRoot(s, 1000, "OUT");
+        setOrder(s, {1, -1000});
+        STORE(s);
+        const std::string said = kAsk + "I>NET.DAT YES\n" + confirm("NET.DAT             ", true) +
+                                 "STORE SUCCESSFULLY COMPLETED.\n";
+        return b.out() == said ? "" : b.out();
+    });
+    if (!o.ran) GTEST_SKIP() << o.failure;
+    EXPECT_EQ("", o.failure);
+    FakeBench tables("");
+    EXPECT_EQ(tables.records(), test::readFile(path));
 }
 
 // --- Round trip ------------------------------------------------------------
