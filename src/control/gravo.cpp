@@ -5,6 +5,8 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "edit/add.h"
+#include "edit/delete.h"
 #include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
@@ -96,7 +98,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE and REVISE are not yet part of GRAVO.
+        if (w == "ADD ") ADD(s);
+        if (w == "DELE") DELETE(s);
+        // REVISE is not yet part of GRAVO.
         if (w == "LIST") LSTCMD(s);
         if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);

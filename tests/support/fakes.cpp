@@ -1,5 +1,6 @@
 #include "support/fakes.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace gravo::test {
@@ -73,6 +74,16 @@ std::string LinesOut::text() const {
     std::string t;
     for (const std::string& l : lines) t += l + "\n";
     return t;
+}
+
+void RecordingConsole::type(const std::string& lines) {
+    std::string rest;
+    if (in.good()) {
+        const auto at = static_cast<std::size_t>(in.tellg());
+        rest = in.str().substr(std::min(at, in.str().size()));
+    }
+    in.clear();
+    in.str(rest + lines);
 }
 
 bool RecordingPrinter::print(const std::string& text) {
