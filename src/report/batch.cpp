@@ -275,11 +275,12 @@ void BATCMD(State& s) {
     // printer gets the job only when it is complete.
     s.report = printer ? openPrinter(s.printer) : s.fs.openWrite(trimRight(name));
     if (!s.report) return cannotWrite(s, name);
+    s.REPERR = false;
     const std::string PAGECH = printer ? "1" : "\f";
     headerPage(s, PAGECH);
     physicalSection(s, PAGECH);
     flowSection(s, PAGECH);
-    const bool ok = s.report->commit();
+    const bool ok = !s.REPERR && s.report->commit();
     s.report.reset();
     if (!ok) return cannotWrite(s, name);
     SAY(s, " " + BELL2 + "DONE.");
