@@ -5,12 +5,16 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "edit/add.h"
+#include "edit/delete.h"
+#include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
+#include "report/list.h"
 
 namespace gravo {
 
@@ -93,7 +97,11 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        if (w == "ADD ") ADD(s);
+        if (w == "DELE") DELETE(s);
+        // REVISE and BATCH are not yet part of GRAVO.
+        if (w == "LIST") LSTCMD(s);
+        if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }
 }
