@@ -11,6 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Run run(
         "\n"
         "F.DAT\n"
+        "RUN 1 YES\n"
+        "RUN 2 YES YES\n"
+        "LIST OUTPUT ALL\n"
+        "YES\nYES\nYES\nYES\nYES\nYES\nYES\nYES\nYES\n"
+        "RUN 3 YES YES\n"
         "STORE G.DAT YES\n"
         "HALT YES\n");
     run.files.files["F.DAT"] = std::string(reinterpret_cast<const char*>(data), size);
