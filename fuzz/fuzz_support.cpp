@@ -43,6 +43,16 @@ void checkTables(const State& s) {
 }
 
 void checkRoundTrip(State& s) {
+    // What a data file cannot hold: an infiltration rate below 1, or a
+    // negative flow per capita, in a subsystem whose default differs loads
+    // back as the default (the data-file guide says so). Everything else
+    // must come back as it was.
+    for (int k = 1; k <= MAXC; ++k) {
+        const int sub = s.ISUB[k];
+        if (s.DNNODE[k] == BLANK8 || sub < 1 || sub > MAXSUB) continue;
+        if (s.INFILT[k] <= 0 && s.IPUMP[k] <= 0) s.INFILT[k] = s.SUBINF[sub];
+        if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
+    }
     const std::string first = stored(s);
     Run again("");
     again.files.files["RT.DAT"] = first;
