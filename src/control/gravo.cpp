@@ -2,9 +2,11 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "core/finish.h"
 #include "control/halttrd.h"
+#include "core/finish.h"
 #include "core/output.h"
+#include "edit/revise.h"
+#include "edit/valchg.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -18,8 +20,7 @@ namespace {
 
 // Keyword codes of the words that are commands at the main prompt.
 bool isCommandCode(int16_t code) {
-    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) ||
-           code >= 53;
+    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) || code >= 53;
 }
 
 void greet(State& s) {
@@ -83,7 +84,9 @@ void commandLoop(State& s) {
             SAY(s, " DONE.");
             SAY(s, "");
         }
-        // INFI, MANN and FPC (bulk value changes) are not yet part of GRAVO.
+        if (w == "INFI") VALCHG(s, 1);
+        if (w == "MANN") VALCHG(s, 2);
+        if (w == "FPC ") VALCHG(s, 3);
         if (w == "TITL") TITLE(s);
         if (w == "STOR") STORE(s);
 
@@ -93,7 +96,8 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST, RUN and BATCH are not yet part of GRAVO.
+        // ADD, DELETE, LIST, RUN and BATCH are not yet part of GRAVO.
+        if (w == "REVI") REVISE(s);
         if (w == "HALT") HALT(s);
     }
 }
