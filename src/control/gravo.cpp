@@ -2,8 +2,8 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "control/halttrd.h"
 #include "core/finish.h"
+#include "control/halttrd.h"
 #include "core/output.h"
 #include "edit/revise.h"
 #include "edit/valchg.h"
@@ -12,7 +12,7 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
 
 namespace gravo {
 
@@ -20,7 +20,8 @@ namespace {
 
 // Keyword codes of the words that are commands at the main prompt.
 bool isCommandCode(int16_t code) {
-    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) || code >= 53;
+    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) ||
+           code >= 53;
 }
 
 void greet(State& s) {
