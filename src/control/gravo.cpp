@@ -7,6 +7,7 @@
 #include "core/output.h"
 #include "edit/revise.h"
 #include "edit/valchg.h"
+#include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
@@ -97,8 +98,9 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, LIST, RUN and BATCH are not yet part of GRAVO.
+        // ADD, DELETE, LIST and BATCH are not yet part of GRAVO.
         if (w == "REVI") REVISE(s);
+        if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }
 }

@@ -79,7 +79,7 @@ struct State {
     Slots<float> CAPNEW;        // capacity after redesign (= CAPOLD when not redesigned)
     Slots<int16_t> NEWDIM;      // redesign enlargement in percent (5..500)
     Slots<float> POPT;          // total population upstream, last analysis
-    Slots<int32_t> QBASE;       // accumulated flow that is not peaked, last analysis
+    Slots<int64_t> QBASE;       // accumulated unpeaked flow (volume per day), last analysis; 64 bits so no sum wraps
 
     // --- Network structure. ---
     Slots<int16_t> ITO;    // slot this conduit discharges into; 0 on root entries and free slots

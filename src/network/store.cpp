@@ -97,35 +97,66 @@ void peakingCards(State& s, Writer& w) {
 
 // A number in its shortest form, for a card that must be narrowed: no
 // leading blanks and no trailing zeros after the point (" 15.0" is "15.").
-std::string shortest(const std::string& field) {
+// BARE also drops a point that ends the number ("15." is "15"), which the
+// reader takes as the same real.
+std::string shortest(const std::string& field, bool bare = false) {
     std::string f = field.substr(std::min(field.find_first_not_of(' '), field.size()));
     if (f.find('.') != std::string::npos)
         while (!f.empty() && f.back() == '0') f.pop_back();
+    if (bare && !f.empty() && f.back() == '.') f.pop_back();
+    if (bare && (f.empty() || f == "-")) f = "0";
     return f;
 }
 
 // The reader takes no field after one that ends beyond this column.
 constexpr std::size_t LASTDATA = 99;
 
-// A criteria card from LEAD and the fields, in their columns or, PACKED, in
-// their shortest forms one blank apart. False when a field before the last
-// would end beyond the reader's last column.
-bool criteriaCard(const std::string& lead, const std::vector<std::string>& fields, bool packed,
+// How the numbers of a criteria card are written, from the widest form to
+// the narrowest; a card takes the first form that fits.
+enum class CritForm {
+    COLUMNS,  // the fixed columns of the layout
+    PACKED,   // shortest forms one blank apart
+    BARE,     // and no point after a whole number
+    WHOLE,    // and thresholds rounded to whole sizes
+};
+
+// One number of a criteria card: a fraction, or a size threshold.
+struct CritNumber {
+    float value;
+    bool threshold;
+};
+
+std::string critField(const CritNumber& n, bool first, CritForm form) {
+    if (!n.threshold) {
+        const std::string f = fitF(first ? 7 : 5, 2, n.value);
+        return form == CritForm::COLUMNS ? f : shortest(f, form != CritForm::PACKED);
+    }
+    if (form == CritForm::WHOLE) return shortest(fitF(5, 0, n.value), true);
+    const std::string f = fitF(5, 1, n.value);
+    return form == CritForm::COLUMNS ? f : shortest(f, form == CritForm::BARE);
+}
+
+// A criteria card from LEAD and the numbers in FORM. False when a field
+// before the last would end beyond the reader's last column.
+bool criteriaCard(const std::string& lead, const std::vector<CritNumber>& numbers, CritForm form,
                   std::string& rec) {
     rec = lead;
     bool fits = true;
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (packed)
-            rec += " " + shortest(fields[f]);
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        const std::string field = critField(numbers[f], f == 0, form);
+        if (form == CritForm::COLUMNS)
+            join(rec, field);
         else
-            join(rec, fields[f]);
-        if (f + 1 < fields.size() && rec.size() > LASTDATA) fits = false;
+            rec += " " + field;
+        if (f + 1 < numbers.size() && rec.size() > LASTDATA) fits = false;
     }
     return fits;
 }
 
-// One card per criteria row that has its end mark (a zero threshold); a row
-// without one cannot be written in a form the reader takes back whole.
+// One card per criteria row: fraction 1, then each threshold with the
+// fraction above it, up to the row's end mark (a zero threshold). A row of
+// ten points without an end mark is written whole, its tenth threshold
+// last, so that the stored file keeps the user's criteria.
 void criteriaCards(State& s, Writer& w) {
     const char* rowWord[3] = {"", "OLD", "NEW"};
     for (int i = 1; i <= 2; ++i) {
@@ -135,21 +166,30 @@ void criteriaCards(State& s, Writer& w) {
                 k = j;
                 break;
             }
-        if (k == 0) continue;
+        const int points = k == 0 ? s.NCRIT : k;
+        std::vector<CritNumber> numbers = {{s.CRFRAC[i][1], false}};
+        for (int j = 1; j <= points - 1; ++j) {
+            numbers.push_back({s.CRDIAM[i][j], true});
+            numbers.push_back({s.CRFRAC[i][j + 1], false});
+        }
+        if (k == 0) numbers.push_back({s.CRDIAM[i][points], true});
+
+        // The fixed columns; else the numbers packed closely. Ten points with
+        // thresholds of 100 and more reach past the reader's column even so:
+        // then the kind is written in the four letters the reader knows it
+        // by, with one blank before the row word, and the numbers are
+        // narrowed further, at the last with the thresholds rounded to whole
+        // sizes. Rounding keeps the thresholds in ascending order, so the
+        // card still loads back whole.
         const std::string word = s.ICRIT[i] == 2 ? "FDEPTH" : "FCAPAC";
         const std::string head = word + X(10 - static_cast<int>(word.size())) + A(3, rowWord[i]);
-        std::vector<std::string> fields = {fitF(7, 2, s.CRFRAC[i][1])};
-        for (int j = 1; j <= k - 1; ++j) {
-            fields.push_back(fitF(5, 1, s.CRDIAM[i][j]));
-            fields.push_back(fitF(5, 2, s.CRFRAC[i][j + 1]));
-        }
-        // The fixed columns; else the fields packed closely. Ten points whose
-        // thresholds of 100 and more have decimals reach past the reader's
-        // column even so: then the kind is written in the four letters the
-        // reader knows it by, with one blank before the row word.
+        const std::string shortHead = word.substr(0, 4) + " " + rowWord[i];
         std::string rec;
-        if (!criteriaCard(head, fields, false, rec) && !criteriaCard(head, fields, true, rec))
-            criteriaCard(word.substr(0, 4) + " " + rowWord[i], fields, true, rec);
+        if (!criteriaCard(head, numbers, CritForm::COLUMNS, rec) &&
+            !criteriaCard(head, numbers, CritForm::PACKED, rec) &&
+            !criteriaCard(shortHead, numbers, CritForm::PACKED, rec) &&
+            !criteriaCard(shortHead, numbers, CritForm::BARE, rec))
+            criteriaCard(shortHead, numbers, CritForm::WHOLE, rec);
         w.line(rec);
     }
 }

@@ -220,7 +220,10 @@ void ORDNET(State& s) {
             up = false;
         }
     }
-    s.IORDER[std::min(count + 1, static_cast<int>(NORDER))] = 0;
+    // Every position after the list is cleared: STRUCT leaves its marks there
+    // and an older, longer order its tail, and the invert check of RUN scans
+    // past the end mark.
+    for (int p = std::min(count + 1, static_cast<int>(NORDER)); p <= NORDER; ++p) s.IORDER[p] = 0;
     s.IREORD = 0;
 }
 

@@ -13,7 +13,8 @@ namespace gravo {
 // is already used. May end the run through FINISH (exit status 1).
 void STRUCT(State& s, int16_t N);
 
-// Builds IORDER, IPOS and IRBEG and clears IREORD.
+// Builds IORDER, IPOS and IRBEG and clears IREORD. Every position of IORDER
+// after the terminating 0 holds 0 too.
 void ORDNET(State& s);
 
 }  // namespace gravo

@@ -204,7 +204,8 @@ struct Net {
     // What the generator chose, so the seeds can be shown to cover the layout.
     int peaking = 0;  // 0 start-up table, 1 a PEAK table, 2 the equation
     int tenPointRows = 0;
-    int deepest = 1;  // conduits on the longest path to an outfall
+    int endlessRows = 0;  // ten-point rows without an end mark
+    int deepest = 1;      // conduits on the longest path to an outfall
     std::set<int> shapes;
     int pumps = 0;
 };
@@ -316,31 +317,36 @@ std::vector<Section> sections(Rng& r, Net& net) {
             kind == 1 ? r.pick({"REDE", "REDESIGN", "FCAP", "FCAPAC"}) : r.pick({"FDEP", "FDEPTH"});
         const int row = static_cast<int>(r.in(0, 2));  // 0 both
         const int points = r.chance(25) ? NCRITS : static_cast<int>(r.in(1, NCRITS));
+        // A row of ten points now and then gives a tenth threshold too, and so
+        // has no end mark; its sizes stay below 100 so that the card fits.
+        const bool endless = points == NCRITS && r.chance(50);
+        const int thresholds = endless ? points : points - 1;
         std::vector<long> frac, diam;
         for (int j = 0; j < points; ++j) frac.push_back(r.in(30, 100));
-        for (int j = 1; j < points; ++j) diam.push_back(r.in(1, 6000));
+        for (int j = 0; j < thresholds; ++j) diam.push_back(r.in(1, endless ? 999 : 6000));
         std::sort(diam.begin(), diam.end());
         if (points > 2 && r.chance(20)) diam[1] = diam[0];  // an equal threshold
         if (points == NCRITS) ++net.tenPointRows;
+        if (endless) ++net.endlessRows;
         auto fields = [&](bool shortest) {
             std::vector<std::string> f = {shortest ? word.substr(0, 4) : word};
             if (row) f.push_back(row == 1 ? "OLD" : "NEW");
             for (int j = 0; j < points; ++j) {
                 f.push_back(typed(r, frac[j], 2, false, shortest));
-                if (j + 1 < points) f.push_back(typed(r, diam[j], 1, false, shortest));
+                if (j < thresholds) f.push_back(typed(r, diam[j], 1, false, shortest));
             }
             return f;
         };
         std::string card = cardOf(r, fields(false));
         if (!readable(card)) card = cardOf(r, fields(true));
         EXPECT_TRUE(readable(card)) << card;
-        out.push_back({{card}, [kind, row, points, frac, diam](Net& n) {
+        out.push_back({{card}, [kind, row, points, thresholds, frac, diam](Net& n) {
                            for (int i = 1; i <= 2; ++i) {
                                if (row && row != i) continue;
                                n.icrit[i] = static_cast<int16_t>(kind);
                                for (int j = 1; j <= points; ++j) {
                                    n.crfrac[i][j] = val(frac[j - 1], 2);
-                                   n.crdiam[i][j] = j < points ? val(diam[j - 1], 1) : 0.0f;
+                                   n.crdiam[i][j] = j <= thresholds ? val(diam[j - 1], 1) : 0.0f;
                                }
                            }
                        }});
@@ -629,7 +635,8 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         {11, 1, 1},   {12, 2, 0},   {13, 5, 0},   {14, 12, 0}, {15, 30, 0},  {16, 45, 20},     {17, 80, 0},
         {18, 120, 0}, {19, 200, 0}, {20, 333, 0}, {21, 64, 3}, {22, 150, 0}, {23, 999, 1, 99}, {24, 980, 20},
     };
-    int slopeSets = 0, metric = 0, english = 0, tables = 0, equations = 0, tenPointRows = 0, pumps = 0;
+    int slopeSets = 0, metric = 0, english = 0, tables = 0, equations = 0, tenPointRows = 0, endlessRows = 0,
+        pumps = 0;
     int deepest = 0;
     std::set<int> shapes;
     for (const Case& c : cases) {
@@ -643,6 +650,7 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         tables += net.peaking == 1;
         equations += net.peaking == 2;
         tenPointRows += net.tenPointRows;
+        endlessRows += net.endlessRows;
         pumps += net.pumps;
         deepest = std::max(deepest, net.deepest);
         shapes.insert(net.shapes.begin(), net.shapes.end());
@@ -682,6 +690,7 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
     EXPECT_GT(tables, 0);
     EXPECT_GT(equations, 0);
     EXPECT_GT(tenPointRows, 0);
+    EXPECT_GT(endlessRows, 0);
     EXPECT_GT(pumps, 0);
     EXPECT_GT(deepest, 350) << "a path longer than a working list of 350 conduits";
     EXPECT_EQ(static_cast<std::size_t>(NSHAPE), shapes.size());

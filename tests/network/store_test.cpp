@@ -294,24 +294,42 @@ TEST(Wrstor, CriteriaRows) {
          {1, {99.9f, 100, 1500.5f, 0}, {0.4f, 0.5f, 0.6f, 0.7f}},
          {1, {0}, {0.8f}},
          {"FCAPAC    OLD    .40 99.9  .50 100.0  .60 1500.5  .70", "FCAPAC    NEW    .80"}},
-        {"a row whose ten thresholds are all set is not written",
-         {1, ten, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {"a row whose ten thresholds are all set is written whole, the tenth threshold last",
+         {1, ten, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f, .45f}},
          {2, {0}, {0.8f}},
-         {"FDEPTH    NEW    .80"}},
+         {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 30. .45 36.",
+          "FDEPTH    NEW    .80"}},
         {"ten points are packed closely so that the reader takes them all; nine keep the columns",
          {1, {6, 8, 10, 12, 15, 18, 21, 24, 27, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f, .45f}},
          {1, {6, 8, 10, 12, 15, 18, 21, 24, 0}, {.9f, .85f, .8f, .75f, .7f, .65f, .6f, .55f, .5f}},
          {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 27. .45",
-          "FCAPAC    NEW    .90  6.0  .85  8.0  .80 10.0  .75 12.0  .70 15.0  .65 18.0  .60 21.0  .55 24.0  .50"}},
+          "FCAPAC    NEW    .90  6.0  .85  8.0  .80 10.0  .75 12.0  .70 15.0  .65 18.0  .60 21.0  .55 24.0  "
+          ".50"}},
         {"ten points with thresholds of a few hundred and decimals: packed under the kind's four letters, "
          "the ninth threshold ends in column 98 and the last fraction is read",
          {1,
           {117.5f, 168.5f, 219.5f, 270.5f, 321.5f, 372.5f, 423.5f, 474.5f, 569.5f, 0},
           {.85f, .84f, .83f, .82f, .81f, .79f, .78f, .77f, .76f, .75f}},
          {2, {0}, {0.8f}},
-         {"FCAP OLD .85 117.5 .84 168.5 .83 219.5 .82 270.5 .81 321.5 .79 372.5 .78 423.5 .77 474.5 .76 569.5 .75",
+         {"FCAP OLD .85 117.5 .84 168.5 .83 219.5 .82 270.5 .81 321.5 .79 372.5 .78 423.5 .77 474.5 .76 "
+          "569.5 .75",
           "FDEPTH    NEW    .80"}},
-        {"neither row written", {1, ten, {}}, {2, ten, {}}, {}},
+        {"ten thresholds of a few hundred, two of them whole: written without the point after the whole "
+         "ones, so that the tenth fraction ends in column 98",
+         {1, {0}, {0.8f}},
+         {2,
+          {117.5f, 168.5f, 219.5f, 270, 321.5f, 372, 423.5f, 474.5f, 525.5f, 600},
+          {.85f, .84f, .83f, .82f, .81f, .79f, .78f, .77f, .76f, .75f}},
+         {"FCAPAC    OLD    .80",
+          "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 .76 525.5 "
+          ".75 600"}},
+        {"ten thresholds above 1000 with decimals fit only as whole sizes: rounded half away from zero",
+         {1,
+          {1100.5f, 1200.2f, 1300.7f, 1400.5f, 1500.5f, 1600.4f, 1700.6f, 1800.5f, 1900.5f, 2500.5f},
+          {1.0f, .9f, .8f, .7f, .6f, .5f, .4f, .35f, .3f, .3f}},
+         {1, {0}, {0.8f}},
+         {"FCAP OLD 1 1101 .9 1200 .8 1301 .7 1401 .6 1501 .5 1600 .4 1701 .35 1801 .3 1901 .3 2501",
+          "FCAPAC    NEW    .80"}},
     };
     for (const Case& c : cases) {
         test::Bench b;
@@ -650,15 +668,32 @@ const char* const kLongRows =
     "MH1 OUT 100 99 12 .013 100\n"
     "0 10\n";
 
+// Criteria rows of ten fractions and ten thresholds, with no end mark; the
+// second needs the narrowest lossless form to fit.
+const char* const kEndlessRows =
+    "GRAVO\n"
+    "CRITERIA ROWS WITHOUT AN END MARK\n"
+    "11111\n"
+    "FCAP OLD .9 6 .85 8 .8 10 .75 12 .7 15 .65 18 .6 21 .55 24 .5 30 .45 36\n"
+    "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 .76 525.5 .75 600\n"
+    "MH1 OUT 100 99 12 .013 100\n"
+    "0 10\n";
+
 TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
     struct Case {
         const char* label;
         std::string text;
+        std::vector<std::string> stored = {};  // records the stored file must hold
     };
     const Case cases[] = {
         {"example network", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT")},
         {"slope mode, values that fill their fields", kWide},
         {"ten-point criteria rows, one-point peaking table", kLongRows},
+        {"criteria rows of ten points without an end mark",
+         kEndlessRows,
+         {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 30. .45 36.",
+          "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 "
+          ".76 525.5 .75 600"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -677,6 +712,8 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
 
         EXPECT_EQ(mem.files["ONE.DAT"], mem.files["TWO.DAT"]);
         test::expectSameNetwork(first.state(), second.state());
+        for (const std::string& rec : c.stored)
+            EXPECT_NE(std::string::npos, mem.files["ONE.DAT"].find("\n" + rec + "\n")) << rec;
     }
 }
 

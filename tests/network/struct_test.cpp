@@ -167,6 +167,20 @@ TEST(Ordnet, TreesAreOrderedBySubsystemOfTheFirstConduitStably) {
     EXPECT_TRUE(test::VerifyNetwork(s));
 }
 
+TEST(Ordnet, NothingStaysAfterTheEndOfTheOrder) {
+    // STRUCT leaves its marks in IORDER, among them 1 in the root entry's
+    // slot 1000; an older order leaves its tail when a shorter one replaces
+    // it. RUN's invert check scans every position, past the end mark.
+    test::Bench bench;
+    State& s = bench.state();
+    load(s, {{"A", "B"}, {"B", "C"}, {"C", "OUT"}});
+    STRUCT(s, s.NCOND);
+    s.IORDER[NORDER] = 7;
+    ORDNET(s);
+    ASSERT_EQ(order(s), (std::vector<int>{1, 2, 3, -1000}));
+    for (int p = 5; p <= NORDER; ++p) EXPECT_EQ(s.IORDER[p], 0) << "position " << p;
+}
+
 TEST(Ordnet, GeneratedForestIsListedInPostOrderAndLinksAreRestored) {
     test::Bench bench;
     State& s = bench.state();

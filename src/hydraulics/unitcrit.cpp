@@ -1,7 +1,7 @@
 // The units listing (console only) and the flow evaluation criteria listing
 // (console or report). Start-up, RUN, LIST and BATCH call them; both only read
 // the tables.
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
 
 #include <array>
 

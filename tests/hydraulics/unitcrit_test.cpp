@@ -1,6 +1,6 @@
 // The units listing and the flow evaluation criteria listing, on the console
 // and on the report unit.
-#include "report/unitcrit.h"
+#include "hydraulics/unitcrit.h"
 
 #include <gtest/gtest.h>
 

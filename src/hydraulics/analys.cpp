@@ -1,0 +1,148 @@
+// The analysis pass of RUN and the manhole invert check RUN makes before its
+// dialogue. Flows enter in the data set's volume unit per day; the pass turns
+// each conduit's totals into a design flow in cubic feet per second and hands
+// it to the capacity step, which leaves the results in the output units.
+#include "hydraulics/analys.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/output.h"
+#include "hydraulics/calvel.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+bool isBlank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// The infiltration of one conduit, a real number of volume units per day,
+// truncated toward zero. It is held within +-2**52 so that the sum of a
+// thousand of them cannot overflow the 64-bit accumulated flow.
+int64_t whole(float q) {
+    constexpr float LIMIT = 4503599627370496.0f;  // 2**52
+    if (std::isnan(q)) return 0;
+    if (q > LIMIT) q = LIMIT;
+    if (q < -LIMIT) q = -LIMIT;
+    return static_cast<int64_t>(q);
+}
+
+// X ** C for the peaking equation; 0 ** C with C < 0 counts as 0.
+float power(float X, float C) {
+    if (X == 0.0f && C < 0.0f) return 0.0f;
+    return std::pow(X, C);
+}
+
+}  // namespace
+
+void INVCHK(State& s) {
+    ORDNET(s);
+    if (!s.SLOPMD) {
+        const float limit = s.IUNITS[1] == 2 ? 2.0f : 6.0f;
+        // Every position is scanned, not only those before the end mark;
+        // ORDNET leaves 0 in the positions after it.
+        for (int m = 1; m <= MAXC; ++m) {
+            const int j = s.IORDER[m];
+            if (j <= 0) continue;
+            const int k = s.ITO[j];
+            if (k == 0 || s.ITO[k] == 0 || s.IPUMP[j] > 0) continue;
+            bool warned = false;
+            if (s.DNELEV[j] < s.UPELEV[k]) {
+                SAY(s, " WARNING.  NEGATIVE INVERT CHANGE THROUGH " + A(8, s.DNNODE[j]));
+                warned = true;
+            }
+            if (s.DNELEV[j] - s.UPELEV[k] > limit) {
+                SAY(s, " WARNING.  DROP THRUOGH MANHOLE " + A(8, s.DNNODE[j]) + " EXCEEDS " + F(4, 0, limit));
+                warned = true;
+            }
+            if (warned) {
+                SAY(s, "    CONDUIT FROM " + A(8, s.UPNODE[j]) + " TO " + A(8, s.DNNODE[j]) +
+                           " HAS DNSTRM INVERT OF " + F(8, 2, s.DNELEV[j]));
+                SAY(s, "    CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
+                           " HAS UPSTRM INVERT OF " + F(8, 2, s.UPELEV[k]));
+            }
+        }
+    }
+    s.IREORD = 0;
+}
+
+void ANRSET(State& s) {
+    for (int k = 1; k <= MAXC; ++k) {
+        s.QBASE[k] = 0;
+        if (!isBlank(s.UPNODE[k]) && !isBlank(s.DNNODE[k])) s.POPT[k] = s.IPOP[k];
+        s.VEL[k] = 0.0f;
+        s.QTOT[k] = 0.0f;
+    }
+}
+
+float PEAKF(const State& s, float P) {
+    float pf;
+    if (s.PKEQN) {
+        const auto& C = s.PKFAC;
+        const float X = P / 1000.0f;
+        pf = (C[1] + C[2] * power(X, C[3])) / (C[4] + C[5] * power(X, C[6]));
+    } else {
+        // The segment from point q - 1 to point q: q is the first point at or
+        // above P, or the last point of the curve (a population of 0 after
+        // the first point ends it), and at least 2.
+        int q = 1;
+        for (int p = 1; p <= NPEAK; ++p) {
+            q = p;
+            if (p >= 2 && p < NPEAK && s.PKPOP[p + 1] == 0.0f) break;
+            if (P <= s.PKPOP[p]) break;
+        }
+        if (q == 1) q = 2;
+        const float span = s.PKPOP[q] - s.PKPOP[q - 1];
+        pf = span == 0.0f ? s.PKFAC[q] : s.PKFAC[q] + (s.PKFAC[q] - s.PKFAC[q - 1]) * (P - s.PKPOP[q]) / span;
+        if (pf < 1.0f) pf = 1.0f;
+    }
+    return std::isfinite(pf) ? pf : 1.0f;
+}
+
+void ANPASS(State& s, int16_t IANTYP) {
+    if (s.IREORD != 0) ORDNET(s);
+    const float perMile = s.IUNITS[2] == 2 ? 1000.0f : 5280.0f;
+    const float volume = s.CONV[s.IUNITS[4]][4];  // to gallons
+
+    for (int m = 1; m <= NORDER; ++m) {
+        const int j = s.IORDER[m];
+        if (j == 0) break;
+        if (j < 0) continue;  // a root entry
+
+        const float pf = s.FIXPF > 0.0f ? s.FIXPF : PEAKF(s, s.POPT[j]);
+        if (IANTYP == 3) s.QBASE[j] += whole((s.LENGTH[j] / perMile + s.UPP[j]) * s.INFILT[j]);
+        s.QBASE[j] += s.INFLOW[j];
+        s.QTOT[j] = FITF(s.QTOT[j] + s.IPOP[j] * s.FPC[j]);
+
+        // The totals go on unpeaked, so that each conduit's factor is applied
+        // once, to its own total, with the factor of its own population.
+        const int k = s.ITO[j];
+        if (s.ITO[k] > 0) {
+            if (s.IPUMP[j] == 0) {
+                s.QTOT[k] = FITF(s.QTOT[k] + s.QTOT[j]);
+                s.QBASE[k] += s.QBASE[j];
+                s.POPT[k] += s.POPT[j];
+            } else {
+                s.QBASE[k] += s.IPUMP[j];
+            }
+        }
+
+        s.QTOT[j] = FITF((s.QTOT[j] * pf + s.QBASE[j]) * volume / 646272.0f);
+        CAPSTP(s, j);
+    }
+}
+
+void ANALYS(State& s, int16_t IANTYP) {
+    ANPASS(s, IANTYP);
+    s.IRUN = IANTYP;
+    SAY(s, "");
+    SAY(s,
+        " ANALYSIS SUCCESSFUL." + std::string{BELL, ' '} + "  TO REVIEW RESULTS, USE BATCH OR LIST COMMAND.");
+    SAY(s, "");
+}
+
+}  // namespace gravo

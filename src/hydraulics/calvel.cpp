@@ -1,0 +1,230 @@
+// Depth and velocity by Manning's formula, capacity under the flow evaluation
+// criteria, and the capacity and redesign step of one conduit. Everything here
+// computes in feet and cubic feet per second with the English Manning
+// constant 1.49; the capacity step converts the stored dimensions before and
+// the results after. The exponents are part of the definition of a capacity:
+// 0.667 of the hydraulic radius (0.6667 in the circle at a depth fraction)
+// and 2.67 of the diameter in the full-pipe formula, not 2/3 and 8/3.
+#include "hydraulics/calvel.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/output.h"
+#include "hydraulics/h2h6.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// Side slope of a trapezoid or triangle: horizontal per vertical on each side.
+float sideSlope(float RISE, float SPAN, float BOT) {
+    return (SPAN - BOT) / (RISE * 2.0f);
+}
+
+// The section of shape ISHAPE filled to depth Y: area A, perimeter P and
+// hydraulic radius R. A circle may lower Y to just below its crown. An
+// unknown shape is an empty section.
+void section(int16_t ISHAPE, float& Y, float RISE, float SPAN, float BOT, float& A, float& P, float& R) {
+    switch (ISHAPE) {
+        case CIRC:
+            GEOCIR(Y, RISE, A, P, R);
+            return;
+        case RECT:
+            GEOTRP(Y, SPAN, 0.0f, A, P, R);
+            return;
+        case OBLO:
+            GEOOBL(RISE, SPAN, Y, A, P, R);
+            return;
+        case TRAP:
+        case TRIA:
+            GEOTRP(Y, BOT, sideSlope(RISE, SPAN, BOT), A, P, R);
+            return;
+        case HORS:
+            GEOHRS(RISE, SPAN, Y, A, P, R);
+            return;
+        default:
+            A = P = R = 0.0f;
+    }
+}
+
+// Full height of the section: the walls and the two semicircles of an
+// oblong, the walls and the crown of a horseshoe, the rise of the others.
+float fullHeight(int16_t ISHAPE, float RISE, float SPAN) {
+    if (ISHAPE == OBLO) return SPAN * 2.0f + RISE;
+    if (ISHAPE == HORS) return RISE + SPAN;
+    return RISE;
+}
+
+// Allowed fraction for a conduit of size X under the criteria of class IC.
+// Point i covers the sizes from the threshold of point i - 1 (0 for the first
+// point) up to, not including, its own threshold, where a threshold of 0 (the
+// row's end mark) stands for every larger size up to 5000. Points after the
+// end mark are not part of the row: they may hold what an earlier, longer row
+// left there. A size no point covers takes the last point's fraction.
+float fraction(const State& s, float X, int IC) {
+    const int last = [&] {
+        for (int i = 1; i <= s.NCRIT; ++i)
+            if (s.CRDIAM[IC][i] == 0.0f) return i;
+        return static_cast<int>(s.NCRIT);
+    }();
+    for (int i = 1; i <= last; ++i) {
+        const float lower = i == 1 ? 0.0f : s.CRDIAM[IC][i - 1];
+        const float upper = s.CRDIAM[IC][i] == 0.0f ? 5000.0f : s.CRDIAM[IC][i];
+        if (lower <= X && X < upper) return s.CRFRAC[IC][i];
+    }
+    return s.CRFRAC[IC][last];
+}
+
+void noCapacity(State& s, int J) {
+    SAY(s, " CONDUIT " + A(8, s.UPNODE[J]) + " HAS NO PUMP, BUT UPSTREAM ELEVATION IS LESS THAN");
+    SAY(s, "  DOWNSTREAM ELEVATION.  NO FLOW CALCULATIONS WILL BE MADE FOR THIS PIPE.");
+    SAY(s, "  THIS CONDUIT WILL HAVE ZERO CAPACITY AND VELOCITY ON OUTPUT LISTINGS.");
+}
+
+void tooSmall(State& s, int J) {
+    SAY(s, " DIMENSIONS FOR CONDUIT " + A(8, s.UPNODE[J]) + " MUST BE INCREASED MORE THAN 500%");
+    SAY(s, " FOR THIS CONDUIT, VELOCITY AND NEW CAPACITY WILL SET TO ZERO.");
+}
+
+}  // namespace
+
+float FITF(float v) {
+    if (std::isnan(v)) return 0.0f;
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return v;
+}
+
+void CALVEL(float Q, float XN, float S, float RISE, float SPAN, float BOT, float& DEPTH, float& V,
+            int16_t ISHAPE, float& RATIO, CVTRCE* trace) {
+    if (trace) trace->N = 0;
+    if (Q < 0.001f) {
+        V = 0.0f;
+        return;
+    }
+    float Y;
+    switch (ISHAPE) {
+        case CIRC:
+        case RECT:
+            Y = RISE / 2.0f;
+            break;
+        case OBLO:
+            Y = SPAN / 2.0f + RISE;
+            break;
+        default:
+            Y = RISE * 0.667f;
+    }
+    const float HF = fullHeight(ISHAPE, RISE, SPAN);
+
+    for (int n = 1;; ++n) {
+        float AREA, WP, HR;
+        section(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
+        const float QN = std::pow(HR, 0.667f) * std::sqrt(S) * AREA * 1.49f / XN;
+        if (trace) {
+            trace->N = static_cast<int16_t>(n);
+            trace->Y[n] = Y;
+            trace->QN[n] = QN;
+        }
+        if (std::fabs(QN / Q - 1.0f) <= 0.01f || n == MAXTRY) {
+            DEPTH = Y;
+            V = AREA > 0.0f ? Q / AREA : 0.0f;
+            RATIO = HF > 0.0f ? DEPTH / HF : 0.0f;
+            return;
+        }
+        // Half the relative discharge error applied to the depth: a section
+        // that carries too much is lowered, one that carries too little raised.
+        const float DY = (QN / Q - 1.0f) * Y;
+        float next = Y - DY / 2.0f;
+        // A circle's depth above its crown is lowered to just below it by
+        // GEOCIR at the next trial, so it stays within (0, diameter].
+        if (!(next > 0.0f)) next = Y / 2.0f;
+        Y = next;
+        DEPTH = Y;
+    }
+}
+
+float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S, int16_t ISHAPE,
+            int16_t ICLASS) {
+    // The size by which the criteria are looked up is the first dimension
+    // back in the data set's dimension unit.
+    const float X = s.IUNITS[3] == 2 ? RISE * 30.48f : RISE * 12.0f;
+    const int KC = s.ICRIT[ICLASS];
+    const float F = fraction(s, X, ICLASS);
+
+    float cap;
+    float A, P, R;
+    if (ISHAPE == CIRC) {
+        if (KC == 2) {
+            float y = RISE * F;
+            GEOCIR(y, RISE, A, P, R);
+            cap = std::pow(R, 0.6667f) * std::sqrt(S) * A * 1.49f / XN;
+        } else {
+            cap = std::pow(RISE, 2.67f) * std::sqrt(S) * F * 0.463f / XN;
+        }
+    } else {
+        float y = fullHeight(ISHAPE, RISE, SPAN);
+        if (KC == 2) y = y * F;
+        section(ISHAPE, y, RISE, SPAN, BOT, A, P, R);
+        cap = std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+        if (KC != 2) cap = cap * F;
+    }
+    return std::isfinite(cap) ? cap : 0.0f;
+}
+
+void CAPSTP(State& s, int J) {
+    const float S = s.SLOPE[J];
+    const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
+    const float rise = s.RISE[J] * toFeet;
+    const float span = s.SPAN[J] * toFeet;
+    const float bot = s.BOT[J] * toFeet;
+    const float flowOut = s.CONV[s.IUNITS[5]][5];
+    float depth = 0.0f, ratio = 0.0f;
+
+    s.CAPOLD[J] = s.CAPNEW[J] = s.VEL[J] = 0.0f;
+    if (S > 0.0f) s.CAPOLD[J] = CAPAC(s, rise, span, bot, s.XMANN[J], S, s.ISHAPE[J], 1);
+    if (s.IPUMP[J] > 0) s.CAPOLD[J] = s.IPUMP[J] * s.CONV[s.IUNITS[4]][4] / 646272.0f;
+
+    bool carried = true;  // false when even 500 % is not enough
+    if (s.CAPOLD[J] == 0.0f) {
+        noCapacity(s, J);
+    } else {
+        s.CAPNEW[J] = s.CAPOLD[J];
+        if (s.IPUMP[J] > 0) {
+            // A force main: the pump sets the flow, there is no velocity.
+        } else if (s.QTOT[J] <= s.CAPOLD[J]) {
+            CALVEL(s.QTOT[J], s.XMANN[J], S, rise, span, bot, depth, s.VEL[J], s.ISHAPE[J], ratio);
+        } else {
+            // Every dimension grows by the same percentage, so the shape keeps
+            // its proportions; the new conduit is judged by the class-2
+            // criteria at its own size.
+            carried = false;
+            for (int M = 1; M <= 100 && !carried; ++M) {
+                const float scale = s.CONV[s.IUNITS[3]][3] * (1.0f + M * 0.05f) / 12.0f;
+                const float r = s.RISE[J] * scale;
+                const float sp = s.SPAN[J] * scale;
+                const float b = s.BOT[J] * scale;
+                s.NEWDIM[J] = static_cast<int16_t>(5 * M);
+                s.CAPNEW[J] = CAPAC(s, r, sp, b, s.XMANN[J], S, s.ISHAPE[J], 2);
+                if (s.QTOT[J] <= s.CAPNEW[J]) {
+                    CALVEL(s.QTOT[J], s.XMANN[J], S, r, sp, b, depth, s.VEL[J], s.ISHAPE[J], ratio);
+                    carried = true;
+                }
+            }
+            if (!carried) {
+                tooSmall(s, J);
+                s.CAPNEW[J] = 0.0f;
+                s.VEL[J] = 0.0f;
+            }
+        }
+    }
+    if (carried) {
+        s.CAPNEW[J] = FITF(s.CAPNEW[J] / flowOut);
+        s.VEL[J] = FITF(s.VEL[J] / s.CONV[s.IUNITS[2]][2]);
+    }
+    s.QTOT[J] = FITF(s.QTOT[J] / flowOut);
+    s.CAPOLD[J] = FITF(s.CAPOLD[J] / flowOut);
+}
+
+}  // namespace gravo

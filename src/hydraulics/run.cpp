@@ -1,0 +1,524 @@
+// The RUN command: the dialogue that settles the analysis type, the flow
+// evaluation criteria and the peaking factors, and then the analysis. The
+// command loop calls RUN; the questions are the steps below, one routine
+// each, and every routine says which question comes next.
+#include "hydraulics/run.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/output.h"
+#include "hydraulics/analys.h"
+#include "hydraulics/unitcrit.h"
+#include "input/dialog.h"
+#include "input/sufwhich.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// The questions of RUN in the order they are asked. ERROR goes back one:
+// from the criteria to the analysis type, from VOLUME/DEPTH to the criteria,
+// from a fraction to the previous row's dimension, from a dimension to its
+// fraction, from the peaking factors to the criteria, and from a value of a
+// new curve to a fresh copy of the stored one.
+enum class Step {
+    TYPE_MENU,         // the list of analysis types
+    TYPE_ANSWER,       // 1, 2 or 3
+    TYPE_REFUSED,      // anything else is refused
+    CRIT_CLEAR,        // a fresh, empty working list of criteria rows
+    CRIT_SHOW,         // the criteria in force, and what may be typed
+    CRIT_ANSWER,       // YES, OLD, NEW or BOTH
+    KIND,              // VOLUME or DEPTH
+    FRACTION,          // the prompt for the fraction of the current row
+    FRACTION_ANSWER,   // the fraction, 0.3 to 1.0
+    DIMENSION,         // the prompt for the row's dimension
+    DIMENSION_ANSWER,  // the dimension, or ALL
+    CRIT_STORE,        // the rows entered go into the criteria
+    PEAK_START,        // average dry weather needs no peaking factor
+    PEAK_COPY,         // a fresh working copy of the stored peaking table
+    PEAK_SHOW,         // the curve, and what may be typed
+    PEAK_ANSWER,       // YES, FIXED and a factor, or a number of points
+    POPULATIONS,       // the populations of a new curve
+    FACTORS,           // its factors
+    PEAK_CHECK,        // populations ascending, factors descending
+    PEAK_STORE,        // the confirmed points go into the peaking table
+    EQN_SHOW,          // the peaking equation
+    EQN_ANSWER,        // YES, or six new coefficients
+    PEAK_REFUSED,      // an answer the peaking question cannot take: CANCEL?
+    PEAK_ERROR,        // the error message, then the stored table again
+    DONE,              // settled: the analysis runs
+    CANCELLED,
+};
+
+// The answers of one RUN dialogue; nothing of it outlives the command.
+struct Work {
+    int16_t IANTYP = 0;                    // 1 average dry, 2 maximum dry, 3 maximum wet weather
+    std::array<float, NCRITS + 1> dim{};   // working criteria rows: dimension, 0 = all larger
+    std::array<float, NCRITS + 1> frac{};  // and the fraction of each row
+    int row = 1;                           // the row being entered, from 1
+    int closed = 0;                        // the row that closed the list
+    int first = 1, last = 2;               // classes replaced: 1..1 OLD, 2..2 NEW, 1..2 BOTH
+    int16_t kind = 1;                      // 1 VOLUME, 2 DEPTH
+    std::array<float, NPEAK + 1> pop{};    // working peaking points: population
+    std::array<float, NPEAK + 1> fac{};    // and factor (the coefficients of an equation)
+    int count = 2;                         // points shown and entered
+};
+
+// What CANCEL puts back: the settings the dialogue changes before the
+// analysis. The peaking table is not among them; it is stored only on the
+// way to the analysis.
+struct Saved {
+    std::array<int16_t, 3> ICRIT;
+    std::array<std::array<float, NCRITS + 1>, 3> CRDIAM;
+    std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;
+    float FIXPF;
+};
+
+// The answers of the criteria questions, in the order they are tried; each
+// question takes the words up to one of them.
+const std::vector<std::string> ANSWER = {"ERRO", "CANC", "YES ", "OLD ", "NEW ",
+                                         "BOTH", "VOLU", "DEPT", "ALL "};
+enum : int16_t { A_NONE, A_ERROR, A_CANCEL, A_YES, A_OLD, A_NEW, A_BOTH, A_VOLUME, A_DEPTH };
+
+int16_t answer(State& s, int16_t last) {
+    int16_t index = A_NONE;
+    WHICH(s, ANSWER, A_ERROR, last, index);
+    return index;
+}
+
+// A prompt: the answer is typed on the same line.
+void ask(State& s, const std::string& rec) {
+    PUT(s, LUCON, rec, false);
+}
+
+// An alert of the criteria entry, after two bells.
+void alert(State& s, const std::string& text) {
+    SAY(s, " " + std::string(2, BELL) + text);
+}
+
+Step typeMenu(State& s) {
+    SAY(s, " " + BELL2 + "INDICATE A NUMBER TO DESIGNATE THE TYPE OF ANALYSIS ");
+    SAY(s, "  1 FOR AVERAGE DRY WEATHER");
+    SAY(s, "  2 FOR MAXIMUM DRY WEATHER");
+    SAY(s, "  3 FOR MAXIMUM WET WEATHER");
+    return Step::TYPE_ANSWER;
+}
+
+// Only a whole number will do: 2.0 is refused like a word.
+Step typeAnswer(State& s, Work& w) {
+    const Token n = TRYTOK(s, "FI=?");
+    if (!n.ok()) return TRYTOK(s, "CANC").ok() ? Step::CANCELLED : Step::TYPE_REFUSED;
+    if (n.ival < 1 || n.ival > 3) return Step::TYPE_REFUSED;
+    w.IANTYP = n.ival;
+    return Step::CRIT_CLEAR;
+}
+
+// The menu is not repeated.
+Step typeRefused(State& s) {
+    SAY(s, " " + BELL2 + "INDICATE 1, 2, OR 3 (WITHOUT A DECIMAL POINT) OR CANCEL RUN COMMAND.");
+    DISCRD(s);
+    return Step::TYPE_ANSWER;
+}
+
+Step critClear(Work& w) {
+    w.dim.fill(0.0f);
+    w.frac.fill(0.0f);
+    return Step::CRIT_SHOW;
+}
+
+Step critShow(State& s) {
+    SAY(s, "");
+    SAY(s, "");
+    SAY(s, "");
+    CRITLS(s, LUCON);
+    SAY(s, " " + BELL2 + "TYPE EITHER    YES TO CONFIRM THESE VALUES");
+    SAY(s, "   OLD TO ENTER CRITERIA FOR EXISTING PIPE");
+    SAY(s, "   NEW TO ENTER CRITERIA FOR NEW OR REDESIGNED PIPES.");
+    SAY(s, "   BOTH TO ENTER CRITERIA TO APPLY TO BOTH.");
+    return Step::CRIT_ANSWER;
+}
+
+Step critAnswer(State& s, Work& w) {
+    switch (answer(s, A_BOTH)) {
+        case A_ERROR:
+            return Step::TYPE_MENU;
+        case A_CANCEL:
+            return Step::CANCELLED;
+        case A_YES:
+            return Step::PEAK_START;
+        case A_OLD:
+            w.first = w.last = 1;
+            return Step::KIND;
+        case A_NEW:
+            w.first = w.last = 2;
+            return Step::KIND;
+        case A_BOTH:
+            w.first = 1;
+            w.last = 2;
+            return Step::KIND;
+        default:
+            DISCRD(s);
+            return Step::CRIT_SHOW;
+    }
+}
+
+// A word of the criteria question typed again here is passed over.
+Step kind(State& s, Work& w) {
+    SAY(s, " INDICATE VOLUME FOR % OF FULL FLOW VOLUME");
+    SAY(s, "       OR DEPTH FOR % OF FULL FLOW DEPTH");
+    const int16_t a = answer(s, A_DEPTH);
+    switch (a) {
+        case A_NONE:
+            DISCRD(s);
+            return Step::KIND;
+        case A_ERROR:
+            return Step::CRIT_CLEAR;
+        case A_CANCEL:
+            return Step::CANCELLED;
+        case A_VOLUME:
+        case A_DEPTH:
+            w.kind = a == A_VOLUME ? 1 : 2;
+            w.row = 1;
+            return Step::FRACTION;
+        default:
+            return Step::KIND;
+    }
+}
+
+Step fraction(State& s, Work& w) {
+    ask(s, " ENTER FRACTION (0.3-1.0): ");
+    w.frac[w.row] = 0.0f;
+    return Step::FRACTION_ANSWER;
+}
+
+// The list holds NCRIT rows: the fraction of the last one applies to all
+// larger conduits without a dimension being asked for.
+Step fractionAnswer(State& s, Work& w) {
+    switch (answer(s, A_CANCEL)) {
+        case A_ERROR:
+            if (w.row == 1) return Step::KIND;
+            --w.row;
+            ask(s, " RE-ENTER LAST DIAMETER: ");
+            return Step::DIMENSION_ANSWER;
+        case A_CANCEL:
+            return Step::CANCELLED;
+        default:
+            break;
+    }
+    const Token f = TRYTOK(s, "RE=?");
+    if (!f.ok() || f.real() < 0.3f || f.real() > 1.0f) {
+        DISCRD(s);
+        alert(s, "NON-NUMERIC VALUE OR NOT IN 0.3 - 1.0");
+        SAY(s, " TRY AGAIN--");
+        return Step::FRACTION;
+    }
+    w.frac[w.row] = f.real();
+    if (w.row < s.NCRIT) return Step::DIMENSION;
+    w.dim[w.row] = 0.0f;
+    w.closed = w.row;
+    return Step::CRIT_STORE;
+}
+
+Step dimension(State& s) {
+    SAY(s, " INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.");
+    ask(s, "  (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ");
+    return Step::DIMENSION_ANSWER;
+}
+
+// Dimensions may repeat but not fall; a 0 is taken anywhere.
+Step dimensionAnswer(State& s, Work& w) {
+    switch (answer(s, A_CANCEL)) {
+        case A_ERROR:
+            ask(s, " RE-ENTER LAST FRACTION: ");
+            return Step::FRACTION_ANSWER;
+        case A_CANCEL:
+            return Step::CANCELLED;
+        default:
+            break;
+    }
+    if (TRYTOK(s, "ALL ").ok()) {
+        w.dim[w.row] = 0.0f;
+        w.closed = w.row;
+        return Step::CRIT_STORE;
+    }
+    const Token d = TRYTOK(s, "RE=?");
+    if (!d.ok() || (w.row > 1 && d.real() != 0.0f && w.dim[w.row - 1] > d.real())) {
+        DISCRD(s);
+        alert(s, "NON-NUMERIC VALUE OR NOT > PREVIOUS DIMENSION");
+        ask(s, " RE-ENTER THE VALUE: ");
+        return Step::DIMENSION_ANSWER;
+    }
+    w.dim[w.row] = d.real();
+    ++w.row;
+    return Step::FRACTION;
+}
+
+// Every row of the list up to the one that closed it goes into the
+// criteria of each class replaced, with the kind. Rows past the closing row
+// that still hold a dimension, left from rows taken back with ERROR, go in
+// too; they lie beyond the row's end mark, where nothing reads them. The
+// other rows of the stored table keep their values.
+Step critStore(State& s, Work& w) {
+    for (int t = w.first; t <= w.last; ++t) {
+        for (int r = 1; r <= s.NCRIT; ++r) {
+            if (r > w.closed && w.dim[r] == 0.0f) continue;
+            s.CRDIAM[t][r] = w.dim[r];
+            s.CRFRAC[t][r] = w.frac[r];
+        }
+        s.ICRIT[t] = w.kind;
+    }
+    return Step::CRIT_CLEAR;
+}
+
+// Average dry weather flow is not peaked: its factor is 1.0 throughout.
+Step peakStart(State& s, const Work& w) {
+    if (w.IANTYP != 1) return Step::PEAK_COPY;
+    s.FIXPF = 1.0f;
+    return Step::DONE;
+}
+
+// A curve shows its points up to the last with a factor; an equation has
+// six coefficients.
+Step peakCopy(State& s, Work& w) {
+    w.pop = s.PKPOP;
+    w.fac = s.PKFAC;
+    w.count = 6;
+    if (s.PKEQN) return Step::EQN_SHOW;
+    for (int i = NPEAK; i >= 1; --i)
+        if (s.PKFAC[i] != 0.0f) {
+            w.count = i;
+            break;
+        }
+    return Step::PEAK_SHOW;
+}
+
+Step peakShow(State& s, const Work& w) {
+    SAY(s, " " + BELL2 + "PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE ");
+    std::string pops = "    POPULATION ";
+    std::string facs = "        FACTOR";
+    for (int i = 1; i <= w.count; ++i) {
+        pops += F(9, 0, w.pop[i]);
+        facs += F(9, 2, w.fac[i]);
+    }
+    SAY(s, pops);
+    SAY(s, facs);
+    SAY(s, " CONFIRM THESE BY TYPING YES");
+    SAY(s, "   OR INDICATE NUMBER OF POINTS ON POPULATION - PEAKING FACTOR CURVE.");
+    SAY(s, "   OR TYPE FIXED AND A NUMBER TO INDICATE A FIXED,");
+    SAY(s, "      POPULATION-INDEPENDENT PEAKING FACTOR.");
+    return Step::PEAK_ANSWER;
+}
+
+// FIXED sets the factor of this run at once; it stays in force for the
+// analysis even when a curve is entered afterwards. The curve shown becomes
+// the flat one of that factor, two points, so that what YES stores is what
+// was shown and no point of the older curve is left after population
+// 500000 out of order.
+Step peakAnswer(State& s, Work& w) {
+    if (TRYTOK(s, "FIXE").ok()) {
+        const Token f = TRYTOK(s, "RE=?");
+        if (!f.ok()) return Step::PEAK_REFUSED;
+        w.pop[1] = 0.0f;
+        w.fac[1] = f.real();
+        w.pop[2] = 500000.0f;
+        w.fac[2] = f.real();
+        w.count = 2;
+        s.FIXPF = f.real();
+        return Step::PEAK_SHOW;
+    }
+    if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
+    if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
+    const Token n = TRYTOK(s, "FI=?");
+    if (!n.ok()) return Step::PEAK_REFUSED;
+    // The number was taken, so it cannot be CANCEL.
+    if (n.ival < 2 || n.ival > NPEAK) return Step::PEAK_ERROR;
+    w.count = n.ival;
+    return Step::POPULATIONS;
+}
+
+// The values of a new curve may be typed on one line or several; ERROR
+// before any of them starts again from the stored table.
+Step populations(State& s, Work& w) {
+    SAY(s, " ENTER " + I(2, w.count) + " POPULATION VALUES FOR POINTS ON THE CURVE (IN ASCENDING ORDER):");
+    for (int i = 1; i <= w.count; ++i) {
+        if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
+        const Token p = TRYTOK(s, "RE=?");
+        if (!p.ok()) return Step::PEAK_REFUSED;
+        w.pop[i] = p.real();
+    }
+    return Step::FACTORS;
+}
+
+Step factors(State& s, Work& w) {
+    SAY(s, " ENTER " + I(2, w.count) + " PEAK FACTOR VALUES FOR POINTS ON THE CURVE (IN DESCENDING ORDER):");
+    for (int i = 1; i <= w.count; ++i) {
+        if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
+        const Token f = TRYTOK(s, "RE=?");
+        if (!f.ok()) return Step::PEAK_REFUSED;
+        w.fac[i] = f.real();
+    }
+    return Step::PEAK_CHECK;
+}
+
+// Equal neighbours are accepted; a new curve is shown for confirmation.
+Step peakCheck(State& s, const Work& w) {
+    for (int i = 2; i <= w.count; ++i) {
+        if (w.fac[i - 1] < w.fac[i] || w.pop[i - 1] > w.pop[i]) {
+            SAY(s, " POPULATION VALUES NOT ASCENDING OR PEAKING FACTORS NOT DESCENDING.");
+            SAY(s, " START AGAIN.");
+            return Step::PEAK_COPY;
+        }
+    }
+    return Step::PEAK_SHOW;
+}
+
+// The table keeps exactly the points that were confirmed (the six
+// coefficients of an equation); the points beyond them are cleared, so no
+// point of an older curve is left behind the new one.
+Step peakStore(State& s, const Work& w) {
+    const int n = s.PKEQN ? 6 : w.count;
+    for (int i = 1; i <= NPEAK; ++i) {
+        s.PKPOP[i] = i <= n ? w.pop[i] : 0.0f;
+        s.PKFAC[i] = i <= n ? w.fac[i] : 0.0f;
+    }
+    return Step::DONE;
+}
+
+Step eqnShow(State& s, const Work& w) {
+    SAY(s, "");
+    SAY(s, "");
+    SAY(s, " PEAKING FACTOR EQUATION IS ");
+    SAY(s, "");
+    SAY(s,
+        "    " + F(6, 2, w.fac[1]) + " + " + F(6, 2, w.fac[2]) + " * (POP IN 000'S) **" + F(6, 2, w.fac[3]));
+    SAY(s, "    " + std::string(43, '-'));
+    SAY(s,
+        "    " + F(6, 2, w.fac[4]) + " + " + F(6, 2, w.fac[5]) + " * (POP IN 000'S) **" + F(6, 2, w.fac[6]));
+    SAY(s, "");
+    SAY(s, " CONFIRM WITH YES OR ENTER 6 COEFFICIENTS.");
+    return Step::EQN_ANSWER;
+}
+
+// ERROR among the coefficients shows the equation again with those read
+// so far.
+Step eqnAnswer(State& s, Work& w) {
+    if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
+    if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
+    for (int i = 1; i <= 6; ++i) {
+        if (TRYTOK(s, "ERRO").ok()) return Step::EQN_SHOW;
+        const Token c = TRYTOK(s, "RE=?");
+        if (!c.ok()) return Step::PEAK_REFUSED;
+        w.fac[i] = c.real();
+    }
+    return Step::EQN_SHOW;
+}
+
+// The refused answer is still pending: it may be CANCEL.
+Step peakRefused(State& s) {
+    return TRYTOK(s, "CANC").ok() ? Step::CANCELLED : Step::PEAK_ERROR;
+}
+
+Step peakError(State& s) {
+    SAY(s, "");
+    SAY(s, " " + BELL2 + "ERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION ");
+    DISCRD(s);
+    return Step::PEAK_COPY;
+}
+
+Step next(State& s, Work& w, Step step) {
+    switch (step) {
+        case Step::TYPE_MENU:
+            return typeMenu(s);
+        case Step::TYPE_ANSWER:
+            return typeAnswer(s, w);
+        case Step::TYPE_REFUSED:
+            return typeRefused(s);
+        case Step::CRIT_CLEAR:
+            return critClear(w);
+        case Step::CRIT_SHOW:
+            return critShow(s);
+        case Step::CRIT_ANSWER:
+            return critAnswer(s, w);
+        case Step::KIND:
+            return kind(s, w);
+        case Step::FRACTION:
+            return fraction(s, w);
+        case Step::FRACTION_ANSWER:
+            return fractionAnswer(s, w);
+        case Step::DIMENSION:
+            return dimension(s);
+        case Step::DIMENSION_ANSWER:
+            return dimensionAnswer(s, w);
+        case Step::CRIT_STORE:
+            return critStore(s, w);
+        case Step::PEAK_START:
+            return peakStart(s, w);
+        case Step::PEAK_COPY:
+            return peakCopy(s, w);
+        case Step::PEAK_SHOW:
+            return peakShow(s, w);
+        case Step::PEAK_ANSWER:
+            return peakAnswer(s, w);
+        case Step::POPULATIONS:
+            return populations(s, w);
+        case Step::FACTORS:
+            return factors(s, w);
+        case Step::PEAK_CHECK:
+            return peakCheck(s, w);
+        case Step::PEAK_STORE:
+            return peakStore(s, w);
+        case Step::EQN_SHOW:
+            return eqnShow(s, w);
+        case Step::EQN_ANSWER:
+            return eqnAnswer(s, w);
+        case Step::PEAK_REFUSED:
+            return peakRefused(s);
+        case Step::PEAK_ERROR:
+            return peakError(s);
+        case Step::DONE:
+        case Step::CANCELLED:
+            break;
+    }
+    return step;
+}
+
+}  // namespace
+
+void RUN(State& s, int16_t /*IARG*/) {
+    if (s.IREORD != 0) INVCHK(s);
+    s.IREORD = 0;
+
+    const Saved saved{s.ICRIT, s.CRDIAM, s.CRFRAC, s.FIXPF};
+    s.FIXPF = 0.0f;
+
+    std::string title = s.TITLE;
+    title.resize(80, ' ');
+    SAY(s, "");
+    SAY(s, "");
+    SAY(s, " " + title);
+    SAY(s, "");
+
+    Work w;
+    Step step = Step::TYPE_MENU;
+    while (step != Step::DONE && step != Step::CANCELLED) step = next(s, w, step);
+
+    if (step == Step::CANCELLED) {
+        s.ICRIT = saved.ICRIT;
+        s.CRDIAM = saved.CRDIAM;
+        s.CRFRAC = saved.CRFRAC;
+        s.FIXPF = saved.FIXPF;
+        SAY(s, " " + BELL2 + "RUN COMMAND CANCELLED.");
+        SAY(s, " ANY CHANGE TO CAPACITY OR PEAKING FACTORS SINCE RUN ENTERED ");
+        SAY(s, "  WILL BE DISREGARDED.");
+        return;
+    }
+
+    ANRSET(s);
+    UNITLS(s);
+    ANALYS(s, w.IANTYP);
+}
+
+}  // namespace gravo
