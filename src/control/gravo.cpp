@@ -5,6 +5,8 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "edit/add.h"
+#include "edit/delete.h"
 #include "edit/revise.h"
 #include "edit/valchg.h"
 #include "hydraulics/run.h"
@@ -14,6 +16,7 @@
 #include "network/struct.h"
 #include "platform/format.h"
 #include "hydraulics/unitcrit.h"
+#include "report/list.h"
 
 namespace gravo {
 
@@ -98,8 +101,11 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, LIST and BATCH are not yet part of GRAVO.
+        if (w == "ADD ") ADD(s);
+        if (w == "DELE") DELETE(s);
         if (w == "REVI") REVISE(s);
+        // BATCH is not yet part of GRAVO.
+        if (w == "LIST") LSTCMD(s);
         if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }
