@@ -7,10 +7,9 @@
 
 #include <functional>
 
+#include "edit/fixture.h"
 #include "edit/table.h"
 #include "input/dialog.h"
-#include "support/roundtrip.h"
-#include "support/session.h"
 #include "support/verify.h"
 
 namespace gravo {
@@ -43,25 +42,16 @@ const char* const SLOPED =
     "MH2 OUT .0031 15 .013 400\n"
     "0 100\n";
 
-// A network loaded as start-up loads it, with the console cleared and the
-// answers typed up front.
-struct Net {
-    test::Bench bench;
-    Net(const std::string& datafile, const std::string& typed, int verb = 1) : bench(typed) {
-        bench.files().files["NET.DAT"] = datafile;
-        test::loadNetwork(s(), "NET.DAT");
+using test::BEL;
+using test::typed;
+
+// The network loaded with the answers typed up front, under VERB (1) or
+// NOVERB (0).
+struct Net : test::Loaded {
+    Net(const std::string& datafile, const std::string& answers, int verb = 1) : Loaded(datafile, answers) {
         s().IVERB = static_cast<int16_t>(verb);
-        bench.clearOut();
     }
-    State& s() { return bench.state(); }
 };
-
-const std::string BEL = " \a";
-
-// The console's echo of a typed line after the reader's prompt.
-std::string typed(const std::string& line) {
-    return "I>" + line + "\n";
-}
 
 std::string code6() {
     return "INDICATE EITHER (1) THE CODE FOR DATA TYPE TO BE  REVISED,\n"
@@ -105,7 +95,7 @@ TEST(Revise, ElementsOnOneLineAreWrittenBackOnDoneWithTheSlopeOfTheNewLength) {
     EXPECT_EQ("INDICATE UPSTREAM MANHOLE OF CONDUIT TO BE REVISED.\n" +
                   typed("MH1 MANNING 0.015 LENGTH 420 DONE") + code6() + "ENTER THE NEW VALUE.\n" + code6() +
                   "ENTER THE NEW VALUE.\n" + code6(),
-              net.bench.out());
+              net.out());
     want.XMANN[1] = 0.015f;
     want.LENGTH[1] = 420;
     want.SLOPE[1] = slopeOf(100.5f, 99.5f, 420);
@@ -149,7 +139,7 @@ void run(const Case& c) {
     Net net(c.data, c.typed + "\nNEXT\n", 0);
     ConduitTable want = ConduitTable::of(net.s());
     REVISE(net.s());
-    EXPECT_EQ(c.transcript, net.bench.out());
+    EXPECT_EQ(c.transcript, net.out());
     c.change(want);
     EXPECT_EQ("", tableDiff(want, ConduitTable::of(net.s())));
     EXPECT_TRUE(test::VerifyNetwork(net.s()));
@@ -377,7 +367,7 @@ TEST(Revise, TheGuidingPromptsOfTheCrossSectionUnderVerb) {
                   "  CIRC   RECT   OBLO   TRAP   TRIA   HORS\n"
                   "INDICATE THE RISE AND SPAN FOR THIS CONDUIT.\n" +
                   code6(),
-              net.bench.out());
+              net.out());
 }
 
 TEST(Revise, ValuesNotRevisedGoBackExactly) {

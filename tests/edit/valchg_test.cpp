@@ -9,11 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "edit/fixture.h"
 #include "edit/table.h"
 #include "input/dialog.h"
-#include "network/struct.h"
-#include "support/roundtrip.h"
-#include "support/session.h"
 #include "support/verify.h"
 
 namespace gravo {
@@ -56,25 +54,16 @@ const char* const NET =
 enum : int16_t { INFIL = 1, MANNING = 2, FPC = 3 };
 constexpr int A1 = 1, A2 = 2, A3 = 3, A4 = 4, B1 = 5, P1 = 6, OUT = 1000;
 
-// The network loaded, its analysis order built, the console cleared and the
-// answers (what follows the command word) typed up front.
-struct Net {
-    test::Bench bench;
-    Net(const std::string& typed, int verb = 0) : bench(typed) {
-        bench.files().files["NET.DAT"] = NET;
-        test::loadNetwork(s(), "NET.DAT");
-        ORDNET(s());
+using test::BEL;
+using test::typed;
+
+// The network loaded with the answers (what follows the command word) typed
+// up front, under NOVERB (0) or VERB (1).
+struct Net : test::Loaded {
+    explicit Net(const std::string& answers, int verb = 0) : Loaded(NET, answers) {
         s().IVERB = static_cast<int16_t>(verb);
-        bench.clearOut();
     }
-    State& s() { return bench.state(); }
 };
-
-const std::string BEL = " \a";
-
-std::string typed(const std::string& line) {
-    return "I>" + line + "\n";
-}
 
 TEST(Valchg, TheConduitsEachDesignationReaches) {
     struct Case {
@@ -187,7 +176,7 @@ TEST(Valchg, Confirmations) {
         SCOPED_TRACE(c.label);
         Net net(std::string(c.typed) + "\n");
         VALCHG(net.s(), c.cmd);
-        EXPECT_EQ(c.transcript, net.bench.out());
+        EXPECT_EQ(c.transcript, net.out());
     }
 }
 
@@ -270,7 +259,7 @@ TEST(Valchg, Failures) {
             const char* const label[] = {"", " INFILTRATION   ", "MANNING FACTORS ", "FLOW PER CAPITA "};
             want += BEL + label[c.cmd] + " COMMAND CANCELLED.\n";
         }
-        EXPECT_EQ(want, net.bench.out());
+        EXPECT_EQ(want, net.out());
         EXPECT_EQ("", tableDiff(before, ConduitTable::of(net.s())));
         GETTOK(net.s());
         EXPECT_EQ("    NEXT", net.s().TNAME) << "the rest of the line is thrown away";
@@ -294,7 +283,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       "ALL FLOW PER CAPITA FOR CONDUITS UPSTREAM FROM NODE       A4\n" +
                       " WILL BE CHANGED TO          90.\n" + "INDICATE YES TO CONFIRM, NO TO CANCEL.\n" +
                       "DONE.\n\n",
-                  net.bench.out());
+                  net.out());
         EXPECT_EQ(90.0f, net.s().FPC[A1]);
     }
     {
@@ -305,7 +294,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       helpFor + BEL +
                       "MANNING FACTORS FOR PIPE WHOSE UPSTREAM MANHOLE IS       A1 HAS BEEN\n" +
                       " CHANGED TO    .0200\n",
-                  net.bench.out());
+                  net.out());
     }
     {
         SCOPED_TRACE("NOVERB: HELP shows each prompt, a second HELP the explanation");
@@ -322,7 +311,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       " ITS UPSTREAM MANHOLE WILL RECEIVE THE NEW  VALUE.\n" +
                       BEL + "FLOW PER CAPITA FOR PIPE WHOSE UPSTREAM MANHOLE IS       A4 HAS BEEN\n" +
                       " CHANGED TO  80.0000\n",
-                  net.bench.out());
+                  net.out());
     }
 }
 
