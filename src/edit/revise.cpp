@@ -361,7 +361,13 @@ void writeBack(State& s, const Work& w) {
     s.FPC[k] = static_cast<float>(w.row[R_FPC]);
     s.UPP[k] = static_cast<float>(w.row[R_UPP]);
     s.ISUB[k] = w.isub;
-    // A force main takes no infiltration, as when it is read from a data file.
+    // A negative flow per capita or infiltration rate asks for the subsystem's
+    // default, as in ADD and as a data file read back gives it; a force main
+    // takes no infiltration.
+    if (w.isub >= 1 && w.isub <= MAXSUB) {
+        if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[w.isub];
+        if (s.INFILT[k] < 0) s.INFILT[k] = s.SUBINF[w.isub];
+    }
     if (s.IPUMP[k] > 0) s.INFILT[k] = 0;
     if (s.SLOPMD) {
         s.SLOPE[k] = static_cast<float>(w.row[R_DOWN]);

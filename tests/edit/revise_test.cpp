@@ -19,11 +19,14 @@ using test::ConduitTable;
 using test::tableDiff;
 
 // Two conduits in elevation mode: MH1 (slot 1) -> MH2 (slot 2) -> OUT (root
-// entry 1000). MH2 carries an infiltration rate and an inflow.
+// entry 1000). MH2 carries an infiltration rate and an inflow. Subsystem 2
+// has its own defaults.
 const char* const NET =
     "GRAVO\n"
     "REVISE TEST NETWORK\n"
     "11111\n"
+    "INFI 1 500 2 800\n"
+    "FLPC 2 90\n"
     "SUBSYSTEM 1\n"
     "MH1 MH2 100.5 99.5 12 .013 250\n"
     "0 150\n"
@@ -215,15 +218,22 @@ TEST(Revise, ValueDialogue) {
              t.IPUMP[2] = 5000;
              t.INFILT[2] = 0;
          }},
-        {"each flow element, a negative flow per capita as typed", NET,
-         "MH1 INFILTRATION 250.9 UPP 2.5\nFPC -1 INFLOW 77 POPULATION 12.7 DONE",
-         typed("MH1 INFILTRATION 250.9 UPP 2.5") + typed("FPC -1 INFLOW 77 POPULATION 12.7 DONE"),
+        {"each flow element", NET, "MH1 INFILTRATION 250.9 UPP 2.5\nFPC 99.5 INFLOW 77 POPULATION 12.7 DONE",
+         typed("MH1 INFILTRATION 250.9 UPP 2.5") + typed("FPC 99.5 INFLOW 77 POPULATION 12.7 DONE"),
          [](ConduitTable& t) {
              t.INFILT[1] = 250;
              t.UPP[1] = 2.5f;
-             t.FPC[1] = -1.0f;
+             t.FPC[1] = 99.5f;
              t.INFLOW[1] = 77;
              t.IPOP[1] = 12;
+         }},
+        {"a negative flow per capita or infiltration rate takes the default of the new subsystem", NET,
+         "MH1 SUBSYSTEM 2 FPC -1\nINFILTRATION -5 DONE",
+         typed("MH1 SUBSYSTEM 2 FPC -1") + typed("INFILTRATION -5 DONE"),
+         [](ConduitTable& t) {
+             t.ISUB[1] = 2;
+             t.FPC[1] = 90.0f;
+             t.INFILT[1] = 800;
          }},
         {"HELP at the value repeats its prompt", NET, "MH1 MANNING HELP .02 DONE",
          typed("MH1 MANNING HELP .02 DONE") + "ENTER THE NEW VALUE.\n",
@@ -286,6 +296,7 @@ TEST(Revise, CrossSection) {
              t.RISE[1] = 36;
              t.SPAN[1] = 48;
              t.IPUMP[1] = 5000;
+             t.INFILT[1] = 0;
          }},
         {"a circle drops the dimensions it lacks", NET, "MH2 XSEC CIRC 18.6 DONE",
          typed("MH2 XSEC CIRC 18.6 DONE"),

@@ -225,6 +225,7 @@ void reviseEdit(Sequence& q) {
     const test::ConduitTable before = test::ConduitTable::of(q.s());
     test::ConduitTable want = before;
     std::string lines = up + "\n";
+    bool fpcDefault = false;
     for (long n = r.in(1, 3); n > 0; --n) {
         const long v = r.in(1, 20);
         switch (r.in(1, 9)) {
@@ -256,7 +257,11 @@ void reviseEdit(Sequence& q) {
                 want.SPAN[k] = want.BOT[k] = 0;
                 break;
             case 7:
-                lines += "INFILTRATION " + std::to_string(50 * v) + " FPC " + std::to_string(90 + v) + "\n";
+                // A negative flow per capita asks for the default of the
+                // subsystem the conduit ends up in.
+                fpcDefault = r.chance(20);
+                lines += "INFILTRATION " + std::to_string(50 * v) + " FPC " +
+                         (fpcDefault ? "-1" : std::to_string(90 + v)) + "\n";
                 want.INFILT[k] = static_cast<int32_t>(50 * v);
                 want.FPC[k] = static_cast<float>(90 + v);
                 break;
@@ -282,6 +287,7 @@ void reviseEdit(Sequence& q) {
         want = before;
     } else {
         EXPECT_EQ(std::string::npos, out.find("CANCELLED")) << out;
+        if (fpcDefault) want.FPC[k] = q.s().SUBFPC[want.ISUB[k]];
         if (want.IPUMP[k] > 0) want.INFILT[k] = 0;
         const State& s = q.s();
         want.SLOPE[k] = (want.UPELEV[k] - want.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] /
