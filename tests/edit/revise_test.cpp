@@ -124,6 +124,7 @@ TEST(Revise, TheSlopeIsTheFallInFeetOverTheLengthInFeet) {
         EXPECT_FLOAT_EQ(c.slope, net.s().SLOPE[1]);
         EXPECT_EQ(101.0f, net.s().UPELEV[1]);
         EXPECT_EQ(99.0f, net.s().DNELEV[1]);
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
     }
 }
 
@@ -392,6 +393,7 @@ TEST(Revise, ValuesNotRevisedGoBackExactly) {
     REVISE(net.s());
     want.XMANN[2] = 0.014f;
     EXPECT_EQ("", tableDiff(want, ConduitTable::of(net.s())));
+    EXPECT_TRUE(test::VerifyNetwork(net.s()));
 }
 
 }  // namespace

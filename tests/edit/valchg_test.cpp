@@ -177,6 +177,7 @@ TEST(Valchg, Confirmations) {
         Net net(std::string(c.typed) + "\n");
         VALCHG(net.s(), c.cmd);
         EXPECT_EQ(c.transcript, net.out());
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
     }
 }
 
@@ -261,6 +262,7 @@ TEST(Valchg, Failures) {
         }
         EXPECT_EQ(want, net.out());
         EXPECT_EQ("", tableDiff(before, ConduitTable::of(net.s())));
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
         GETTOK(net.s());
         EXPECT_EQ("    NEXT", net.s().TNAME) << "the rest of the line is thrown away";
     }
