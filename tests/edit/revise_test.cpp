@@ -380,6 +380,7 @@ TEST(Revise, TheGuidingPromptsOfTheCrossSectionUnderVerb) {
                   "INDICATE THE RISE AND SPAN FOR THIS CONDUIT.\n" +
                   code6(),
               net.out());
+    EXPECT_TRUE(test::VerifyNetwork(net.s()));
 }
 
 TEST(Revise, ValuesNotRevisedGoBackExactly) {

@@ -286,6 +286,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       " WILL BE CHANGED TO          90.\n" + "INDICATE YES TO CONFIRM, NO TO CANCEL.\n" +
                       "DONE.\n\n",
                   net.out());
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
         EXPECT_EQ(90.0f, net.s().FPC[A1]);
     }
     {
@@ -297,6 +298,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       "MANNING FACTORS FOR PIPE WHOSE UPSTREAM MANHOLE IS       A1 HAS BEEN\n" +
                       " CHANGED TO    .0200\n",
                   net.out());
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
     }
     {
         SCOPED_TRACE("NOVERB: HELP shows each prompt, a second HELP the explanation");
@@ -314,6 +316,7 @@ TEST(Valchg, PromptsUnderVerbAndHelpUnderNoverb) {
                       BEL + "FLOW PER CAPITA FOR PIPE WHOSE UPSTREAM MANHOLE IS       A4 HAS BEEN\n" +
                       " CHANGED TO  80.0000\n",
                   net.out());
+        EXPECT_TRUE(test::VerifyNetwork(net.s()));
     }
 }
 
