@@ -55,11 +55,15 @@ void checkRoundTrip(State& s) {
         if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
         if (!(s.XMANN[k] > 0.0f && s.XMANN[k] <= 0.08f)) s.XMANN[k] = s.SUBMAN[sub];
     }
-    // A peaking table is stored up to its first factor that is not above 0;
-    // the points from there on load as those of the start-up table.
+    // A peaking table is stored up to its first factor that is not above 0,
+    // or its first point that a data file could not give (a factor above the
+    // one before, a population below it: a short table read over a longer
+    // one); the points from there on load as those of the start-up table.
     if (!s.PKEQN) {
         int n = 0;
-        while (n < NPEAK && s.PKFAC[n + 1] > 0.0f) ++n;
+        while (n < NPEAK && s.PKFAC[n + 1] > 0.0f &&
+               (n == 0 || (s.PKFAC[n + 1] <= s.PKFAC[n] && s.PKPOP[n + 1] >= s.PKPOP[n])))
+            ++n;
         const auto startUp = std::make_unique<State>(again.console, again.files, again.clock, again.printer);
         for (int j = n + 1; j <= NPEAK; ++j) {
             s.PKPOP[j] = startUp->PKPOP[j];
