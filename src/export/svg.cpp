@@ -64,6 +64,8 @@ const char* const STYLE[] = {
     ".force-main{stroke:#2c7bb6;stroke-dasharray:6 3}",
     ".manhole{fill:#ffffff;stroke:#333333;stroke-width:1}",
     ".outfall{fill:#333333}",
+    // A white halo keeps a name readable where conduits pass under it.
+    ".label,.outfall-label{paint-order:stroke;stroke:#ffffff;stroke-width:3px;stroke-linejoin:round}",
     ".label{font-size:10px;text-anchor:middle;fill:#333333}",
     ".outfall-label{font-size:11px;font-weight:bold;fill:#000000}",
     ".title{font-size:16px;font-weight:bold}",
