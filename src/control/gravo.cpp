@@ -5,6 +5,8 @@
 #include "core/finish.h"
 #include "control/halttrd.h"
 #include "core/output.h"
+#include "edit/add.h"
+#include "edit/delete.h"
 #include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
@@ -12,6 +14,7 @@
 #include "network/struct.h"
 #include "platform/format.h"
 #include "hydraulics/unitcrit.h"
+#include "report/list.h"
 
 namespace gravo {
 
@@ -94,7 +97,10 @@ void commandLoop(State& s) {
             DISCRD(s);
             continue;
         }
-        // ADD, DELETE, REVISE, LIST and BATCH are not yet part of GRAVO.
+        if (w == "ADD ") ADD(s);
+        if (w == "DELE") DELETE(s);
+        // REVISE and BATCH are not yet part of GRAVO.
+        if (w == "LIST") LSTCMD(s);
         if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
     }

@@ -6,7 +6,11 @@ namespace gravo {
 
 void PUT(State& s, int unit, const std::string& rec, bool endLine) {
     if (unit == LUREP) {
-        if (s.report) s.report->writeLine(rec);
+        // A lost record is remembered, so that the command writing the report
+        // can say that it failed; the records after it are not written, so
+        // that the file never has a gap in its middle.
+        if (s.REPERR) return;
+        if (!s.report || !s.report->writeLine(rec)) s.REPERR = true;
         return;
     }
     s.con.record(rec, endLine);

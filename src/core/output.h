@@ -8,6 +8,8 @@
 
 namespace gravo {
 
+// Writes REC to UNIT. On LUREP a record that cannot be written (no report
+// open, or the write failed) sets REPERR, and no record is written after it.
 void PUT(State& s, int unit, const std::string& rec, bool endLine = true);
 
 // Shorthand for a console record.

@@ -74,6 +74,8 @@ void INITAB(State& s) {
     s.CTOKEN = std::string(20, ' ');
     s.ITYPE = 0;
     s.LINENO = 0;
+
+    s.REPERR = false;
 }
 
 void INIPK(State& s) {

@@ -152,6 +152,7 @@ struct State {
     // --- Open files. ---
     std::unique_ptr<InFile> data;     // LUDATA: the data file read at start-up
     std::unique_ptr<OutFile> report;  // LUREP: the report file or printer
+    bool REPERR;  // a record for LUREP was lost since the report was opened; later ones are not written
     std::unique_ptr<OutFile> store;   // LUSTOR: the data file being written
 };
 

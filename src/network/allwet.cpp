@@ -81,14 +81,18 @@ bool readCard(State& s) {
         if (!RDLINE(s, line)) return false;
         s.CARD = line.substr(0, CARDW);
         s.CARD.resize(CARDW, ' ');
-        const unsigned char first = static_cast<unsigned char>(s.CARD[0]);
-        if (first < 32 || first > 126) continue;
+        if (skipsLine(s.CARD[0])) continue;
         if (s.CARD.find_first_not_of(' ') == std::string::npos) continue;
         return true;
     }
 }
 
 }  // namespace
+
+bool skipsLine(char first) {
+    const unsigned char c = static_cast<unsigned char>(first);
+    return c < 32 || c > 126;
+}
 
 bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
     if (KIND == CK_FINISH) {

@@ -40,4 +40,8 @@ constexpr int16_t CT_EOF = 10;
 bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS,
             int16_t MODE);
 
+// Whether a line that begins with FIRST is passed over where a card is
+// looked for: a control character or one above the printable range.
+bool skipsLine(char first);
+
 }  // namespace gravo

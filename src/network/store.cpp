@@ -4,11 +4,13 @@
 #include "network/store.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/output.h"
 #include "input/dialog.h"
 #include "input/string.h"
+#include "network/allwet.h"
 #include "network/struct.h"
 #include "platform/format.h"
 
@@ -29,9 +31,34 @@ std::string fitI(int w, long value) {
     return f;
 }
 
-std::string fitF(int w, int d, double value) {
+std::string widenF(int w, int d, double value) {
     std::string f = F(w, d, value);
-    while (isStars(f) && w < 64) f = F(++w, d, value);
+    while (isStars(f) && w < 80) f = F(++w, d, value);
+    return f;
+}
+
+// The value the reader takes from a written number field.
+float readBack(const std::string& field) {
+    return static_cast<float>(std::strtod(field.c_str(), nullptr));
+}
+
+// Decimals enough for the smallest positive single-precision value to be
+// written so that it reads back as itself.
+constexpr int MAXDEC = 50;
+
+// A positive value that the layout's decimals would write as zero is read
+// back as "not given" (a flow per capita becomes the subsystem's default) or
+// as the end of a list (a criteria threshold). Such a value is written with
+// the decimals it takes to read back as itself.
+std::string fitF(int w, int d, double value) {
+    std::string f = widenF(w, d, value);
+    if (value > 0.0 && readBack(f) == 0.0f) {
+        const float want = static_cast<float>(value);
+        for (int more = d + 1; more <= MAXDEC; ++more) {
+            f = widenF(w, more, value);
+            if (readBack(f) == want) break;
+        }
+    }
     return f;
 }
 
@@ -203,8 +230,16 @@ std::string firstCard(State& s, int k) {
     if (s.SLOPMD) {
         join(fall, fitF(10, 5, s.SLOPE[k]));
     } else {
-        join(fall, fitF(10, 2, s.UPELEV[k]));
-        join(fall, fitF(10, 2, s.DNELEV[k]));
+        // Two inverts that the layout's decimals would write as equal would
+        // read back as a level conduit, a force main; they are written with
+        // the decimals it takes to keep them apart.
+        std::string up = fitF(10, 2, s.UPELEV[k]), dn = fitF(10, 2, s.DNELEV[k]);
+        for (int d = 3; s.UPELEV[k] != s.DNELEV[k] && readBack(up) == readBack(dn) && d <= MAXDEC; ++d) {
+            up = fitF(10, d, s.UPELEV[k]);
+            dn = fitF(10, d, s.DNELEV[k]);
+        }
+        join(fall, up);
+        join(fall, dn);
     }
     fall += X(1);
     padTo(fall, 22);
@@ -220,7 +255,14 @@ std::string firstCard(State& s, int k) {
 
     join(rec, fall);
     join(rec, xsec);
-    join(rec, fitF(6, 4, s.XMANN[k]));
+    // A coefficient the reader does not take as one (0 or less, or above
+    // 0.08) can only be the subsystem's default, which the reader copies in
+    // unchecked: written on the card it would be read as a length, or refused.
+    // Left off, it is the default again.
+    const float mann = s.XMANN[k];
+    const int sub = s.ISUB[k];
+    const bool takenAsManning = mann > 0.0f && mann <= 0.08f;
+    if (takenAsManning || sub < 1 || sub > MAXSUB || mann != s.SUBMAN[sub]) join(rec, fitF(6, 4, mann));
     join(rec, length);
     padTo(rec, 80);
     return rec;
@@ -250,7 +292,11 @@ void conduitCards(State& s, Writer& w) {
         std::string rec = firstCard(s, k);
         int16_t len = 0;
         SQUEEZ(len, rec);
-        w.line(rec.substr(0, len));
+        // A manhole name that begins with a character the reader passes over
+        // in column 1 was indented in the file it came from; so it is here.
+        std::string card = rec.substr(0, len);
+        if (!card.empty() && skipsLine(card[0])) card = " " + card;
+        w.line(card);
         w.line(secondCard(s, k));
     }
 }

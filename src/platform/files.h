@@ -17,9 +17,9 @@ public:
     virtual bool readLine(std::string& line) = 0;
 };
 
-// A text file being written. Nothing reaches the target name until commit():
-// the records go to a new file beside it, which commit() flushes and renames
-// over the target. Destroying an uncommitted file discards what was written.
+// A text file being written. Nothing reaches the target until commit(), which
+// puts every record there or, when it fails, leaves the old file as it was.
+// Destroying an uncommitted file discards what was written.
 class OutFile {
 public:
     virtual ~OutFile() = default;
@@ -35,12 +35,15 @@ public:
     virtual bool exists(const std::string& name) = 0;
     // Null when the file cannot be opened.
     virtual std::unique_ptr<InFile> openRead(const std::string& name) = 0;
-    // Null when the file cannot be created.
+    // Null when the file cannot be created, or is there and must not be
+    // replaced: a directory, or a file whose permissions deny writing.
     virtual std::unique_ptr<OutFile> openWrite(const std::string& name) = 0;
 };
 
 // The machine's own file system. Relative names are taken from the given
-// directory, or from the working directory when it is empty.
+// directory, or from the working directory when it is empty. A file written
+// over an existing one keeps its permissions, owner, group and links, and a
+// symbolic link is written through to the file it names.
 class DiskFiles : public FileSystem {
 public:
     explicit DiskFiles(std::string dir = "") : dir_(std::move(dir)) {}

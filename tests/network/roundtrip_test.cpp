@@ -1,7 +1,8 @@
 // Generated networks through the data file: a seeded generator types data
-// files as a user would, within the layout the reader takes; each must load
-// without a message, hold what its cards said, store, load back and store
-// again identically.
+// files as a user would, within the layout the reader takes, with now and
+// then a value the writer's fixed decimals or columns would misstate; each
+// must load without a message, hold what its cards said, store, load back
+// without a message and store again identically.
 #include "support/roundtrip.h"
 
 #include <gtest/gtest.h>
@@ -121,11 +122,21 @@ std::string cardOf(Rng& r, const std::vector<std::string>& fields) {
 const std::vector<std::string> kSections = {"INFI", "MANN", "FLPC", "PEAK", "TYPE", "COND",
                                             "REDE", "FCAP", "FDEP", "SUBS", "SLOP"};
 
+// Whether the reader passes over a line that starts with C: a control
+// character or one above the printable range. A card that starts with a name
+// beginning so must be indented.
+bool oddFirst(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 32 || u > 126;
+}
+
 // Unique manhole names in a few styles users keep: MH12, numbers alone, area
-// letters and a number, eight characters with something typed after them.
+// letters and a number, eight characters with something typed after them;
+// now and then behind a control character or a letter beyond plain ASCII.
 class Names {
 public:
     explicit Names(Rng& r) : r_(r), style_(static_cast<int>(r.in(0, 3))) {}
+    int odd = 0;  // names that begin with a character the reader passes over in column 1
 
     // The name as typed; it is unique in its first eight characters, the part
     // the reader keeps, and never starts like a section keyword.
@@ -149,7 +160,12 @@ public:
                     if (r_.chance(30)) n += r_.pick({"X", "-OLD", "2"});
                     break;
             }
-            if (take(n)) return n;
+            const bool oddOne = r_.chance(2);
+            if (oddOne) n = r_.pick({"\x01", "\t", "\x1B", "\x7F", "\xA7", "\xC3\x84"}) + n;
+            if (take(n)) {
+                odd += oddOne;
+                return n;
+            }
         }
     }
     std::string outfall() {
@@ -176,14 +192,19 @@ private:
 struct Conduit {
     std::string up, dn;         // as typed
     int sub = 1;                // subsystem
-    long upel = 0, dnel = 0;    // inverts in hundredths (elevation mode)
-    long slope = 0;             // hundred-thousandths (slope mode)
+    long upel = 0, dnel = 0;    // inverts in units of the elevation places (elevation mode)
+    int elPlaces = 2;           // decimals of the inverts
+    long slope = 0;             // in units of the slope places (slope mode)
+    int slopePlaces = 5;        // decimals of the slope
     int shape = 1;              // 1..6
     int dims[3] = {0, 0, 0};    // as the reader truncates them
-    int mann = 0;               // ten-thousandths; 0 = the subsystem's default
+    int mann = 0;               // in units of the Manning places; 0 = the subsystem's default
+    int mannPlaces = 4;         // decimals of the Manning coefficient
     int length = 0;             // 0 = left out (slope mode only)
-    long flow[7] = {};          // second card 1..6; 0 = not given
+    long flow[7] = {};          // second card 1..6, in units of its places; 0 = not given
+    int flowPlaces[7] = {};     // decimals of each flow input
     std::string first, second;  // the cards; second empty = left out at the end
+    float value(int i) const { return val(flow[i], flowPlaces[i]); }
 };
 
 // A generated data file and the tables the reader must fill from it.
@@ -208,6 +229,15 @@ struct Net {
     int deepest = 1;      // conduits on the longest path to an outfall
     std::set<int> shapes;
     int pumps = 0;
+    // Values that the writer's fixed decimals or columns would misstate.
+    // Positive values that the layout's decimals show as 0:
+    int smallFlows = 0;      // flows per capita and upstream mileages below one half
+    int tinyThresholds = 0;  // criteria thresholds below 0.05
+    int tinyManning = 0;     // Manning coefficients and defaults below what their decimals show
+    int tinySlopes = 0;      // slopes below 0.000005
+    int oddDefaults = 0;     // Manning defaults the reader would not take on a conduit card
+    int closeInverts = 0;    // inverts that two decimals show as equal
+    int oddNames = 0;        // names that begin with a character the reader passes over
 };
 
 const int kDims[NSHAPE + 1] = {0, 1, 2, 2, 3, 2, 2};
@@ -266,9 +296,22 @@ std::vector<Section> sections(Rng& r, Net& net) {
             infi.push_back(sub() + " " + whole(r, net.subinf[j]));
         }
         if (r.chance(50)) {
-            const long m = r.in(90, 800);
-            net.subman[j] = val(m, 4);
-            mann.push_back(sub() + " " + typed(r, m, 4, true));
+            // Now and then a default that the reader copies in unchecked but
+            // would not take as a coefficient on a conduit card, or one below
+            // what the MANN card's five decimals show.
+            long m = r.in(90, 800);
+            int places = 4;
+            if (r.chance(8)) {
+                const long odd[] = {0, 900, 5000, 20000, 250000, -130};  // 0, .09, .5, 2, 25, -.013
+                m = odd[r.in(0, 5)];
+                ++net.oddDefaults;
+            } else if (r.chance(4)) {
+                m = r.in(1, 4);
+                places = 6;
+                ++net.tinyManning;
+            }
+            net.subman[j] = val(m, places);
+            mann.push_back(sub() + " " + typed(r, m, places, true));
         }
         if (r.chance(50)) {
             net.subfpc[j] = static_cast<int16_t>(r.in(40, 400));
@@ -319,11 +362,18 @@ std::vector<Section> sections(Rng& r, Net& net) {
         const int points = r.chance(25) ? NCRITS : static_cast<int>(r.in(1, NCRITS));
         // A row of ten points now and then gives a tenth threshold too, and so
         // has no end mark; its sizes stay below 100 so that the card fits.
+        // Thresholds are in hundredths: tenths, and now and then one or two
+        // below 0.05, which one decimal would show as 0.
         const bool endless = points == NCRITS && r.chance(50);
         const int thresholds = endless ? points : points - 1;
         std::vector<long> frac, diam;
         for (int j = 0; j < points; ++j) frac.push_back(r.in(30, 100));
-        for (int j = 0; j < thresholds; ++j) diam.push_back(r.in(1, endless ? 999 : 6000));
+        for (int j = 0; j < thresholds; ++j) diam.push_back(10 * r.in(1, endless ? 999 : 6000));
+        if (thresholds > 0 && r.chance(20)) {
+            const int tiny = std::min<int>(thresholds, static_cast<int>(r.in(1, 2)));
+            for (int t = 0; t < tiny; ++t) diam[t] = r.in(1, 4);
+            ++net.tinyThresholds;
+        }
         std::sort(diam.begin(), diam.end());
         if (points > 2 && r.chance(20)) diam[1] = diam[0];  // an equal threshold
         if (points == NCRITS) ++net.tenPointRows;
@@ -333,7 +383,7 @@ std::vector<Section> sections(Rng& r, Net& net) {
             if (row) f.push_back(row == 1 ? "OLD" : "NEW");
             for (int j = 0; j < points; ++j) {
                 f.push_back(typed(r, frac[j], 2, false, shortest));
-                if (j < thresholds) f.push_back(typed(r, diam[j], 1, false, shortest));
+                if (j < thresholds) f.push_back(typed(r, diam[j], 2, false, shortest));
             }
             return f;
         };
@@ -346,7 +396,7 @@ std::vector<Section> sections(Rng& r, Net& net) {
                                n.icrit[i] = static_cast<int16_t>(kind);
                                for (int j = 1; j <= points; ++j) {
                                    n.crfrac[i][j] = val(frac[j - 1], 2);
-                                   n.crdiam[i][j] = j <= thresholds ? val(diam[j - 1], 1) : 0.0f;
+                                   n.crdiam[i][j] = j <= thresholds ? val(diam[j - 1], 2) : 0.0f;
                                }
                            }
                        }});
@@ -362,19 +412,21 @@ std::vector<Section> sections(Rng& r, Net& net) {
 std::string firstCard(Rng& r, const Conduit& c, bool slopeMode) {
     std::vector<std::string> f = {c.up, c.dn};
     if (slopeMode) {
-        f.push_back(typed(r, c.slope, 5, true));
+        f.push_back(typed(r, c.slope, c.slopePlaces, true));
     } else {
-        f.push_back(typed(r, c.upel, 2));
-        f.push_back(typed(r, c.dnel, 2));
+        f.push_back(typed(r, c.upel, c.elPlaces));
+        f.push_back(typed(r, c.dnel, c.elPlaces));
     }
     if (c.shape != 1 || r.chance(50)) f.push_back(r.pick(kShapeWords[c.shape]));
     for (int d = 0; d < kDims[c.shape]; ++d) f.push_back(whole(r, c.dims[d], true));
     std::vector<std::string> tail;
-    if (c.mann) tail.push_back(typed(r, c.mann, 4, true));
+    if (c.mann) tail.push_back(typed(r, c.mann, c.mannPlaces, true));
     if (c.length) tail.push_back(whole(r, c.length, true));
     if (r.chance(50)) std::reverse(tail.begin(), tail.end());
     f.insert(f.end(), tail.begin(), tail.end());
-    return cardOf(r, f);
+    std::string card = cardOf(r, f);
+    if (oddFirst(card[0])) card = " " + card;
+    return card;
 }
 
 // The second card: the flow inputs up to the last one given, those not
@@ -386,7 +438,8 @@ std::string secondCard(Rng& r, const Conduit& c) {
     if (last < 6 && r.chance(20)) last = static_cast<int>(r.in(last, 6));
     std::vector<std::string> f;
     for (int i = 1; i <= std::max(last, 1); ++i)
-        f.push_back(c.flow[i] ? whole(r, c.flow[i]) : r.pick({"0", "0", "0", "-1", "0.", "-5"}));
+        f.push_back(c.flow[i] ? (c.flowPlaces[i] ? typed(r, c.flow[i], c.flowPlaces[i]) : whole(r, c.flow[i]))
+                              : r.pick({"0", "0", "0", "-1", "0.", "-5"}));
     return cardOf(r, f);
 }
 
@@ -470,12 +523,31 @@ Net generate(uint64_t seed, int n, int nroots, int chain) {
         k.dnel = below + (r.chance(70) ? 0 : r.in(1, 50));
         k.upel = k.dnel + (pump && r.chance(50) ? -r.in(0, 400) : r.in(1, 300));
         upInvert[c] = k.upel;
+        if (!pump && !net.slopeMode && r.chance(4)) {
+            // A fall of a few thousandths, which two decimals show as none.
+            const long a = r.in(0, 3);
+            k.elPlaces = 3;
+            k.dnel = 10 * below + a;
+            k.upel = 10 * below + r.in(a + 1, 4);
+            upInvert[c] = below;
+            ++net.closeInverts;
+        }
         k.slope = pump && r.chance(50) ? r.in(-800, 0) : r.in(10, 20000);
+        if (!pump && net.slopeMode && r.chance(3)) {
+            k.slope = r.in(1, 4);  // ten-millionths, which five decimals show as 0
+            k.slopePlaces = 7;
+            ++net.tinySlopes;
+        }
 
         k.shape = static_cast<int>(r.in(1, NSHAPE));
         net.shapes.insert(k.shape);
         for (int d = 0; d < kDims[k.shape]; ++d) k.dims[d] = static_cast<int>(r.in(4, 144));
         if (r.chance(70)) k.mann = static_cast<int>(r.in(90, 800));
+        if (r.chance(2)) {
+            k.mann = static_cast<int>(r.in(1, 4));  // hundred-thousandths, which four decimals show as 0
+            k.mannPlaces = 5;
+            ++net.tinyManning;
+        }
         if (!net.slopeMode || r.chance(80))
             k.length = static_cast<int>(r.chance(3) ? r.in(2, 32767) : r.in(2, 3000));
 
@@ -483,6 +555,14 @@ Net generate(uint64_t seed, int n, int nroots, int chain) {
         if (r.chance(70)) k.flow[2] = r.in(1, 32767);
         if (r.chance(25)) k.flow[3] = r.in(20, 400);
         if (r.chance(15)) k.flow[4] = r.in(1, 30);
+        // Now and then a flow per capita or an upstream mileage below the
+        // half that no decimals would show as 0.
+        for (int i : {3, 4})
+            if (!k.flow[i] && r.chance(3)) {
+                k.flowPlaces[i] = static_cast<int>(r.in(1, 2));
+                k.flow[i] = r.in(1, 5 * tenTo(k.flowPlaces[i] - 1) - 1);
+                ++net.smallFlows;
+            }
         if (r.chance(20)) k.flow[5] = r.in(1, 60000);
     }
 
@@ -535,6 +615,7 @@ Net generate(uint64_t seed, int n, int nroots, int chain) {
         EXPECT_TRUE(readable(l)) << l;
         net.text += l + "\n";
     }
+    net.oddNames = names.odd;
 
     // The structure finds an outfall at the first conduit, in slot order,
     // that drains into a manhole no conduit starts at.
@@ -601,20 +682,20 @@ void expectAsGenerated(const Net& net, const State& s) {
         EXPECT_EQ(c.dims[0], s.RISE[k]);
         EXPECT_EQ(c.dims[1], s.SPAN[k]);
         EXPECT_EQ(c.dims[2], s.BOT[k]);
-        EXPECT_EQ(c.mann ? val(c.mann, 4) : net.subman[c.sub], s.XMANN[k]);
+        EXPECT_EQ(c.mann ? val(c.mann, c.mannPlaces) : net.subman[c.sub], s.XMANN[k]);
         EXPECT_EQ(c.length, s.LENGTH[k]);
         if (net.slopeMode) {
-            EXPECT_EQ(val(c.slope, 5), s.SLOPE[k]);
+            EXPECT_EQ(val(c.slope, c.slopePlaces), s.SLOPE[k]);
         } else {
-            EXPECT_EQ(val(c.upel, 2), s.UPELEV[k]);
-            EXPECT_EQ(val(c.dnel, 2), s.DNELEV[k]);
-            const float fall = (val(c.upel, 2) - val(c.dnel, 2)) * s.CONV[net.units[1]][1];
+            EXPECT_EQ(val(c.upel, c.elPlaces), s.UPELEV[k]);
+            EXPECT_EQ(val(c.dnel, c.elPlaces), s.DNELEV[k]);
+            const float fall = (val(c.upel, c.elPlaces) - val(c.dnel, c.elPlaces)) * s.CONV[net.units[1]][1];
             EXPECT_FLOAT_EQ(fall / (s.CONV[net.units[2]][2] * c.length), s.SLOPE[k]);
         }
         EXPECT_EQ(c.flow[1], s.INFLOW[k]);
         EXPECT_EQ(c.flow[2], s.IPOP[k]);
-        EXPECT_EQ(static_cast<float>(c.flow[3] ? c.flow[3] : net.subfpc[c.sub]), s.FPC[k]);
-        EXPECT_EQ(static_cast<float>(c.flow[4]), s.UPP[k]);
+        EXPECT_EQ(c.flow[3] ? c.value(3) : static_cast<float>(net.subfpc[c.sub]), s.FPC[k]);
+        EXPECT_EQ(c.value(4), s.UPP[k]);
         EXPECT_EQ(c.flow[6] ? 0 : c.flow[5] ? c.flow[5] : net.subinf[c.sub], s.INFILT[k]);
         EXPECT_EQ(c.flow[6], s.IPUMP[k]);
     }
@@ -637,6 +718,8 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
     };
     int slopeSets = 0, metric = 0, english = 0, tables = 0, equations = 0, tenPointRows = 0, endlessRows = 0,
         pumps = 0;
+    int smallFlows = 0, tinyThresholds = 0, tinyManning = 0, tinySlopes = 0, oddDefaults = 0,
+        closeInverts = 0, oddNames = 0;
     int deepest = 0;
     std::set<int> shapes;
     for (const Case& c : cases) {
@@ -652,6 +735,13 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
         tenPointRows += net.tenPointRows;
         endlessRows += net.endlessRows;
         pumps += net.pumps;
+        smallFlows += net.smallFlows;
+        tinyThresholds += net.tinyThresholds;
+        tinyManning += net.tinyManning;
+        tinySlopes += net.tinySlopes;
+        oddDefaults += net.oddDefaults;
+        closeInverts += net.closeInverts;
+        oddNames += net.oddNames;
         deepest = std::max(deepest, net.deepest);
         shapes.insert(net.shapes.begin(), net.shapes.end());
 
@@ -694,6 +784,13 @@ TEST(GeneratedRoundTrip, TypedNetworksLoadStoreAndLoadBackExactly) {
     EXPECT_GT(pumps, 0);
     EXPECT_GT(deepest, 350) << "a path longer than a working list of 350 conduits";
     EXPECT_EQ(static_cast<std::size_t>(NSHAPE), shapes.size());
+    EXPECT_GT(smallFlows, 0);
+    EXPECT_GT(tinyThresholds, 0);
+    EXPECT_GT(tinyManning, 0);
+    EXPECT_GT(tinySlopes, 0);
+    EXPECT_GT(oddDefaults, 0);
+    EXPECT_GT(closeInverts, 0);
+    EXPECT_GT(oddNames, 0);
 }
 
 }  // namespace

@@ -4,13 +4,19 @@
 #include "network/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
+#include "support/unprivileged.h"
 
 namespace gravo {
 namespace {
@@ -412,7 +418,7 @@ TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
     s.INFLOW[1] = 1234567890;  // fills I10
     s.IPOP[1] = 150;
     s.FPC[1] = 1.0e9f;  // too wide for F10.0
-    s.UPP[1] = 0.4f;    // rounds to nothing
+    s.UPP[1] = 0.4f;    // below the half that F10.0 shows: keeps its decimal
     s.INFILT[1] = 2000000000;
     s.IPUMP[1] = 1000000000;
     setRoot(s, 1000, "MANHOLE2");
@@ -422,7 +428,99 @@ TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
     EXPECT_EQ("MANN       1 123.00000", got[4]);
     EXPECT_EQ("FLPC       1   32767", got[5]);
     EXPECT_EQ("MANHOLE1 MANHOLE2 1234567.50 1234566.25 TRAP 12000 24000 32767 .0130 32767 ", got[11]);
-    EXPECT_EQ("1234567890       150 1000000000.        0. 2000000000 1000000000", got[12]);
+    EXPECT_EQ("1234567890       150 1000000000.        .4 2000000000 1000000000", got[12]);
+}
+
+// Values that the layout's fixed decimals or columns would have the reader
+// take for something else: each is written so that it reads back as itself.
+TEST(Wrstor, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
+    struct Case {
+        const char* label;
+        std::function<void(State&)> set;  // changes conduit 1, MH1 to OUT
+        std::vector<std::string> want;    // records that must be among those written
+    };
+    const std::string plainSecond = "         0         0      150.        0.         0         0";
+    const Case cases[] = {
+        {"flow per capita and upstream miles below one half keep the decimals they need",
+         [](State& s) {
+             s.FPC[1] = 0.4f;
+             s.UPP[1] = 0.25f;
+         },
+         {"         0         0        .4       .25         0         0"}},
+        {"one half and more rounds to a whole number",
+         [](State& s) {
+             s.FPC[1] = 0.5f;
+             s.UPP[1] = 2.5f;
+         },
+         {"         0         0        1.        3.         0         0"}},
+        {"a criteria threshold below 0.05",
+         [](State& s) {
+             s.CRDIAM[1] = {0, 0.04f, 12, 0};
+         },
+         {"FCAPAC    OLD    .80  .04  .80 12.0  .80"}},
+        {"a Manning coefficient below 0.00005",
+         [](State& s) { s.XMANN[1] = 0.00004f; },
+         {"MH1 OUT 100.00 99.00 CIRC 12 .00004 100 "}},
+        {"a default Manning coefficient below 0.000005",
+         [](State& s) { s.SUBMAN[1] = 0.000003f; },
+         {"MANN       1 .000003"}},
+        {"a slope below 0.000005",
+         [](State& s) {
+             s.SLOPMD = true;
+             s.SLOPE[1] = 0.000003f;
+         },
+         {"MH1 OUT .000003 CIRC 12 .0130 100 "}},
+        {"inverts that two decimals would make equal",
+         [](State& s) {
+             s.UPELEV[1] = 100.004f;
+             s.DNELEV[1] = 100.001f;
+         },
+         {"MH1 OUT 100.004 100.001 CIRC 12 .0130 100 "}},
+        {"inverts that two decimals keep apart",
+         [](State& s) {
+             s.UPELEV[1] = 100.006f;
+             s.DNELEV[1] = 100.004f;
+         },
+         {"MH1 OUT 100.01 100.00 CIRC 12 .0130 100 "}},
+        {"equal inverts stay equal",
+         [](State& s) { s.UPELEV[1] = s.DNELEV[1] = 100.0f; },
+         {"MH1 OUT 100.00 100.00 CIRC 12 .0130 100 "}},
+        {"a default Manning coefficient the reader would take as a length is left off the conduit card",
+         [](State& s) { s.SUBMAN[1] = s.XMANN[1] = 2.0f; },
+         {"MANN       1 2.00000", "MH1 OUT 100.00 99.00 CIRC 12 100 "}},
+        {"so is a default of 0",
+         [](State& s) { s.SUBMAN[1] = s.XMANN[1] = 0.0f; },
+         {"MANN       1  .00000", "MH1 OUT 100.00 99.00 CIRC 12 100 "}},
+        {"a coefficient of 0.08 is one, even where the default is not",
+         [](State& s) {
+             s.SUBMAN[1] = 2.0f;
+             s.XMANN[1] = 0.08f;
+         },
+         {"MH1 OUT 100.00 99.00 CIRC 12 .0800 100 "}},
+        {"a name that begins with a control character is indented",
+         [](State& s) { s.UPNODE[1] = A(8, "\x01MH1"); },
+         {" \x01MH1 OUT 100.00 99.00 CIRC 12 .0130 100 ", plainSecond}},
+        {"so is one that begins with DEL",
+         [](State& s) { s.UPNODE[1] = A(8, "\x7FMH1"); },
+         {" \x7FMH1 OUT 100.00 99.00 CIRC 12 .0130 100 "}},
+        {"and one that begins above the printable range",
+         [](State& s) { s.UPNODE[1] = A(8, "\xC3\x84MH1"); },
+         {" \xC3\x84MH1 OUT 100.00 99.00 CIRC 12 .0130 100 "}},
+        {"a name that begins with the last printable character is not",
+         [](State& s) { s.UPNODE[1] = A(8, "~MH1"); },
+         {"~MH1 OUT 100.00 99.00 CIRC 12 .0130 100 "}},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        State& s = b.state();
+        setConduit(s, 1, "MH1", "OUT", 1);
+        setRoot(s, 1000, "OUT");
+        setOrder(s, {1, -1000});
+        c.set(s);
+        const std::vector<std::string> got = written(s);
+        for (const std::string& w : c.want)
+            EXPECT_NE(got.end(), std::find(got.begin(), got.end(), w)) << c.label << ": no record\n" << w;
+    }
 }
 
 TEST(Wrstor, StopsAtTheFirstFailedWrite) {
@@ -626,6 +724,40 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     EXPECT_EQ(kAsk + "I>NODIR/NEW.DAT YES\n" + confirm("NODIR/NEW.DAT       ", false) +
                   "ERROR IN OPENING FILE NODIR/NEW.DAT       \nSTORE COMMAND CANCELLED.\n",
               b.out());
+}
+
+// A user without the superuser's rights stores onto a file they may write in
+// a directory that takes no new file: the file is overwritten where it is.
+TEST(Store, AsAnUnprivilegedUserOntoAWritableFileInAReadOnlyDirectory) {
+    test::UserDir dir;
+    if (!dir.ok()) GTEST_SKIP() << dir.why();
+    const std::string path = dir.path() + "/NET.DAT";
+    {
+        std::ofstream old(path);
+        old << "GRAVO\nTHE OLD ONE\n";
+    }
+    const test::User user = test::unprivilegedUser();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+    }
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0555));
+    std::string want;
+    const test::Outcome o = test::asUnprivileged([&]() -> std::string {
+        DiskFiles files(dir.path());
+        test::Bench b("NET.DAT YES\n", files);
+        State& s = b.state();
+        setConduit(s, 1, "MH1", "OUT", 1);
+        setRoot(s, 1000, "OUT");
+        setOrder(s, {1, -1000});
+        STORE(s);
+        const std::string said = kAsk + "I>NET.DAT YES\n" + confirm("NET.DAT             ", true) +
+                                 "STORE SUCCESSFULLY COMPLETED.\n";
+        return b.out() == said ? "" : b.out();
+    });
+    if (!o.ran) GTEST_SKIP() << o.failure;
+    EXPECT_EQ("", o.failure);
+    FakeBench tables("");
+    EXPECT_EQ(tables.records(), test::readFile(path));
 }
 
 // --- Round trip ------------------------------------------------------------

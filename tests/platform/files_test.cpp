@@ -1,32 +1,106 @@
+// DiskFiles on the real file system: a written file reaches its target only
+// on commit and replaces it without changing anything else the target had,
+// and what must not be replaced is refused, whoever runs the program.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+
 #include "support/session.h"
+#include "support/unprivileged.h"
 
 namespace gravo {
 namespace {
 
-TEST(DiskFiles, AWrittenFileReplacesItsTargetOnlyWhenCommitted) {
-    test::ScratchDir dir;
-    dir.write("NET.DAT", "OLD\n");
-    DiskFiles files(dir.path());
-    {
+// The names in a directory, so that a test sees a file left behind.
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    return st;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Writes the lines through a new OutFile for NAME and commits it.
+bool store(FileSystem& files, const std::string& name, const std::vector<std::string>& lines) {
+    auto out = files.openWrite(name);
+    if (!out) return false;
+    for (const std::string& l : lines) out->writeLine(l);
+    return out->commit();
+}
+
+// The three ways a target can stand: not there yet, a file with one link
+// (replaced by a new file renamed over it), a file with a second link
+// (overwritten where it is). In each, a link planted under the name the
+// temporary file once had stays unfollowed.
+TEST(DiskFiles, AWrittenFileReachesItsTargetOnlyWhenCommittedAndLeavesNothingBehind) {
+    struct Case {
+        const char* label;
+        bool exists;
+        bool secondLink;
+    };
+    const Case cases[] = {
+        {"a new file", false, false},
+        {"a file with one link", true, false},
+        {"a file with a second link", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        dir.write("VICTIM.DAT", "NOT TO BE TOUCHED\n");
+        ASSERT_EQ(0, ::symlink("VICTIM.DAT", (dir.path() + "/NET.DAT.gravo-new").c_str()));
+        if (c.exists) dir.write("NET.DAT", "OLD\n");
+        if (c.secondLink) {
+            ASSERT_EQ(0, ::link((dir.path() + "/NET.DAT").c_str(), (dir.path() + "/ALSO.DAT").c_str()));
+        }
+        const std::set<std::string> before = namesIn(dir.path());
+        DiskFiles files(dir.path());
+        {
+            auto out = files.openWrite("NET.DAT");
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(out->writeLine("HALF"));
+            // Dropped before commit: as if the write had failed part way.
+        }
+        EXPECT_EQ(before, namesIn(dir.path()));
+        if (c.exists) {
+            EXPECT_EQ("OLD\n", dir.read("NET.DAT"));
+        }
+
         auto out = files.openWrite("NET.DAT");
         ASSERT_TRUE(out);
-        EXPECT_TRUE(out->writeLine("HALF"));
-        // Dropped before commit: as if the write had failed part way.
-    }
-    EXPECT_EQ("OLD\n", dir.read("NET.DAT"));
+        EXPECT_TRUE(out->writeLine("NEW"));
+        EXPECT_TRUE(out->writeLine(""));
+        if (c.exists) {
+            EXPECT_EQ("OLD\n", dir.read("NET.DAT"));
+        }
+        EXPECT_TRUE(out->commit());
+        EXPECT_EQ("NEW\n\n", dir.read("NET.DAT"));
+        if (c.secondLink) {
+            EXPECT_EQ("NEW\n\n", dir.read("ALSO.DAT"));
+        }
 
-    auto out = files.openWrite("NET.DAT");
-    ASSERT_TRUE(out);
-    EXPECT_TRUE(out->writeLine("NEW"));
-    EXPECT_EQ("OLD\n", dir.read("NET.DAT"));
-    EXPECT_TRUE(out->commit());
-    EXPECT_EQ("NEW\n", dir.read("NET.DAT"));
+        std::set<std::string> after = before;
+        after.insert("NET.DAT");
+        EXPECT_EQ(after, namesIn(dir.path()));
+        EXPECT_EQ("NOT TO BE TOUCHED\n", dir.read("VICTIM.DAT"));
+        EXPECT_TRUE(isLink(dir.path() + "/NET.DAT.gravo-new"));
+    }
 }
 
 TEST(DiskFiles, NamesThatNameNoFile) {
@@ -40,38 +114,219 @@ TEST(DiskFiles, NamesThatNameNoFile) {
     EXPECT_FALSE(files.exists("."));  // a directory is not a data file
     EXPECT_FALSE(files.openRead("MISSING.DAT"));
     EXPECT_FALSE(files.openWrite("NO/SUCH/DIR/NET.DAT"));
+    ASSERT_EQ(0, ::symlink("LOOP2", (dir.path() + "/LOOP1").c_str()));
+    ASSERT_EQ(0, ::symlink("LOOP1", (dir.path() + "/LOOP2").c_str()));
+    EXPECT_FALSE(files.openWrite("LOOP1"));  // links that go round
 }
 
-TEST(DiskFiles, AReplacedFileKeepsItsPermissionsAndItsLinks) {
-    test::ScratchDir dir;
-    dir.write("REAL.DAT", "OLD\n");
-    const std::string real = dir.path() + "/REAL.DAT";
-    ASSERT_EQ(0, ::chmod(real.c_str(), 0640));
-    ASSERT_EQ(0, ::symlink("REAL.DAT", (dir.path() + "/LINK.DAT").c_str()));
-    DiskFiles files(dir.path());
-    auto out = files.openWrite("LINK.DAT");
-    ASSERT_TRUE(out);
-    out->writeLine("NEW");
-    ASSERT_TRUE(out->commit());
-
-    struct stat st;
-    ASSERT_EQ(0, ::lstat((dir.path() + "/LINK.DAT").c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ("NEW\n", dir.read("REAL.DAT"));
-    ASSERT_EQ(0, ::stat(real.c_str(), &st));
-    EXPECT_EQ(0640u, st.st_mode & 07777);
+// What the stored file is reached by, and what it had, stays.
+TEST(DiskFiles, AReplacedFileKeepsItsPermissionsAndEveryNameThatLeadsToIt) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& dir)> setup;
+        std::string written;             // the name written to
+        std::string real;                // the file that must hold the new records
+        std::vector<std::string> links;  // names that must still be symbolic links
+    };
+    auto file = [](const std::string& path, mode_t mode) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("OLD\n", f);
+        std::fclose(f);
+        ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+    };
+    const Case cases[] = {
+        {"a plain file keeps its permissions",
+         [&](const std::string& d) { file(d + "/NET.DAT", 0640); },
+         "NET.DAT",
+         "NET.DAT",
+         {}},
+        {"a link is written through",
+         [&](const std::string& d) {
+             file(d + "/REAL.DAT", 0604);
+             ASSERT_EQ(0, ::symlink("REAL.DAT", (d + "/NET.DAT").c_str()));
+         },
+         "NET.DAT",
+         "REAL.DAT",
+         {"NET.DAT"}},
+        {"a link to a file not yet there makes that file",
+         [&](const std::string& d) { ASSERT_EQ(0, ::symlink("LATER.DAT", (d + "/NET.DAT").c_str())); },
+         "NET.DAT",
+         "LATER.DAT",
+         {"NET.DAT"}},
+        {"a link to a link in another directory, each relative to its own",
+         [&](const std::string& d) {
+             ASSERT_EQ(0, ::mkdir((d + "/SUB").c_str(), 0755));
+             file(d + "/REAL.DAT", 0600);
+             ASSERT_EQ(0, ::symlink("../REAL.DAT", (d + "/SUB/HOP.DAT").c_str()));
+             ASSERT_EQ(0, ::symlink("SUB/HOP.DAT", (d + "/NET.DAT").c_str()));
+         },
+         "NET.DAT",
+         "REAL.DAT",
+         {"NET.DAT", "SUB/HOP.DAT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        c.setup(dir.path());
+        const bool existed = ::access((dir.path() + "/" + c.real).c_str(), F_OK) == 0;
+        const mode_t mode = existed ? statOf(dir.path() + "/" + c.real).st_mode & 07777 : 0;
+        const std::set<std::string> before = namesIn(dir.path());
+        DiskFiles files(dir.path());
+        ASSERT_TRUE(store(files, c.written, {"NEW"}));
+        EXPECT_EQ("NEW\n", dir.read(c.real));
+        if (existed) {
+            EXPECT_EQ(mode, statOf(dir.path() + "/" + c.real).st_mode & 07777);
+        }
+        for (const std::string& l : c.links) EXPECT_TRUE(isLink(dir.path() + "/" + l)) << l;
+        std::set<std::string> after = before;
+        after.insert(c.real);
+        EXPECT_EQ(after, namesIn(dir.path()));
+    }
 }
 
+// Whoever runs the program: the superuser, who may write any file, is
+// refused a file whose permission bits deny writing too.
 TEST(DiskFiles, ADirectoryOrAReadOnlyFileIsNotReplaced) {
-    test::ScratchDir dir;
-    ASSERT_EQ(0, ::mkdir((dir.path() + "/SUB").c_str(), 0755));
-    DiskFiles files(dir.path());
-    EXPECT_FALSE(files.openWrite("SUB"));
-    if (::geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
-    dir.write("LOCKED.DAT", "OLD\n");
-    ASSERT_EQ(0, ::chmod((dir.path() + "/LOCKED.DAT").c_str(), 0444));
-    EXPECT_FALSE(files.openWrite("LOCKED.DAT"));
-    EXPECT_EQ("OLD\n", dir.read("LOCKED.DAT"));
+    struct Case {
+        const char* label;
+        bool directory;
+    };
+    for (const Case& c : {Case{"a directory", true}, Case{"a read-only file", false}}) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        const std::string path = dir.path() + "/NET.DAT";
+        if (c.directory) {
+            ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));
+        } else {
+            dir.write("NET.DAT", "OLD\n");
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+        }
+        DiskFiles files(dir.path());
+        EXPECT_FALSE(files.openWrite("NET.DAT"));
+        if (!c.directory) {
+            EXPECT_EQ("OLD\n", dir.read("NET.DAT"));
+        }
+        EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
+    }
+}
+
+// A write that fails on the disk (here: the file size limit) leaves the old
+// file whole, whether it was to be replaced by a new file or overwritten.
+TEST(DiskFiles, AFailedWriteLeavesTheOldFileWhole) {
+    for (bool secondLink : {false, true}) {
+        SCOPED_TRACE(secondLink ? "overwritten in place" : "replaced through a new file");
+        test::ScratchDir dir;
+        const std::string old = "GRAVO\nTHE OLD FILE\n" + std::string(3000, 'X') + "\n";
+        dir.write("NET.DAT", old);
+        if (secondLink) {
+            ASSERT_EQ(0, ::link((dir.path() + "/NET.DAT").c_str(), (dir.path() + "/ALSO.DAT").c_str()));
+        }
+        const std::set<std::string> before = namesIn(dir.path());
+        const test::Outcome o = test::inChild([&]() -> std::string {
+            // The limit makes a write beyond 8192 bytes fail instead of
+            // ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8192, 8192};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the file size limit cannot be set";
+            DiskFiles files(dir.path());
+            if (store(files, "NET.DAT", std::vector<std::string>(200, std::string(99, 'N'))))
+                return "the commit reported success";
+            return "";
+        });
+        ASSERT_TRUE(o.ran) << o.failure;
+        EXPECT_EQ("", o.failure);
+        EXPECT_EQ(old, dir.read("NET.DAT"));
+        if (secondLink) {
+            EXPECT_EQ(old, dir.read("ALSO.DAT"));
+        }
+        EXPECT_EQ(before, namesIn(dir.path()));
+    }
+}
+
+// A user without the superuser's rights: a writable file in a directory that
+// takes no new file is overwritten in place; a read-only file in a writable
+// directory is refused.
+TEST(DiskFiles, AsAnUnprivilegedUserAReadOnlyDirectoryOrAReadOnlyFile) {
+    struct Case {
+        const char* label;
+        mode_t dirMode, fileMode;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a writable file in a read-only directory", 0555, 0644, true},
+        {"a read-only file in a writable directory", 0755, 0444, false},
+    };
+    const test::User user = test::unprivilegedUser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::UserDir dir;
+        if (!dir.ok()) GTEST_SKIP() << dir.why();
+        const std::string path = dir.path() + "/NET.DAT";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fputs("OLD\n", f);
+            std::fclose(f);
+        }
+        if (::geteuid() == 0) {
+            ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+        }
+        ASSERT_EQ(0, ::chmod(path.c_str(), c.fileMode));
+        ASSERT_EQ(0, ::chmod(dir.path().c_str(), c.dirMode));
+        const test::Outcome o = test::asUnprivileged([&]() -> std::string {
+            DiskFiles files(dir.path());
+            const bool stored = store(files, "NET.DAT", {"NEW"});
+            if (stored != c.stored) return stored ? "the file was replaced" : "the store failed";
+            return "";
+        });
+        if (!o.ran) GTEST_SKIP() << o.failure;
+        EXPECT_EQ("", o.failure);
+        EXPECT_EQ(c.stored ? "NEW\n" : "OLD\n", test::readFile(path));
+        EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
+        EXPECT_EQ(c.fileMode, statOf(path).st_mode & 07777);
+    }
+}
+
+// A file that another user owns keeps its owner and group, whether the
+// superuser stores it or a user of its group, who cannot give a new file
+// away and so overwrites it in place.
+TEST(DiskFiles, AFileOfAnotherOwnerKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make a file that another user owns";
+    const test::User user = test::unprivilegedUser();
+    const gid_t shared = 4242;  // a group the file's owner and the user have in common
+    for (bool bySuperuser : {true, false}) {
+        SCOPED_TRACE(bySuperuser ? "stored by the superuser" : "stored by a user of the file's group");
+        test::UserDir dir;  // the user's own: it takes new files
+        if (!dir.ok()) GTEST_SKIP() << dir.why();
+        const std::string path = dir.path() + "/NET.DAT";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fputs("OLD\n", f);
+            std::fclose(f);
+        }
+        const uid_t owner = bySuperuser ? user.uid : 0;
+        ASSERT_EQ(0, ::chown(path.c_str(), owner, shared));
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0664));
+        auto check = [&]() -> std::string {
+            DiskFiles files(dir.path());
+            return store(files, "NET.DAT", {"NEW"}) ? "" : "the store failed";
+        };
+        if (bySuperuser) {
+            EXPECT_EQ("", check());
+        } else {
+            const test::Outcome o = test::asUnprivileged(check, {shared});
+            if (!o.ran) GTEST_SKIP() << o.failure;
+            EXPECT_EQ("", o.failure);
+        }
+        EXPECT_EQ("NEW\n", test::readFile(path));
+        const struct stat st = statOf(path);
+        EXPECT_EQ(owner, st.st_uid);
+        EXPECT_EQ(shared, st.st_gid);
+        EXPECT_EQ(0664u, st.st_mode & 07777);
+        EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
+    }
 }
 
 }  // namespace

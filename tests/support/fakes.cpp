@@ -1,5 +1,7 @@
 #include "support/fakes.h"
 
+#include <algorithm>
+
 namespace gravo::test {
 
 class MemoryFiles::In : public InFile {
@@ -71,6 +73,16 @@ std::string LinesOut::text() const {
     std::string t;
     for (const std::string& l : lines) t += l + "\n";
     return t;
+}
+
+void RecordingConsole::type(const std::string& lines) {
+    std::string rest;
+    if (in.good()) {
+        const auto at = static_cast<std::size_t>(in.tellg());
+        rest = in.str().substr(std::min(at, in.str().size()));
+    }
+    in.clear();
+    in.str(rest + lines);
 }
 
 }  // namespace gravo::test

@@ -75,6 +75,8 @@ public:
         : detail::ConsoleStreams(input), StreamConsole(in, out, true) {}
     std::string transcript() const { return out.str(); }
     void clear() { out.str(""); }
+    // Types more lines (separated by newlines) after those not yet read.
+    void type(const std::string& lines);
 };
 
 }  // namespace gravo::test

@@ -23,6 +23,13 @@ int slotOf(const State& s, const std::string& up) {
     return 0;
 }
 
+// A flow per capita or unmodelled mileage as the stored file gives it back:
+// a whole number, except that a positive value below one half keeps its
+// decimals rather than turn into 0, which the reader takes as not given.
+float stored(float v) {
+    return v > 0.0f && std::round(v) == 0.0f ? v : std::round(v);
+}
+
 }  // namespace
 
 void loadNetwork(State& s, const std::string& name) {
@@ -82,8 +89,8 @@ void expectSameNetwork(const State& a, const State& b) {
         EXPECT_EQ(a.ISHAPE[k] == 4 ? a.BOT[k] : 0, b.BOT[m]) << at;
         EXPECT_EQ(a.INFLOW[k], b.INFLOW[m]) << at;
         EXPECT_EQ(a.IPOP[k], b.IPOP[m]) << at;
-        EXPECT_EQ(std::round(a.FPC[k]), b.FPC[m]) << at;
-        EXPECT_EQ(std::round(a.UPP[k]), b.UPP[m]) << at;
+        EXPECT_EQ(stored(a.FPC[k]), b.FPC[m]) << at;
+        EXPECT_EQ(stored(a.UPP[k]), b.UPP[m]) << at;
         EXPECT_EQ(a.INFILT[k], b.INFILT[m]) << at;
         EXPECT_EQ(a.IPUMP[k], b.IPUMP[m]) << at;
     }

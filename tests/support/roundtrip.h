@@ -13,8 +13,9 @@ namespace gravo::test {
 void loadNetwork(State& s, const std::string& name);
 
 // Everything the data file carries is the same in both loads, except that
-// flow per capita and unmodelled upstream miles are whole numbers after the
-// store, and the conduits stand in the first load's analysis order.
+// flow per capita and unmodelled upstream miles of one half or more are whole
+// numbers after the store, and the conduits stand in the first load's
+// analysis order.
 void expectSameNetwork(const State& a, const State& b);
 
 }  // namespace gravo::test

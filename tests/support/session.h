@@ -39,6 +39,9 @@ public:
     MemoryFiles& files() { return files_; }
     std::string out() const { return console_.transcript(); }
     void clearOut() { console_.clear(); }
+    // Types more lines (separated by newlines) after those not yet read, for
+    // tests that choose the next answers from what the program did so far.
+    void type(const std::string& lines) { console_.type(lines); }
 
 private:
     RecordingConsole console_;

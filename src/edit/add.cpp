@@ -1,0 +1,439 @@
+// ADD: the four-step dialogue that asks for a new conduit, and the linking that
+// puts it into the trees. Called by the command loop.
+//
+// The dialogue is a small state machine: each step writes its prompt, reads
+// its answers and returns the step that comes next. ERROR typed as the first
+// answer of a step goes back one step; a bad answer writes the error message
+// and starts again the step being answered (STEP). No table changes before
+// the last step is answered, so a cancel has nothing to undo.
+#include "edit/add.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/output.h"
+#include "input/dialog.h"
+#include "input/sufwhich.h"
+#include "network/lookup.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+enum class Step {
+    NAMES,       // 1: manholes, elevations or slope, subsystem
+    PIPE,        // 2: Manning coefficient, length, shape
+    DIMENSIONS,  // 2 continued: the shape's dimensions
+    FLOWS,       // 3: inflow, population, unmodelled pipe, pump capacity
+    RATES,       // 4: per-capita flow, infiltration
+    DONE,        // every answer taken: link the conduit
+    CANCELLED,   // say so; nothing changed
+    REFUSED,     // refused with its own message; nothing changed
+};
+
+// The answers of one ADD.
+struct Work {
+    std::array<std::string, 3> NODE;  // 1 upstream, 2 downstream manhole (8 characters)
+    std::array<float, 3> ELEV{};      // 1 upstream invert, 2 downstream invert; in slope mode 2 is the slope
+    int16_t isub = 0;                 // subsystem; 0 or below = take the neighbours'
+    float xmann = 0.0f;               // Manning coefficient
+    float length = 0.0f;              // length as typed
+    int16_t ishape = 0;               // shape 1..6
+    int16_t ndim = 0;                 // dimensions of the shape
+    std::array<float, 4> dim{};       // dimensions 1..3 as typed
+    float inflow = 0.0f, pop = 0.0f, upp = 0.0f, pump = 0.0f;  // flow inputs as typed
+    float fpc = 0.0f, infilt = 0.0f;  // per-capita flow and infiltration; negative = default
+    Step STEP = Step::NAMES;          // the step whose answers are being read
+    int16_t IDX1 = 0, IDX2 = 0;       // slots of the two manholes when they exist
+    bool F1 = false, F2 = false;      // the upstream / downstream manhole exists
+};
+
+std::string bell(const std::string& text) {
+    return " " + BELL2 + text;
+}
+
+// Whether the integer part of V can be held in 16 or 32 bits. A value that
+// does not fit is refused rather than wrapped into another number.
+bool fits16(float v) {
+    return std::trunc(v) >= -32768.0 && std::trunc(v) <= 32767.0;
+}
+bool fits32(float v) {
+    const double whole = std::trunc(static_cast<double>(v));
+    return whole >= -2147483648.0 && whole <= 2147483647.0;
+}
+bool anyReal(float) {
+    return true;
+}
+
+// Whether the current token is written as a whole number, however large. The
+// token reader offers a whole number beyond 16 bits as a real, but written
+// that way it is still a manhole name such as 10001234, not a measurement.
+bool wholeNumberText(const State& s) {
+    const std::string tok = s.LINE.substr(s.IB - 1, s.IE - s.IB + 1);
+    const std::size_t first = (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
+    return first < tok.size() && tok.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
+bool isManholeName(const State& s, const Token& t) {
+    return t.kind == TK_INTEGER || t.kind == TK_NAME || (t.kind == TK_REAL && wholeNumberText(s));
+}
+
+bool isNumber(const Token& t) {
+    return t.kind == TK_INTEGER || t.kind == TK_REAL;
+}
+
+// The error retry: the message, the rest of the line thrown away, and the step
+// being answered from its prompt.
+Step errorRetry(State& s, const Work& w) {
+    SAY(s, "");
+    SAY(s, bell("ERROR       TRY AGAIN "));
+    DISCRD(s);
+    return w.STEP;
+}
+
+// A bad answer: CANCEL as the next answer cancels, anything else is the error
+// retry. The next answer is the refused token itself when it is still
+// pending, else the token after the answer that was taken and then refused.
+Step badAnswer(State& s, const Work& w) {
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+    return errorRetry(s, w);
+}
+
+// Whether conduits lead down from slot FROM to slot TO.
+bool drainsInto(const State& s, int from, int to) {
+    for (int k = from, n = 0; k != 0 && n <= MAXC; k = s.ITO[k], ++n)
+        if (k == to) return true;
+    return false;
+}
+
+// Step 1: the two manholes with their inverts (in slope mode the slope after
+// the downstream manhole) and the subsystem number.
+Step askNames(State& s, Work& w) {
+    w.STEP = Step::NAMES;
+    if (!s.SLOPMD) {
+        SAY(s, " INDICATE THE UPSTREAM MANHOLE, THE UPSTREAM INVERT ELEVATION,");
+        SAY(s, "  THE DOWNSTREAM MANHOLE, THE DOWNSTREAM INVERT ELEVATION");
+        SAY(s, "  AND THE SUBSYSTEM NUMBER.");
+    } else {
+        SAY(s, " INDICATE THE UPSTREAM MANHOLE, THE DOWNSTREAM MANHOLE");
+        SAY(s, "  THE CONDUIT SLOPE AND THE SUBSYSTEM NUMBER.");
+    }
+    for (int i = 1; i <= 2; ++i) {
+        const Token name = GETTOK(s);
+        if (name.is("ERRO") || name.is("CANC")) return Step::CANCELLED;
+        if (!isManholeName(s, name)) return badAnswer(s, w);
+        w.NODE[i] = s.TNAME;
+        // A conduit that starts and ends at one manhole drains nowhere.
+        if (i == 2 && w.NODE[2] == w.NODE[1]) return badAnswer(s, w);
+        if (i == 1 && s.SLOPMD) continue;
+        const Token elev = GETTOK(s);
+        if (elev.is("ERRO")) return errorRetry(s, w);
+        if (elev.is("CANC")) return Step::CANCELLED;
+        if (!isNumber(elev)) return badAnswer(s, w);
+        w.ELEV[i] = elev.real();
+    }
+
+    LOOKUP(s, w.NODE[1], LK_FIND, w.IDX1, w.F1);
+    if (w.F1 && s.DNNODE[w.IDX1] != BLANK8) {
+        SAY(s, "");
+        SAY(s, bell("PIPE HAVING " + A(8, w.NODE[1]) + " AS UPSTREAM MANHOLE ALREADY EXISTS."));
+        return Step::CANCELLED;
+    }
+    LOOKUP(s, w.NODE[2], LK_FIND, w.IDX2, w.F2);
+    if (!w.F1 && !w.F2) {
+        SAY(s, " NEITHER THE UPSTREAM NOR DOWNSTREAM MANHOLE CURRENTLY EXISTS.");
+        SAY(s, " YOU PROBABLY WILL WANT TO CONNECT THIS CONDUIT TO OTHERS BEFORE");
+        SAY(s, "  ENTERING THE NEXT RUN COMMAND.");
+    }
+    // From an outfall to a manhole of its own tree the water would go round
+    // in a loop and reach no outfall.
+    if (w.F1 && w.F2 && drainsInto(s, w.IDX2, w.IDX1)) {
+        SAY(s, bell(A(8, w.NODE[2]) + " ALREADY DRAINS INTO " + A(8, w.NODE[1]) + ".  A LOOP WOULD RESULT."));
+        return badAnswer(s, w);
+    }
+
+    const Token sub = TRYTOK(s, "FI=?");
+    if (!sub.ok()) return badAnswer(s, w);
+    if (sub.ival > MAXSUB) {
+        // The rest of the line stays: it is read as step 1 again.
+        SAY(s, bell("POSITIVE SUBSYSTEM NUMBER ENTERED NOT BETWEEN 1 AND 20."));
+        SAY(s, " REPEAT PREVIOUS STEP ");
+        return Step::NAMES;
+    }
+    w.isub = sub.ival;
+    return Step::PIPE;
+}
+
+// Step 2: the Manning coefficient, the length and the shape.
+Step askPipe(State& s, Work& w) {
+    SAY(s, " INDICATE THE MANNING COEFFICIENT, PIPE LENGTH");
+    SAY(s, " AND THE CROSS-SECTION SHAPE (CIRC, RECT, OBLO, TRAP, TRIA OR HORS).");
+    if (TRYTOK(s, "ERRO").ok()) return Step::NAMES;
+    w.STEP = Step::PIPE;
+    const Token mann = TRYTOK(s, "RE=?");
+    if (!mann.ok()) return badAnswer(s, w);
+    const Token len = TRYTOK(s, "RE=?");
+    if (!len.ok()) return badAnswer(s, w);
+    // The slope is the fall over the stored whole-number length, which must
+    // therefore be at least 1 when the slope comes from the elevations.
+    if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, w);
+    if (mann.real() <= 0.0f || mann.real() >= 0.1f) {
+        SAY(s, "");
+        SAY(s, bell(" MANNING FACTOR ENTERED IS UNREASONABLE.  REPEAT PREVIOUS STEP "));
+        DISCRD(s);
+        return Step::PIPE;
+    }
+    w.xmann = mann.real();
+    w.length = len.real();
+
+    const std::vector<std::string> shapes(s.SHAPNM.begin() + 1, s.SHAPNM.end());
+    int16_t shape = 0;
+    WHICH(s, shapes, 1, NSHAPE, shape);
+    if (shape == 0) return badAnswer(s, w);
+    w.ishape = shape;
+    w.ndim = s.NDIMS[shape];
+    return Step::DIMENSIONS;
+}
+
+// The dimension retry: the same shape's dimensions asked again.
+Step dimensionRetry(State& s) {
+    SAY(s, bell("CROSS SECTION-DIMENSIONS IMPROPERLY ENTERED.   ANOTHER CHANCE COMING."));
+    DISCRD(s);
+    return Step::DIMENSIONS;
+}
+
+// Step 2 continued: the dimensions of the shape chosen. A zero dimension is
+// no size: the answer after it may cancel or take back step 2.
+Step askDimensions(State& s, Work& w) {
+    if (w.ndim == 1)
+        SAY(s, " INPUT THE DIAMETER FOR THIS CONDUIT.");
+    else if (w.ndim == 2)
+        SAY(s, " INDICATE THE RISE AND SPAN FOR THIS CONDUIT.");
+    else
+        SAY(s, " INDICATE THE RISE, SPAN AND BOTTOM FOR THIS CONDUIT.");
+    w.dim = {};
+    for (int j = 1; j <= w.ndim; ++j) {
+        const Token d = TRYTOK(s, "RE=?");
+        if (!d.ok()) return dimensionRetry(s);
+        if (d.real() == 0.0f) {
+            if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+            if (TRYTOK(s, "ERRO").ok()) return Step::PIPE;
+            return dimensionRetry(s);
+        }
+        if (!fits16(d.real())) return dimensionRetry(s);
+        w.dim[j] = d.real();
+    }
+    DISCRD(s);
+    return Step::FLOWS;
+}
+
+// Step 3: the inflow constant, the population, the miles of unmodelled
+// upstream pipe and the pump capacity. A conduit that falls the wrong way
+// needs a pump.
+Step askFlows(State& s, Work& w) {
+    SAY(s, bell("ENTER (1) THE INFLOW CONSTANT,   (2) THE POPULATION INCIDENT ON THIS PIPE"));
+    SAY(s, "  (3)THE MILES OF UPSTREAM OF UNMODELLED UPSTREAM PIPE AND");
+    SAY(s, "  (4) THE PUMP CAPACITY (GPD).");
+    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, w);  // STEP is still 2
+    w.STEP = Step::FLOWS;
+    // Each value with the width it is stored in; miles are kept as a real.
+    struct Value {
+        float* to;
+        bool (*fits)(float);
+    };
+    const Value values[] = {{&w.inflow, fits32}, {&w.pop, fits16}, {&w.upp, anyReal}, {&w.pump, fits32}};
+    for (const Value& v : values) {
+        const Token t = TRYTOK(s, "RE=?");
+        if (!t.ok() || !v.fits(t.real())) return badAnswer(s, w);
+        *v.to = t.real();
+    }
+
+    const bool negative = s.SLOPMD ? w.ELEV[2] < 0.0f : w.ELEV[1] < w.ELEV[2];
+    // The pump is judged by the whole number stored: a capacity below 1 is
+    // no pump.
+    if (negative && std::trunc(w.pump) <= 0.0f) {
+        SAY(s, "");
+        SAY(s, " CONDUIT HAS NONPOSITIVE SLOPE, BUT NO PUMP.");
+        SAY(s, " NO FLOW CAN OCCUR.   ADD COMMAND CANCELLED.");
+        return Step::REFUSED;
+    }
+    return Step::RATES;
+}
+
+// The subsystem of a conduit typed with a subsystem of 0 or below: that of
+// the conduit it discharges into, or of the first conduit draining into the
+// outfall it ends or starts at; 1 when there is none.
+int16_t neighbourSubsystem(const State& s, const Work& w) {
+    if (w.F2) {
+        if (s.ISUB[w.IDX2] > 0) return s.ISUB[w.IDX2];
+        if (s.ISUB[w.IDX2] == 0 && s.IUPST[w.IDX2] != 0) return s.ISUB[s.IUPST[w.IDX2]];
+    } else if (w.F1 && s.IUPST[w.IDX1] != 0) {
+        return s.ISUB[s.IUPST[w.IDX1]];
+    }
+    return 1;
+}
+
+// Step 4: the per-capita flow and the infiltration rate; negative numbers
+// ask for the subsystem's defaults.
+Step askRates(State& s, Work& w) {
+    SAY(s, bell("ENTER THE PER CAPITA INFLOW AND THE INFILTRATION RATE FOR THIS PIPE."));
+    SAY(s, "  ENTER NEGATIVE NUMBERS FOR SUBSYSTEM DEFAULT VALUES.");
+    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, w);  // STEP is still 3
+    w.STEP = Step::RATES;
+    const Token fpc = TRYTOK(s, "RE=?");
+    if (!fpc.ok()) return badAnswer(s, w);
+    const Token infilt = TRYTOK(s, "RE=?");
+    if (!infilt.ok()) return badAnswer(s, w);
+    if (infilt.real() >= 0.0f && !fits32(infilt.real())) return badAnswer(s, w);
+    w.fpc = fpc.real();
+    w.infilt = infilt.real();
+
+    if (w.isub <= 0) w.isub = neighbourSubsystem(s, w);
+    if (w.infilt < 0.0f) w.infilt = static_cast<float>(s.SUBINF[w.isub]);
+    if (w.fpc < 0.0f) w.fpc = static_cast<float>(s.SUBFPC[w.isub]);
+    return Step::DONE;
+}
+
+// The lowest free slot other than BUT; 0 when every slot is taken.
+int16_t lowestFree(const State& s, int but) {
+    for (int k = 1; k <= MAXC; ++k)
+        if (k != but && s.UPNODE[k] == BLANK8) return static_cast<int16_t>(k);
+    return 0;
+}
+
+// Puts the conduit into the tables, or refuses when the slots or the root
+// entries would run out; a refusal changes nothing.
+void link(State& s, Work& w) {
+    const int16_t idx1 = w.F1 ? w.IDX1 : lowestFree(s, 0);
+    const int16_t idx2 = w.F2 ? w.IDX2 : lowestFree(s, idx1);
+    if (idx1 == 0 || idx2 == 0) {
+        SAY(s, bell("MAXIMUM NUMBER OF NODES (" + I(4, MAXC) + "), ALREADY IN SYSTEM."));
+        SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
+        return;
+    }
+    // Starting at an outfall removes its root entry; ending at a new manhole
+    // makes one.
+    if (s.NROOT - (w.F1 ? 1 : 0) + (w.F2 ? 0 : 1) > MAXROOT) {
+        SAY(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."));
+        DISCRD(s);
+        return;
+    }
+
+    // The conduit's slot: the outfall's root entry, whose upstream list now
+    // drains into the new conduit, or a free slot.
+    bool found = false;
+    if (!w.F1) {
+        s.UPNODE[idx1] = w.NODE[1];
+        int16_t index = idx1;
+        LOOKUP(s, w.NODE[1], LK_INSERT, index, found);
+        s.IUPST[idx1] = 0;
+        s.ISIB[idx1] = 0;
+    }
+    // A new downstream manhole becomes an outfall. Its root entry carries no
+    // subsystem, like those made at loading, so no subsystem of a conduit
+    // that once held the slot is taken for its neighbours.
+    if (!w.F2) {
+        s.UPNODE[idx2] = w.NODE[2];
+        s.DNNODE[idx2] = BLANK8;
+        int16_t index = idx2;
+        LOOKUP(s, w.NODE[2], LK_INSERT, index, found);
+        s.IUPST[idx2] = 0;
+        s.ISIB[idx2] = 0;
+        s.ITO[idx2] = 0;
+        s.ISUB[idx2] = 0;
+    }
+
+    if (w.F1) {
+        for (int r = 1; r <= s.NROOT; ++r) {
+            if (s.IROOT[r] != idx1) continue;
+            s.IROOT[r] = s.IROOT[s.NROOT];
+            s.IROOT[s.NROOT] = 0;
+            --s.NROOT;
+            break;
+        }
+    }
+    if (!w.F2) {
+        ++s.NROOT;
+        s.IROOT[s.NROOT] = idx2;
+    }
+
+    if (s.IUPST[idx2] == 0) {
+        s.IUPST[idx2] = idx1;
+    } else {
+        int p = s.IUPST[idx2];
+        while (s.ISIB[p] != 0) p = s.ISIB[p];
+        s.ISIB[p] = idx1;
+    }
+    s.ITO[idx1] = idx2;
+
+    const int k = idx1;
+    s.UPNODE[k] = w.NODE[1];
+    s.DNNODE[k] = w.NODE[2];
+    s.XMANN[k] = w.xmann;
+    s.IPUMP[k] = static_cast<int32_t>(w.pump);
+    // A force main takes no infiltration.
+    s.INFILT[k] = s.IPUMP[k] > 0 ? 0 : static_cast<int32_t>(w.infilt);
+    s.ISUB[k] = w.isub;
+    s.LENGTH[k] = static_cast<int16_t>(w.length);
+    s.ISHAPE[k] = w.ishape;
+    s.RISE[k] = static_cast<int16_t>(w.dim[1]);
+    s.SPAN[k] = static_cast<int16_t>(w.dim[2]);
+    s.BOT[k] = static_cast<int16_t>(w.dim[3]);
+    s.INFLOW[k] = static_cast<int32_t>(w.inflow);
+    s.IPOP[k] = static_cast<int16_t>(w.pop);
+    s.UPP[k] = w.upp;
+    s.FPC[k] = w.fpc;
+    if (s.SLOPMD) {
+        s.SLOPE[k] = w.ELEV[2];
+    } else {
+        // The fall over the stored length, both in feet, as the data-file
+        // reader computes it.
+        s.UPELEV[k] = w.ELEV[1];
+        s.DNELEV[k] = w.ELEV[2];
+        s.SLOPE[k] =
+            (s.UPELEV[k] - s.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * s.LENGTH[k]);
+    }
+
+    SAY(s, bell("THANK YOU."));
+    SAY(s, "");
+    s.IREORD = 1;
+}
+
+}  // namespace
+
+void ADD(State& s) {
+    Work w;
+    Step step = Step::NAMES;
+    for (;;) {
+        switch (step) {
+            case Step::NAMES:
+                step = askNames(s, w);
+                continue;
+            case Step::PIPE:
+                step = askPipe(s, w);
+                continue;
+            case Step::DIMENSIONS:
+                step = askDimensions(s, w);
+                continue;
+            case Step::FLOWS:
+                step = askFlows(s, w);
+                continue;
+            case Step::RATES:
+                step = askRates(s, w);
+                continue;
+            case Step::DONE:
+                link(s, w);
+                return;
+            case Step::CANCELLED:
+                SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
+                return;
+            case Step::REFUSED:
+                return;
+        }
+    }
+}
+
+}  // namespace gravo
