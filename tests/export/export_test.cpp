@@ -188,9 +188,15 @@ TEST(Exmain, LoadsWithGravosOwnWords) {
         std::string greeting, name;
         std::getline(input, greeting);
         std::getline(input, name);
-        std::map<std::string, std::string> files;
-        for (const auto& f : fs::directory_iterator(e.path() / "files"))
-            files[f.path().filename().string()] = test::readFile(f.path().string());
+        // The session's own files and those of the fixtures it uses.
+        std::vector<fs::path> folders;
+        if (fs::is_directory(e.path() / "files")) folders.push_back(e.path() / "files");
+        std::istringstream uses(test::readFile((e.path() / "uses").string()));
+        for (std::string fixture; uses >> fixture;) folders.push_back(sessions / "_fixtures" / fixture);
+        Files files;
+        for (const fs::path& folder : folders)
+            for (const auto& f : fs::directory_iterator(folder))
+                files[f.path().filename().string()] = test::readFile(f.path().string());
         ASSERT_EQ(1u, files.count(name)) << session;
         const bool stops = fs::exists(e.path() / "status");
         ++seen;
