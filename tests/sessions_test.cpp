@@ -10,6 +10,10 @@
 //               this content, and no other file. Without after/ the directory
 //               must end exactly as it was staged, so a session that stores
 //               nothing also proves that no copy or temporary file was left.
+//   fixed-clock present when the session writes a dated report or prints one:
+//               the built program's run then uses the build with the test
+//               bench's clock and printer, which writes its jobs to PRINTER.OUT
+//               in the working directory, as the run in the test process does.
 // Folders whose names begin with "_" are not sessions.
 // Every session runs twice, in a working directory of its own: inside the test
 // process, and as the built program with its standard input from the input
@@ -80,6 +84,7 @@ struct Session {
     fs::path dir;
     std::string input, expected;
     int status = 0;
+    bool fixedClock = false;
     Tree staged;  // the working directory at the start
     Tree after;   // the working directory at the end
 
@@ -87,6 +92,7 @@ struct Session {
         input = readFile((dir / "input").string());
         expected = readFile((dir / "expected").string());
         if (fs::exists(dir / "status")) status = std::atoi(readFile((dir / "status").string()).c_str());
+        fixedClock = fs::exists(dir / "fixed-clock");
         staged = treeOf(dir / "files");
         if (fs::exists(dir / "uses")) {
             std::istringstream uses(readFile((dir / "uses").string()));
@@ -133,6 +139,7 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     session.stage(scratch);
     DiskFiles files(scratch.path());
     Bench bench(session.input, files);
+    bench.printer().file = scratch.path() + "/" + PRINTED;
     const int status = RUNGRV(bench.state());
     EXPECT_EQ(session.expected, bench.out());
     EXPECT_EQ(session.status, status);
@@ -150,8 +157,9 @@ TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     ScratchDir scratch;
     ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);
-    std::string cmd = "cd '" + scratch.path() + "' && '" GRAVO_BINARY "' < '" +
-                      (session.dir / "input").string() + "' > '" + output.path() + "/transcript' 2>&1";
+    const std::string program = session.fixedClock ? GRAVO_FIXED_BINARY : GRAVO_BINARY;
+    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" + (session.dir / "input").string() +
+                      "' > '" + output.path() + "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(session.status, WEXITSTATUS(raw));

@@ -14,6 +14,7 @@
 #include "network/struct.h"
 #include "platform/format.h"
 #include "hydraulics/unitcrit.h"
+#include "report/batch.h"
 #include "report/list.h"
 
 namespace gravo {
@@ -99,10 +100,11 @@ void commandLoop(State& s) {
         }
         if (w == "ADD ") ADD(s);
         if (w == "DELE") DELETE(s);
-        // REVISE and BATCH are not yet part of GRAVO.
+        // REVISE is not yet part of GRAVO.
         if (w == "LIST") LSTCMD(s);
         if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);
+        if (w == "BATC") BATCMD(s);
     }
 }
 

@@ -3,7 +3,20 @@
 
 namespace gravo {
 
-State::State(Console& console, FileSystem& files) : con(console), fs(files) { INITAB(*this); }
+State::State(Console& console, FileSystem& files)
+    : ownClock_(std::make_unique<SystemClock>()),
+      ownPrinter_(std::make_unique<SpoolPrinter>()),
+      con(console),
+      fs(files),
+      clock(*ownClock_),
+      printer(*ownPrinter_) {
+    INITAB(*this);
+}
+
+State::State(Console& console, FileSystem& files, Clock& clock, Printer& printer)
+    : con(console), fs(files), clock(clock), printer(printer) {
+    INITAB(*this);
+}
 
 void INITAB(State& s) {
     for (int k = 0; k <= MAXC; ++k) {

@@ -1,7 +1,7 @@
 // All state of one GRAVO run: the network tables, the token reader's line, the
-// card parser's card, the open files and the console. main() owns the only
-// real instance; each test makes a fresh one. Every table counts from 1; slot 0
-// of each array is never used.
+// card parser's card, the open files, the console, the clock and the printer.
+// main() owns the only real instance; each test makes a fresh one. Every table
+// counts from 1; slot 0 of each array is never used.
 #pragma once
 
 #include <array>
@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 
 namespace gravo {
 
@@ -49,10 +51,20 @@ template <typename T>
 using Slots = std::array<T, MAXC + 1>;
 
 struct State {
+private:
+    // The system's clock and print spooler, when the caller binds none.
+    std::unique_ptr<Clock> ownClock_;
+    std::unique_ptr<Printer> ownPrinter_;
+
+public:
+    // Binds the system's clock and print spooler.
     State(Console& console, FileSystem& files);
+    State(Console& console, FileSystem& files, Clock& clock, Printer& printer);
 
     Console& con;
     FileSystem& fs;
+    Clock& clock;      // date and time of the report
+    Printer& printer;  // the print spooler that takes reports to a printer device
 
     // --- Conduit table. A slot is free when its UPNODE is eight blanks. ---
     Slots<std::string> UPNODE;  // upstream manhole, 8 characters right-justified

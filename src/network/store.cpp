@@ -268,10 +268,24 @@ std::string firstCard(State& s, int k) {
     return rec;
 }
 
+// The reader takes a 0 on the second card as "not given" and copies in the
+// subsystem's default. A conduit with no flow per capita while its default
+// is not 0 (a default card read after the conduit, or a value changed by a
+// command) is therefore written with .00001 per person and day, which loads
+// back as a flow per capita and adds no flow that shows in any result.
+// (An infiltration rate has no such way out: the reader truncates it before
+// it looks for the default, so a 0 there always loads as the default.)
+const char* const ZERO_FPC = ".00001";
+
 std::string secondCard(State& s, int k) {
+    const int sub = s.ISUB[k];
+    const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
     std::string rec = fitI(10, s.INFLOW[k]);
     join(rec, fitI(10, s.IPOP[k]));
-    join(rec, fitF(10, 0, s.FPC[k]));
+    if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0)
+        join(rec, A(10, ZERO_FPC));
+    else
+        join(rec, fitF(10, 0, s.FPC[k]));
     join(rec, fitF(10, 0, s.UPP[k]));
     join(rec, fitI(10, s.INFILT[k]));
     join(rec, fitI(10, s.IPUMP[k]));
@@ -333,8 +347,16 @@ bool WRSTOR(State& s, OutFile& out) {
     for (int c = 1; c <= 5; ++c) units += fitI(1, s.IUNITS[c]);
     w.line(units);
 
+    // The default cards cover every subsystem that a conduit belongs to, and
+    // every subsystem whose defaults are not the start-up ones, so that no
+    // default the user set is lost with a subsystem that has no conduit yet.
+    // A free slot keeps the subsystem of the conduit it held; it counts for
+    // nothing.
     int S = 1;
-    for (int k = 1; k <= MAXC; ++k) S = std::max<int>(S, s.ISUB[k]);
+    for (int k = 1; k <= MAXC; ++k)
+        if (s.DNNODE[k] != BLANK8) S = std::max<int>(S, s.ISUB[k]);
+    for (int j = 1; j <= MAXSUB; ++j)
+        if (s.SUBINF[j] != 0 || s.SUBMAN[j] != 0.013f || s.SUBFPC[j] != 150) S = std::max(S, j);
     S = std::min(S, MAXSUB);
     subsystemCards(w, "INFI", S, [&](int j) { return fitI(8, s.SUBINF[j]); });
     subsystemCards(w, "MANN", S, [&](int j) { return fitF(8, 5, s.SUBMAN[j]); });

@@ -1,4 +1,4 @@
-// Carriage control and line reading for every console implementation.
+// Carriage control, and line reading for every console implementation.
 #include "platform/console.h"
 
 #include <istream>
@@ -25,19 +25,22 @@ bool Console::readLine(std::string& line) {
     return true;
 }
 
-void Console::record(const std::string& rec, bool endLine) {
+std::string carriage(const std::string& rec, bool endLine) {
     std::string text;
     char control = rec.empty() ? ' ' : rec[0];
-    std::string body = rec.empty() ? std::string() : rec.substr(1);
     switch (control) {
     case '0': text = "\n"; break;
     case '1': text = "\f"; break;
     case '+': text = "\r"; break;
     default: break;
     }
-    text += body;
+    if (!rec.empty()) text.append(rec, 1, std::string::npos);
     if (endLine) text += "\n";
-    put(text);
+    return text;
+}
+
+void Console::record(const std::string& rec, bool endLine) {
+    put(carriage(rec, endLine));
     midLine_ = !endLine;
 }
 

@@ -8,6 +8,12 @@
 
 namespace gravo {
 
+// A record as the device shows it: the carriage control acted upon and
+// dropped, " " a new line, "0" an empty line first, "1" a new page (form
+// feed), "+" overprint (carriage return); with endLine the line is ended.
+// The console and the printer both write records through it.
+std::string carriage(const std::string& rec, bool endLine = true);
+
 class Console {
 public:
     virtual ~Console() = default;

@@ -177,10 +177,11 @@ TEST(Wrstor, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
     s.SUBINF[1] = 250;
     s.SUBMAN[1] = 0.012f;
     s.SUBFPC[1] = 100;
-    s.SUBINF[2] = 999;  // beyond the largest subsystem in use: not written
     setConduit(s, 1, "MH1", "OUT", 1);
+    setConduit(s, 2, "MH2", "OUT", 1);
     setRoot(s, 1000, "OUT");
-    setOrder(s, {1, -1000});
+    setOrder(s, {1, 2, -1000});
+    s.ISUB[3] = 7;  // a slot freed by DELETE keeps its subsystem: it counts for nothing
     const std::vector<std::string> got = written(s);
     EXPECT_EQ("INFI       1     250", got[3]);
     EXPECT_EQ("MANN       1  .01200", got[4]);
@@ -188,10 +189,23 @@ TEST(Wrstor, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
     EXPECT_EQ("PEAK           1.00     1.00", got[6]);
 }
 
+TEST(Wrstor, ADefaultSetForASubsystemWithoutConduitsIsKept) {
+    test::Bench b;
+    State& s = b.state();
+    s.SUBFPC[3] = 80;
+    setConduit(s, 1, "MH1", "OUT", 1);
+    setRoot(s, 1000, "OUT");
+    setOrder(s, {1, -1000});
+    const std::vector<std::string> got = written(s);
+    EXPECT_EQ("INFI       1       0 2       0 3       0", got[3]);
+    EXPECT_EQ("MANN       1  .01300 2  .01300 3  .01300", got[4]);
+    EXPECT_EQ("FLPC       1     150 2     150 3      80", got[5]);
+}
+
 TEST(Wrstor, ThreeCardsOfEachKindWithAConduitInSubsystemTwelve) {
     test::Bench b;
     State& s = b.state();
-    for (int j = 1; j <= 20; ++j) s.SUBINF[j] = 100 * j;
+    for (int j = 1; j <= 12; ++j) s.SUBINF[j] = 100 * j;
     setConduit(s, 1, "MH1", "MH2", 1);
     setConduit(s, 2, "MH2", "OUT", 12);
     setRoot(s, 1000, "OUT");
@@ -826,6 +840,12 @@ TEST(StoreRoundTrip, StoredFileLoadsBackAndStoresIdentically) {
          {"FCAPAC    OLD .9 6. .85 8. .8 10. .75 12. .7 15. .65 18. .6 21. .55 24. .5 30. .45 36.",
           "FDEP NEW .85 117.5 .84 168.5 .83 219.5 .82 270 .81 321.5 .79 372 .78 423.5 .77 474.5 "
           ".76 525.5 .75 600"}},
+        {"no flow per capita where the default read later is not 0",
+         "GRAVO\nDEFAULT AFTER THE FIRST CONDUIT\n11111\nFLPC 1 0\n"
+         "MH1 OUT 100 99 12 .013 100\n0 10\n"
+         "FLPC 1 80\nCOND\nMH2 MH1 101 100.5 12 .013 100\n0 10\n",
+         {"         0        10    .00001        0.         0         0",
+          "         0        10       80.        0.         0         0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,7 @@
 #include "support/fakes.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace gravo::test {
 
@@ -83,6 +84,13 @@ void RecordingConsole::type(const std::string& lines) {
     }
     in.clear();
     in.str(rest + lines);
+}
+
+bool RecordingPrinter::print(const std::string& text) {
+    if (fail) return false;
+    jobs.push_back(text);
+    if (!file.empty()) std::ofstream(file, std::ios::binary | std::ios::app) << text;
+    return true;
 }
 
 }  // namespace gravo::test

@@ -1,6 +1,7 @@
 // The platform as tests see it: files held in memory that can be made to
-// fail, an output file that keeps its lines, and a console that reads typed
-// lines given up front and records what is written. Bench puts them together.
+// fail, an output file that keeps its lines, a console that reads typed lines
+// given up front and records what is written, a clock that shows a fixed time
+// and a printer that keeps its jobs. Bench puts them together.
 #pragma once
 
 #include <map>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 
 namespace gravo::test {
 
@@ -77,6 +80,31 @@ public:
     void clear() { out.str(""); }
     // Types more lines (separated by newlines) after those not yet read.
     void type(const std::string& lines);
+};
+
+// The time of every test's report unless a test sets another: 7 March 1994,
+// 13:40.
+constexpr DateTime FIXED_TIME{1994, 3, 7, 13, 40};
+
+class FixedClock : public Clock {
+public:
+    DateTime time = FIXED_TIME;
+    DateTime now() override { return time; }
+};
+
+// The file in a session's working directory that receives the printed jobs.
+const std::string PRINTED = "PRINTER.OUT";
+
+// A printer that keeps every job it is given and, when `file` is set, also
+// appends each one to that file on disk.
+class RecordingPrinter : public Printer {
+public:
+    explicit RecordingPrinter(std::string file = "") : file(std::move(file)) {}
+    bool print(const std::string& text) override;
+
+    std::vector<std::string> jobs;  // every job printed, in order
+    std::string file;               // a file that receives the jobs too; empty = none
+    bool fail = false;              // refuse every job, as a spooler that fails
 };
 
 }  // namespace gravo::test

@@ -89,7 +89,10 @@ void expectSameNetwork(const State& a, const State& b) {
         EXPECT_EQ(a.ISHAPE[k] == 4 ? a.BOT[k] : 0, b.BOT[m]) << at;
         EXPECT_EQ(a.INFLOW[k], b.INFLOW[m]) << at;
         EXPECT_EQ(a.IPOP[k], b.IPOP[m]) << at;
-        EXPECT_EQ(stored(a.FPC[k]), b.FPC[m]) << at;
+        // No flow per capita against a default that is not 0 is stored as
+        // the smallest flow the card can hold apart from "not given".
+        const bool zeroFpc = a.FPC[k] == 0.0f && a.SUBFPC[a.ISUB[k]] != 0;
+        EXPECT_EQ(zeroFpc ? 0.00001f : stored(a.FPC[k]), b.FPC[m]) << at;
         EXPECT_EQ(stored(a.UPP[k]), b.UPP[m]) << at;
         EXPECT_EQ(a.INFILT[k], b.INFILT[m]) << at;
         EXPECT_EQ(a.IPUMP[k], b.IPUMP[m]) << at;

@@ -43,6 +43,6 @@ std::string readFile(const std::string& path) {
 Bench::Bench(const std::string& input) : Bench(input, files_) {}
 
 Bench::Bench(const std::string& input, FileSystem& files)
-    : console_(input), state_(std::make_unique<State>(console_, files)) {}
+    : console_(input), state_(std::make_unique<State>(console_, files, clock_, printer_)) {}
 
 }  // namespace gravo::test

@@ -29,7 +29,8 @@ private:
 // input is given up front, and out() holds what was written so far. The
 // console echoes typed lines, as a piped session does. The files are the
 // bench's own MemoryFiles unless a file system is given: a DiskFiles for a
-// test that needs the real disk, or a MemoryFiles that two benches share.
+// test that needs the real disk, or a MemoryFiles that two benches share. The
+// clock shows FIXED_TIME and the printer keeps its jobs.
 class Bench {
 public:
     explicit Bench(const std::string& input = "");
@@ -42,10 +43,14 @@ public:
     // Types more lines (separated by newlines) after those not yet read, for
     // tests that choose the next answers from what the program did so far.
     void type(const std::string& lines) { console_.type(lines); }
+    FixedClock& clock() { return clock_; }
+    RecordingPrinter& printer() { return printer_; }
 
 private:
     RecordingConsole console_;
     MemoryFiles files_;
+    FixedClock clock_;
+    RecordingPrinter printer_;
     std::unique_ptr<State> state_;
 };
 

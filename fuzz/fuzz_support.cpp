@@ -1,0 +1,75 @@
+#include "fuzz_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "control/gravo.h"
+#include "core/finish.h"
+#include "network/rdfile.h"
+#include "network/store.h"
+#include "network/struct.h"
+#include "platform/format.h"
+#include "support/verify.h"
+
+namespace gravo::fuzz {
+
+namespace {
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+    std::abort();
+}
+
+std::string stored(State& s) {
+    test::LinesOut out;
+    if (!WRSTOR(s, out)) finding("WRSTOR failed on memory");
+    return out.text();
+}
+}  // namespace
+
+void play(Run& run) {
+    run.state = std::make_unique<State>(run.console, run.files);
+    run.status = RUNGRV(*run.state);
+}
+
+void checkTables(const State& s) {
+    const ::testing::AssertionResult ok = test::VerifyNetwork(s);
+    if (!ok) finding(std::string("tables: ") + ok.message());
+    for (int k = 1; k <= MAXC; ++k) {
+        const float results[] = {s.QTOT[k], s.VEL[k], s.CAPOLD[k], s.CAPNEW[k], s.POPT[k]};
+        for (float v : results)
+            if (!std::isfinite(v)) finding("a result is not finite at slot " + std::to_string(k));
+    }
+}
+
+void checkRoundTrip(State& s) {
+    // What a data file cannot hold: an infiltration rate below 1, or a
+    // negative flow per capita, in a subsystem whose default differs loads
+    // back as the default (the data-file guide says so). Everything else
+    // must come back as it was.
+    for (int k = 1; k <= MAXC; ++k) {
+        const int sub = s.ISUB[k];
+        if (s.DNNODE[k] == BLANK8 || sub < 1 || sub > MAXSUB) continue;
+        if (s.INFILT[k] <= 0 && s.IPUMP[k] <= 0) s.INFILT[k] = s.SUBINF[sub];
+        if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
+    }
+    const std::string first = stored(s);
+    Run again("");
+    again.files.files["RT.DAT"] = first;
+    again.state = std::make_unique<State>(again.console, again.files);
+    State& t = *again.state;
+    try {
+        t.FILENM = "RT.DAT" + std::string(14, ' ');
+        t.data = t.fs.openRead("RT.DAT");
+        RDFILE(t);
+        STRUCT(t, t.NCOND);
+        t.IREORD = 1;
+    } catch (const ProgramEnd&) {
+        finding("a stored file does not load:\n" + first + "\n" + again.console.transcript());
+    }
+    checkTables(t);
+    const std::string second = stored(t);
+    if (second != first) finding("a stored file stores differently:\n" + first + "\n---\n" + second);
+}
+
+}  // namespace gravo::fuzz

@@ -1,0 +1,289 @@
+// BATCH: the destination dialogue on the console and the report itself on
+// LUREP. A disk report keeps each record's carriage control in its first
+// column and starts every page with a form feed record; a report to a printer
+// device starts every page with "1" and the printer acts on the controls.
+#include "report/batch.h"
+
+#include <array>
+
+#include "core/output.h"
+#include "hydraulics/unitcrit.h"
+#include "input/dialog.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// Words of the report headings, numbered 1..20; a field narrower than four
+// columns shows the leading characters of its word.
+const std::array<std::string, 21> UNITAB = {
+    "",     "FEET", "MTRS", "IN  ", "CM  ", "CFS ", "L/S ", "FPS ", "M/S ", "G   ", "L   ",
+    "MI  ", "KM  ", "NO F", "LOW ", "AVG ", "DRY ", "MAX ", "DRY ", "MAX ", "WET ",
+};
+
+// Conduit rows per page of each conduit section.
+constexpr int ROWS = 50;
+
+// A unit choice as 1 or 2; anything else reads as the English unit, so a
+// damaged setting cannot index outside the word table.
+int choice(int16_t u) {
+    return u == 2 ? 2 : 1;
+}
+
+// The destinations that are printer devices; the name must be one of these
+// exactly, in its 20 columns.
+bool isPrinter(const std::string& name) {
+    for (const std::string device : {"LPT1:", "LPT2:", "COM1", "COM2"})
+        if (name == device + X(20 - static_cast<int>(device.size()))) return true;
+    return false;
+}
+
+std::string rule() {
+    return " " + std::string(130, '*');
+}
+
+std::string title(const State& s) {
+    std::string t = s.TITLE;
+    t.resize(80, ' ');
+    return " " + t;
+}
+
+// Asks for the report's name until it is not the input data file's; the name
+// is a whole fresh line, whatever the token reader still holds.
+std::string askName(State& s) {
+    for (;;) {
+        SAY(s, "");
+        SAY(s, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE");
+        SAY(s, "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY");
+        SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME. ");
+        PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM)   :  ", false);
+        const std::string name = RDLINE(s, 20);
+        if (name != s.FILENM) return name;
+        SAY(s, "");
+        SAY(s, " YOUR INPUT AND OUTPUT FILENAMES CANNOT BE THE SAME.");
+        SAY(s, "  PLEASE RE-ENTER YOUR OUTPUT FILENAME.");
+    }
+}
+
+// YES or Y goes on; NO, N, CANCEL and ERROR give up. A printer device is
+// never announced as an existing file: nothing on disk is overwritten.
+bool confirm(State& s, const std::string& name, bool printer) {
+    const bool exists = !printer && s.fs.exists(trimRight(name));
+    bool again = false;
+    return CONFRM(s,
+                  [&] {
+                      if (again) {
+                          SAY(s, "");
+                          SAY(s, " I NEED A YES OR NO!!  TRY AGAIN.");
+                          SAY(s, "");
+                      }
+                      again = true;
+                      SAY(s, " OUTPUT TO BE DIRECTED TO FILE " + name);
+                      if (exists) SAY(s, " THIS ALREADY EXISTS AND WILL BE OVERWRITTEN.");
+                      SAY(s, " TYPE YES TO CONFIRM, NO TO CANCEL.");
+                  },
+                  {"NO  ", "N   ", "CANC", "ERRO"}, {"YES ", "Y   "});
+}
+
+// The date line: month/day/year and the time on a 12-hour clock.
+std::string dateLine(const DateTime& d) {
+    const bool pm = d.hour >= 12;
+    int hour = pm ? d.hour - 12 : d.hour;
+    if (hour == 0) hour = 12;
+    const int minute = d.minute >= 0 && d.minute <= 59 ? d.minute : 0;
+    const std::string mm{static_cast<char>('0' + minute / 10), static_cast<char>('0' + minute % 10)};
+    return " " + I(2, d.month) + "/" + I(2, d.day) + "/" + I(4, d.year) + X(5) + I(2, hour) + ":" + A(2, mm) +
+           " " + (pm ? "PM" : "AM");
+}
+
+void peakingSection(State& s) {
+    if (s.IRUN > 1 && s.FIXPF > 0.0f) {
+        PUT(s, LUREP, "");
+        PUT(s, LUREP, " FIXED PEAKING FACTOR OF " + G(10, 3, s.FIXPF));
+    } else if (s.IRUN > 1 && !s.PKEQN) {
+        // The curve ends before the first point after the first whose
+        // population is not positive.
+        int npk = NPEAK;
+        for (int p = 2; p <= NPEAK; ++p)
+            if (s.PKPOP[p] <= 0.0f) {
+                npk = p - 1;
+                break;
+            }
+        std::string pop = "    POPULATION ";
+        std::string fac = "        FACTOR";
+        for (int p = 1; p <= npk; ++p) {
+            pop += F(9, 0, s.PKPOP[p]);
+            fac += F(9, 2, s.PKFAC[p]);
+        }
+        PUT(s, LUREP, " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE");
+        PUT(s, LUREP, pop);
+        PUT(s, LUREP, fac);
+    }
+    if (s.PKEQN) {
+        const auto term = [&](int c) {
+            return "    " + F(6, 2, s.PKFAC[c]) + " + " + F(6, 2, s.PKFAC[c + 1]) + " * (POP IN 000'S) **" +
+                   F(6, 2, s.PKFAC[c + 2]);
+        };
+        PUT(s, LUREP, "");
+        PUT(s, LUREP, "");
+        PUT(s, LUREP, " PEAKING FACTOR EQUATION IS ");
+        PUT(s, LUREP, "");
+        PUT(s, LUREP, term(1));
+        PUT(s, LUREP, "    " + std::string(43, '-'));
+        PUT(s, LUREP, term(4));
+        PUT(s, LUREP, "");
+    }
+}
+
+void headerPage(State& s, const std::string& PAGECH) {
+    PUT(s, LUREP, PAGECH);
+    for (int i = 0; i < 9; ++i) PUT(s, LUREP, "");
+    PUT(s, LUREP, rule());
+    PUT(s, LUREP, " GRAVO SANITARY SEWER ANALYSIS PROGRAM ");
+    PUT(s, LUREP, " ");
+    PUT(s, LUREP, "");
+    PUT(s, LUREP, "");
+    const int run = s.IRUN >= 1 && s.IRUN <= 3 ? s.IRUN : 0;
+    const int word = run == 0 ? 13 : 12 + 2 * run + 1;
+    std::string line = title(s) + X(10) + A(4, UNITAB[word]) + A(4, UNITAB[word + 1]);
+    if (run > 0) line += " WEATHER FLOW";
+    PUT(s, LUREP, line);
+    PUT(s, LUREP, dateLine(s.clock.now()));
+    PUT(s, LUREP, "");
+    CRITLS(s, LUREP);
+    peakingSection(s);
+    PUT(s, LUREP, rule());
+}
+
+void physicalHeadings(State& s, const std::string& PAGECH) {
+    const int elev = choice(s.IUNITS[1]);
+    const int len = choice(s.IUNITS[2]);
+    const std::string dim = A(2, UNITAB[choice(s.IUNITS[3]) + 2]);
+    const std::string flow = A(3, UNITAB[choice(s.IUNITS[5]) + 4]);
+    const std::string vel = A(3, UNITAB[len + 6]);
+    PUT(s, LUREP, PAGECH);
+    PUT(s, LUREP, title(s));
+    PUT(s, LUREP, " PHYSICAL DATA AND ANALYSIS RESULTS");
+    PUT(s, LUREP, rule());
+    PUT(s, LUREP, X(95) + "TOTAL     OLD      NEW");
+    PUT(s, LUREP,
+        "   UPSTRM   DNSTRM    INV. ELEVS(" + A(4, UNITAB[elev]) +
+            ")  LENGTH                        RISE  SPAN   BOT  NEW     FLOW    CAPAC    CAPAC  VELOCITY");
+    PUT(s, LUREP,
+        "    NODE     NODE  SS UPSTREAM DNSTREAM (" + A(4, UNITAB[len]) + ")   SLOPE  MANN   SHAPE  (" + dim +
+            ")  (" + dim + ")  (" + dim + ")          (" + flow + ")   (" + flow + ")    (" + flow +
+            ")    (" + vel + ")");
+    PUT(s, LUREP, rule());
+}
+
+std::string physicalRow(const State& s, int k) {
+    const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 0;
+    std::string rec = " " + A(8, s.UPNODE[k]) + " " + A(8, s.DNNODE[k]) + I(3, s.ISUB[k]) +
+                      F(9, 2, s.UPELEV[k]) + F(9, 2, s.DNELEV[k]) + I(7, s.LENGTH[k]) + " " +
+                      F(7, 4, s.SLOPE[k]) + F(7, 4, s.XMANN[k]) + X(3) + A(4, s.SHAPNM[shape]) +
+                      I(5, s.RISE[k]) + I(7, s.SPAN[k]) + I(6, s.BOT[k]);
+    if (s.IRUN == 0) return rec;
+    // The capacity test comes first: a force main whose capacities differ
+    // was redesigned like any conduit.
+    if (s.CAPOLD[k] != s.CAPNEW[k])
+        return rec + I(5, s.NEWDIM[k]) + F(9, 2, s.QTOT[k]) + F(9, 2, s.CAPOLD[k]) + F(9, 2, s.CAPNEW[k]) +
+               F(10, 2, s.VEL[k]);
+    rec += X(5) + F(9, 2, s.QTOT[k]) + F(9, 2, s.CAPOLD[k]) + X(9);
+    return rec + (s.IPUMP[k] > 0 ? "FORCE MAIN" : F(10, 2, s.VEL[k]));
+}
+
+void flowHeadings(State& s, const std::string& PAGECH) {
+    const std::string vol = A(1, UNITAB[choice(s.IUNITS[4]) + 8]);
+    const std::string dist = A(2, UNITAB[choice(s.IUNITS[2]) + 10]);
+    PUT(s, LUREP, PAGECH);
+    PUT(s, LUREP, title(s));
+    PUT(s, LUREP, " FLOW INPUT INFORMATION");
+    PUT(s, LUREP, rule());
+    PUT(s, LUREP, "   UPSTRM   DNSTRM   CONSTANT                PER CAPITA  INFILTRATION  UPST PIPES");
+    PUT(s, LUREP,
+        "     NODE     NODE     (" + vol + "PD)   POPULATION    FLOW (" + vol + "PD)   (" + vol + "/D/" +
+            dist + ")      (" + dist + ")");
+    PUT(s, LUREP, rule());
+}
+
+std::string flowRow(const State& s, int k) {
+    return " " + A(8, s.UPNODE[k]) + " " + A(8, s.DNNODE[k]) + I(10, s.INFLOW[k]) + I(10, s.IPOP[k]) +
+           F(12, 1, s.FPC[k]) + I(13, s.INFILT[k]) + F(13, 2, s.UPP[k]);
+}
+
+// The population that reaches outfall ROOT: that of every conduit that
+// discharges into it, not only the one listed last before it.
+float outfallPopulation(const State& s, int root) {
+    float total = 0.0f;
+    for (int j = s.IUPST[root]; j > 0; j = s.ISIB[j]) total += s.POPT[j];
+    return total;
+}
+
+// The conduits in analysis order, outfall entries left out.
+template <typename Row>
+void eachConduit(State& s, Row row) {
+    for (int i = 1; i <= MAXC; ++i) {
+        const int k = s.IORDER[i];
+        if (k == 0) break;
+        if (k > 0) row(i, k);
+    }
+}
+
+void physicalSection(State& s, const std::string& PAGECH) {
+    int lines = 0;
+    eachConduit(s, [&](int, int k) {
+        if (++lines % ROWS == 1) physicalHeadings(s, PAGECH);
+        PUT(s, LUREP, physicalRow(s, k));
+    });
+}
+
+void flowSection(State& s, const std::string& PAGECH) {
+    int lines = 0;
+    eachConduit(s, [&](int i, int k) {
+        if (++lines % ROWS == 1) flowHeadings(s, PAGECH);
+        PUT(s, LUREP, flowRow(s, k));
+        // The last conduit of a tree stands just before its outfall entry.
+        const int next = s.IORDER[i + 1];
+        if (next < 0)
+            PUT(s, LUREP,
+                "   TOT POP INCIDENT AT NODE " + A(8, s.DNNODE[k]) + " OF SUBSYSTEM  " + I(2, s.ISUB[k]) +
+                    " IS " + F(10, 0, outfallPopulation(s, -next)) +
+                    "  (ANY POP UPSTREAM OF ANY FORCE MAINS NOT INCLUDED.)");
+    });
+}
+
+void cannotWrite(State& s, const std::string& name) {
+    SAY(s, " " + BELL2 + "REPORT COULD NOT BE WRITTEN TO " + name);
+}
+
+}  // namespace
+
+void BATCMD(State& s) {
+    if (s.IRUN == 0) SAY(s, " " + BELL2 + "WARNING  NO ANALYSIS HAS BEEN PERFORMED.");
+    if (s.IREORD == 1) ORDNET(s);
+
+    const std::string name = askName(s);
+    const bool printer = isPrinter(name);
+    if (!confirm(s, name, printer)) {
+        SAY(s, " BATCH COMMAND CANCELLED.");
+        return;
+    }
+
+    // A disk report replaces an older one only when it is complete; a
+    // printer gets the job only when it is complete.
+    s.report = printer ? openPrinter(s.printer) : s.fs.openWrite(trimRight(name));
+    if (!s.report) return cannotWrite(s, name);
+    s.REPERR = false;
+    const std::string PAGECH = printer ? "1" : "\f";
+    headerPage(s, PAGECH);
+    physicalSection(s, PAGECH);
+    flowSection(s, PAGECH);
+    const bool ok = !s.REPERR && s.report->commit();
+    s.report.reset();
+    if (!ok) return cannotWrite(s, name);
+    SAY(s, " " + BELL2 + "DONE.");
+}
+
+}  // namespace gravo
