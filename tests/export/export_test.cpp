@@ -17,6 +17,8 @@
 #include "export/svg.h"
 #include "hydraulics/run.h"
 #include "platform/format.h"
+#include "report/batch.h"
+#include "support/fakes.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 #include "support/verify.h"
@@ -358,6 +360,105 @@ TEST(Exmain, WritesWhatWasAskedFor) {
     broken.out.setstate(std::ios::badbit);
     EXPECT_EQ(EXIT_FATAL, broken({"EXAMPLE.DAT"}));
     EXPECT_NE(std::string::npos, broken.err().find("gravo-export: cannot write to standard output\n"));
+}
+
+std::string twinCreek() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
+}
+
+// The small network of the BATCH goldens, in the figures those reports
+// show, after each kind of analysis as the reports were made.
+TEST(Excsv, GoldenTablesOfTheTwinCreekNetwork) {
+    struct Case {
+        std::vector<std::string> argv;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {{"--analysis", "avg-dry", "NET.DAT"}, "AVGDRY.CSV"},
+        {{"--analysis", "max-dry", "NET.DAT"}, "MAXDRY.CSV"},
+        {{"--peaking-factor", "2", "NET.DAT"}, "MAXWET.CSV"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", twinCreek()}});
+        ASSERT_EQ(EXIT_NORMAL, run(c.argv)) << c.golden;
+        EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/../export/golden/" + c.golden),
+                  run.out.str())
+            << c.golden;
+    }
+}
+
+// A figure of the report as the CSV writes it: a zero before the point.
+std::string plain(const std::string& field) {
+    std::string f = field.substr(field.find_first_not_of(' '));
+    if (f[0] == '.') f = "0" + f;
+    if (f.compare(0, 2, "-.") == 0) f = "-0" + f.substr(1);
+    return f;
+}
+
+std::vector<std::string> split(const std::string& record) {
+    std::vector<std::string> fields;
+    std::string f;
+    std::istringstream in(record);
+    while (std::getline(in, f, ',')) fields.push_back(f);
+    return fields;
+}
+
+// After each kind of analysis of several networks, the BATCH report of the
+// same tables shows every CSV row's status in its columns (a NEW column only
+// for conduits enlarged or beyond 500 %, FORCE MAIN only for force mains, no
+// capacity where the status says none) and the same figures.
+TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
+    const std::string metric =  // a conduit of no size has no capacity
+        "GRAVO\nMETRIC\n22222\nA B 30.5 30.0 30 .013 100\n90000 200\nB OUT 30.0 29.8 0 .013 80\n0 50\n"
+        "P Q 28.0 29.0 15 .011 300\n0 20 0 0 0 400000\nQ OUT2 28.0 27.0 10 .013 200\n0 10\n";
+    std::map<std::string, int> seen;  // statuses met
+    for (const std::string& data : {twinCreek(), example(), metric}) {
+        for (int16_t type : {1, 2, 3}) {
+            Bench b("REPORT.TXT\nYES\n");
+            b.files().files["NET.DAT"] = data;
+            test::loadNetwork(b.state(), "NET.DAT");
+            EXRUN(b.state(), type, 0.0f);
+            test::LinesOut csv;
+            ASSERT_TRUE(EXCSV(b.state(), csv));
+            BATCMD(b.state());
+            std::map<std::string, std::string> row;  // physical data rows by upstream manhole
+            std::istringstream report(b.files().files["REPORT.TXT"]);
+            for (std::string l; std::getline(report, l);) {
+                if (l == " FLOW INPUT INFORMATION") break;
+                if (l.size() > 86 && l[20] >= '0' && l[20] <= '9') row[plain(l.substr(1, 8))] = l;
+            }
+            ASSERT_EQ(csv.lines.size() - 1, row.size());
+            for (std::size_t i = 1; i < csv.lines.size(); ++i) {
+                const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
+                ASSERT_EQ(17u, f.size()) << csv.lines[i];
+                const std::string& r = row[f[0]];
+                const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
+                const std::string& status = f[16];
+                ++seen[status];
+                const bool enlarged = status == "redesigned" || status == "over-500";
+                EXPECT_EQ(enlarged, r.substr(86, 5) != X(5)) << label;
+                EXPECT_EQ(status == "force-main", r.size() >= 10 && r.substr(r.size() - 10) == "FORCE MAIN")
+                    << label;
+                EXPECT_EQ(plain(r.substr(47, 7)), f[8]) << label;    // slope
+                EXPECT_EQ(plain(r.substr(54, 7)), f[9]) << label;    // Manning coefficient
+                EXPECT_EQ(plain(r.substr(91, 9)), f[10]) << label;   // design flow
+                EXPECT_EQ(plain(r.substr(100, 9)), f[11]) << label;  // old capacity
+                if (enlarged) {
+                    EXPECT_EQ(plain(r.substr(86, 5)), f[14]) << label;
+                    EXPECT_EQ(plain(r.substr(109, 9)), f[12]) << label;
+                    EXPECT_EQ(status == "over-500", f[12] == "0.00" && f[14] == "500") << label;
+                }
+                if (status != "force-main") {
+                    EXPECT_EQ(plain(r.substr(118, 10)), f[13]) << label;
+                }
+                if (status == "no-capacity") {
+                    EXPECT_EQ("0.00", f[11]) << label;
+                }
+            }
+        }
+    }
+    for (const char* status : {"ok", "redesigned", "over-500", "force-main", "no-capacity"})
+        EXPECT_GT(seen[status], 0) << status;
 }
 
 // The CSV's column names follow the data set's units, class by class.
