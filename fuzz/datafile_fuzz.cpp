@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "LIST OUTPUT ALL\n"
         "YES\nYES\nYES\nYES\nYES\nYES\nYES\nYES\nYES\n"
         "RUN 3 YES YES\n"
+        "BATCH\nREPORT.TXT\nYES\n"
+        "BATCH\nLPT1:\nYES\n"
         "STORE G.DAT YES\n"
         "HALT YES\n");
     run.files.files["F.DAT"] = std::string(reinterpret_cast<const char*>(data), size);

@@ -28,7 +28,7 @@ std::string stored(State& s) {
 }  // namespace
 
 void play(Run& run) {
-    run.state = std::make_unique<State>(run.console, run.files);
+    run.state = std::make_unique<State>(run.console, run.files, run.clock, run.printer);
     run.status = RUNGRV(*run.state);
 }
 
@@ -43,6 +43,7 @@ void checkTables(const State& s) {
 }
 
 void checkRoundTrip(State& s) {
+    Run again("");
     // What a data file cannot hold: an infiltration rate below 1, or a
     // negative flow per capita, in a subsystem whose default differs loads
     // back as the default (the data-file guide says so). Everything else
@@ -53,10 +54,20 @@ void checkRoundTrip(State& s) {
         if (s.INFILT[k] <= 0 && s.IPUMP[k] <= 0) s.INFILT[k] = s.SUBINF[sub];
         if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
     }
+    // A peaking table is stored up to its first factor that is not above 0;
+    // the points from there on load as those of the start-up table.
+    if (!s.PKEQN) {
+        int n = 0;
+        while (n < NPEAK && s.PKFAC[n + 1] > 0.0f) ++n;
+        const auto startUp = std::make_unique<State>(again.console, again.files, again.clock, again.printer);
+        for (int j = n + 1; j <= NPEAK; ++j) {
+            s.PKPOP[j] = startUp->PKPOP[j];
+            s.PKFAC[j] = startUp->PKFAC[j];
+        }
+    }
     const std::string first = stored(s);
-    Run again("");
     again.files.files["RT.DAT"] = first;
-    again.state = std::make_unique<State>(again.console, again.files);
+    again.state = std::make_unique<State>(again.console, again.files, again.clock, again.printer);
     State& t = *again.state;
     try {
         t.FILENM = "RT.DAT" + std::string(14, ' ');

@@ -16,6 +16,8 @@ namespace gravo::fuzz {
 struct Run {
     test::RecordingConsole console;
     test::MemoryFiles files;
+    test::FixedClock clock;
+    test::RecordingPrinter printer;  // a report to a printer name goes here, never to a spooler
     std::unique_ptr<State> state;
     int status = -1;
 

@@ -7,6 +7,8 @@
 #include "core/output.h"
 #include "edit/add.h"
 #include "edit/delete.h"
+#include "edit/revise.h"
+#include "edit/valchg.h"
 #include "hydraulics/run.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
@@ -88,7 +90,9 @@ void commandLoop(State& s) {
             SAY(s, " DONE.");
             SAY(s, "");
         }
-        // INFI, MANN and FPC (bulk value changes) are not yet part of GRAVO.
+        if (w == "INFI") VALCHG(s, 1);
+        if (w == "MANN") VALCHG(s, 2);
+        if (w == "FPC ") VALCHG(s, 3);
         if (w == "TITL") TITLE(s);
         if (w == "STOR") STORE(s);
 
@@ -100,7 +104,7 @@ void commandLoop(State& s) {
         }
         if (w == "ADD ") ADD(s);
         if (w == "DELE") DELETE(s);
-        // REVISE is not yet part of GRAVO.
+        if (w == "REVI") REVISE(s);
         if (w == "LIST") LSTCMD(s);
         if (w == "RUN ") RUN(s, 0);
         if (w == "HALT") HALT(s);

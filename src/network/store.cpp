@@ -250,7 +250,13 @@ std::string firstCard(State& s, int k) {
     for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) join(xsec, fitI(5, dims[d]));
     padTo(xsec, 20);
 
-    std::string length = s.LENGTH[k] > 0 ? X(1) + fitI(5, s.LENGTH[k]) : std::string();
+    // The reader takes a number as the length only when it is above 1, so a
+    // length of 1 is written as 1.5, which it truncates back to 1.
+    std::string length;
+    if (s.LENGTH[k] == 1)
+        length = X(1) + A(5, "1.5");
+    else if (s.LENGTH[k] > 0)
+        length = X(1) + fitI(5, s.LENGTH[k]);
     padTo(length, 7);
 
     join(rec, fall);
@@ -347,16 +353,22 @@ bool WRSTOR(State& s, OutFile& out) {
     for (int c = 1; c <= 5; ++c) units += fitI(1, s.IUNITS[c]);
     w.line(units);
 
-    // The default cards cover every subsystem that a conduit belongs to, and
+    // The default cards cover the subsystem of every conduit written, and
     // every subsystem whose defaults are not the start-up ones, so that no
     // default the user set is lost with a subsystem that has no conduit yet.
     // A free slot keeps the subsystem of the conduit it held; it counts for
     // nothing.
+    if (s.IREORD == 1) ORDNET(s);
     int S = 1;
-    for (int k = 1; k <= MAXC; ++k)
-        if (s.DNNODE[k] != BLANK8) S = std::max<int>(S, s.ISUB[k]);
+    for (int j = 1; j <= NORDER && s.IORDER[j] != 0; ++j)
+        if (s.IORDER[j] > 0) S = std::max<int>(S, s.ISUB[s.IORDER[j]]);
+    // Defaults are compared as written, so that a default that differs from
+    // the start-up one only beyond its decimals does not count.
+    const std::string startInf = fitI(8, 0), startMan = fitF(8, 5, 0.013f), startFpc = fitI(8, 150);
     for (int j = 1; j <= MAXSUB; ++j)
-        if (s.SUBINF[j] != 0 || s.SUBMAN[j] != 0.013f || s.SUBFPC[j] != 150) S = std::max(S, j);
+        if (fitI(8, s.SUBINF[j]) != startInf || fitF(8, 5, s.SUBMAN[j]) != startMan ||
+            fitI(8, s.SUBFPC[j]) != startFpc)
+            S = std::max(S, j);
     S = std::min(S, MAXSUB);
     subsystemCards(w, "INFI", S, [&](int j) { return fitI(8, s.SUBINF[j]); });
     subsystemCards(w, "MANN", S, [&](int j) { return fitF(8, 5, s.SUBMAN[j]); });

@@ -19,10 +19,15 @@
 
 #include "edit/add.h"
 #include "edit/delete.h"
+#include "edit/fixture.h"
+#include "edit/revise.h"
+#include "edit/table.h"
+#include "edit/valchg.h"
 #include "hydraulics/analys.h"
 #include "input/dialog.h"
 #include "network/store.h"
 #include "network/struct.h"
+#include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 #include "support/verify.h"
@@ -142,7 +147,9 @@ void addEdit(Sequence& q) {
     const std::string rest = ".013 100 CIRC 12\n0 10 0 " + std::string(uphill ? "5000" : "0") + "\n-1 -1\n";
     const std::string thanks = " \aTHANK YOU.\n\n";
 
-    if (m.isConduit(up)) {
+    // The same name twice is refused as soon as the downstream name is read,
+    // before the upstream manhole is looked up.
+    if (m.isConduit(up) && dn != up) {
         EXPECT_TRUE(
             endsWith(q.run(ADD, step1 + "\n"), "ALREADY EXISTS.\n \aADD COMMAND HAS BEEN CANCELLED.\n"));
         return;
@@ -192,6 +199,176 @@ void deleteEdit(Sequence& q) {
     m = after;
 }
 
+// REVISE of a conduit: one to three elements, each on a line of its own (a
+// refused value first now and then), then DONE or CANCEL. The inverts stay
+// such that every slope is positive, as a data file read back requires of a
+// conduit without a pump. The conduit must hold what was typed, with its
+// slope recomputed, and nothing else may change.
+void reviseEdit(Sequence& q) {
+    Model& m = q.model;
+    Rng& r = q.rng;
+    const std::set<std::string> o = m.outfalls();
+    if (m.down.empty() || r.chance(5)) {
+        const std::string out = q.run(REVISE, q.freshName() + " MANNING .02\n");
+        EXPECT_TRUE(endsWith(out, "IS NOT AN EXISTING NODE.\n \aREVISE COMMAND CANCELLED.\n")) << out;
+        return;
+    }
+    if (r.chance(5)) {
+        const std::string out =
+            q.run(REVISE, r.pick(std::vector<std::string>(o.begin(), o.end())) + " DONE\n");
+        EXPECT_TRUE(endsWith(out, " IS A ROOT NODE.\n")) << out;
+        return;
+    }
+    const std::string up = r.pick(m.conduits());
+    const int k = test::slotOf(q.s(), up);
+    ASSERT_NE(0, k) << up;
+    const test::ConduitTable before = test::ConduitTable::of(q.s());
+    test::ConduitTable want = before;
+    std::string lines = up + "\n";
+    bool fpcDefault = false;
+    for (long n = r.in(1, 3); n > 0; --n) {
+        const long v = r.in(1, 20);
+        switch (r.in(1, 9)) {
+            case 1:
+                lines += "MANNING .0" + std::to_string(10 + v) + "\n";
+                want.XMANN[k] = std::stof(".0" + std::to_string(10 + v));
+                break;
+            case 2:
+                lines += std::string(r.chance(30) ? "LENGTH 0 " : "LENGTH ") + std::to_string(20 * v) + "\n";
+                want.LENGTH[k] = static_cast<int16_t>(20 * v);
+                break;
+            case 3:
+                lines +=
+                    std::string(r.chance(30) ? "SUBSYSTEM 21 " : "SUBSYSTEM ") + std::to_string(v) + "\n";
+                want.ISUB[k] = static_cast<int16_t>(v);
+                break;
+            case 4:
+                lines += "UPSTREAM " + std::to_string(100 + v) + "\n";
+                want.UPELEV[k] = static_cast<float>(100 + v);
+                break;
+            case 5:
+                lines += "DOWNSTREAM " + std::to_string(77 + v) + "\n";
+                want.DNELEV[k] = static_cast<float>(77 + v);
+                break;
+            case 6:
+                lines += "XSEC CIRC " + std::to_string(6 + v) + "\n";
+                want.ISHAPE[k] = 1;
+                want.RISE[k] = static_cast<int16_t>(6 + v);
+                want.SPAN[k] = want.BOT[k] = 0;
+                break;
+            case 7:
+                // A negative flow per capita asks for the default of the
+                // subsystem the conduit ends up in.
+                fpcDefault = r.chance(20);
+                lines += "INFILTRATION " + std::to_string(50 * v) + " FPC " +
+                         (fpcDefault ? "-1" : std::to_string(90 + v)) + "\n";
+                want.INFILT[k] = static_cast<int32_t>(50 * v);
+                want.FPC[k] = static_cast<float>(90 + v);
+                break;
+            case 8:
+                lines +=
+                    "POPULATION " + std::to_string(10 * v) + " INFLOW " + std::to_string(1000 * v) + "\n";
+                want.IPOP[k] = static_cast<int16_t>(10 * v);
+                want.INFLOW[k] = static_cast<int32_t>(1000 * v);
+                break;
+            default:
+                lines += "PUMP " + std::to_string(2000 + v) + "\n";
+                want.IPUMP[k] = static_cast<int32_t>(2000 + v);
+                break;
+        }
+    }
+    const bool cancel = r.chance(15);
+    const std::string out = q.run(REVISE, lines + (cancel ? "CANCEL\n" : "DONE\n"));
+    const test::ConduitTable after = test::ConduitTable::of(q.s());
+    if (cancel) {
+        EXPECT_TRUE(endsWith(
+            out, "NO CHANGES HAVE BEEN MADE TO CONDUIT FROM " + A(8, up) + " TO " + A(8, m.down[up]) + "\n"))
+            << out;
+        want = before;
+    } else {
+        EXPECT_EQ(std::string::npos, out.find("CANCELLED")) << out;
+        if (fpcDefault) want.FPC[k] = q.s().SUBFPC[want.ISUB[k]];
+        if (want.IPUMP[k] > 0) want.INFILT[k] = 0;
+        const State& s = q.s();
+        want.SLOPE[k] = (want.UPELEV[k] - want.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] /
+                        (s.CONV[s.IUNITS[2]][2] * want.LENGTH[k]);
+    }
+    // Finding the name moves it up into a deleted entry it passes.
+    want.IHASH = after.IHASH;
+    EXPECT_EQ("", test::tableDiff(want, after));
+}
+
+// A bulk change of flow per capita, Manning coefficients or infiltration by
+// a designation drawn at random. The model says which conduits drain into a
+// manhole; each conduit so designated must take the new value and every
+// other entry stay as it was.
+void valchgEdit(Sequence& q) {
+    Model& m = q.model;
+    Rng& r = q.rng;
+    if (m.down.empty()) return;
+    const int16_t cmd = static_cast<int16_t>(r.in(1, 3));
+    static void (*const commands[])(State&) = {nullptr, [](State& s) { VALCHG(s, 1); },
+                                               [](State& s) { VALCHG(s, 2); },
+                                               [](State& s) { VALCHG(s, 3); }};
+    const long v = r.in(1, 40);
+    const std::string value = cmd == 2 ? ".0" + std::to_string(10 + v) : std::to_string(25 * v);
+    const float val = std::stof(value);
+    const State& s = q.s();
+    test::ConduitTable want = test::ConduitTable::of(s);
+    auto set = [&](int c) {
+        if (cmd == 1 && s.IPUMP[c] <= 0) want.INFILT[c] = static_cast<int32_t>(val);
+        if (cmd == 2) want.XMANN[c] = val;
+        if (cmd == 3) want.FPC[c] = val;
+    };
+    auto holdsDefault = [&](int c) {
+        const int sub = s.ISUB[c];
+        if (cmd == 1) return s.INFILT[c] == s.SUBINF[sub];
+        if (cmd == 2) return s.XMANN[c] == s.SUBMAN[sub];
+        return s.FPC[c] == static_cast<float>(s.SUBFPC[sub]);
+    };
+    const char* const selections[] = {"ALL", "DEFAULT", "NOT DEFAULT"};
+    const int sel = static_cast<int>(r.in(0, 2));
+    auto selected = [&](int c) { return sel == 0 || holdsDefault(c) == (sel == 1); };
+
+    std::string typed;
+    const long kind = r.in(1, 100);
+    if (kind <= 30) {
+        const long n = r.in(1, 20);
+        typed = value + " SUBS " + std::to_string(n) + " " + selections[sel] + " YES";
+        for (const std::string& c : m.conduits()) {
+            const int k = test::slotOf(s, c);
+            if (s.ISUB[k] == n && selected(k)) set(k);
+        }
+    } else if (kind <= 70) {
+        const std::vector<std::string> manholes = m.manholes();
+        const std::string x = r.pick(manholes);
+        typed = value + " " + x + " " + selections[sel] + " YES";
+        for (const std::string& c : m.conduits()) {
+            const int k = test::slotOf(s, c);
+            if (c != x && m.drainsInto(c, x) && selected(k)) set(k);
+        }
+    } else if (kind <= 90) {
+        const std::string x = r.pick(m.conduits());
+        const int k = test::slotOf(s, x);
+        typed = value + " " + x + (r.chance(50) ? " ONLY" : " " + m.down[x]);
+        if (cmd != 1 || s.IPUMP[k] <= 0) set(k);
+    } else {
+        typed = value + " ALL YES";
+        if (cmd != 2)
+            for (int k = 1; k <= MAXC; ++k) set(k);
+    }
+    const std::string out = q.run(commands[cmd], typed + "\n");
+    const test::ConduitTable after = test::ConduitTable::of(s);
+    want.IHASH = after.IHASH;  // finding a name moves it up into a deleted entry it passes
+    if (kind <= 70) {
+        // A subsystem or a manhole is served in the analysis order, rebuilt
+        // first when an edit left it out of date: the root list is sorted.
+        want.IREORD = 0;
+        want.IROOT = after.IROOT;
+    }
+    EXPECT_EQ("", test::tableDiff(want, after)) << typed << "\n" << out;
+}
+
 struct Edit {
     const char* name;
     int weight;  // how often it is chosen, relative to the others
@@ -201,6 +378,8 @@ struct Edit {
 const Edit EDITS[] = {
     {"ADD", 55, addEdit},
     {"DELETE", 45, deleteEdit},
+    {"REVISE", 30, reviseEdit},
+    {"bulk change", 15, valchgEdit},
 };
 
 const Edit& chooseEdit(Rng& r) {

@@ -472,6 +472,12 @@ TEST(Wrstor, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
              s.CRDIAM[1] = {0, 0.04f, 12, 0};
          },
          {"FCAPAC    OLD    .80  .04  .80 12.0  .80"}},
+        {"a length of 1, which the reader would not take as a length",
+         [](State& s) { s.LENGTH[1] = 1; },
+         {"MH1 OUT 100.00 99.00 CIRC 12 .0130 1.5 "}},
+        {"no flow per capita against a default that is not 0",
+         [](State& s) { s.FPC[1] = 0.0f; },
+         {"         0         0    .00001        0.         0         0"}},
         {"a Manning coefficient below 0.00005",
          [](State& s) { s.XMANN[1] = 0.00004f; },
          {"MH1 OUT 100.00 99.00 CIRC 12 .00004 100 "}},

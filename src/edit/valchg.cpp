@@ -1,0 +1,335 @@
+// The bulk value changes INFIL, MANNING and FPC (VALCHG): the new value, the
+// designation of the conduits, the confirmation and the change itself.
+// Called by the command loop with 1, 2 or 3.
+//
+// The dialogue is a small state machine like REVISE's: each step reads its
+// answers and returns the step that comes next; ERROR after SUBS goes back
+// to the value. Nothing changes before the last step, so a cancel has
+// nothing to undo.
+#include "edit/valchg.h"
+
+#include <array>
+#include <string>
+
+#include "core/output.h"
+#include "edit/widths.h"
+#include "input/dialog.h"
+#include "network/lookup.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+enum class Step {
+    VALUE,        // the new value
+    DESIGNATION,  // SUBS n, ALL or a manhole
+    SELECTION,    // ALL, DEFAULT, NOT DEFAULT; after a manhole also ONLY or its downstream manhole
+    CONFIRM,      // the change of a subsystem or of the conduits upstream of a manhole
+    WHOLE,        // the change of the whole network
+    ONE,          // the one conduit leaving a manhole
+    APPLY,        // the confirmed subsystem or upstream change
+    ENDED,        // finished, or ended with its own message
+    CANCELLED,    // say so, discard the rest of the line; nothing changed
+};
+
+enum Command : int16_t { C_INFIL = 1, C_MANNING = 2, C_FPC = 3 };
+enum Selection { S_ALL = 1, S_DEFAULT = 2, S_NOT_DEFAULT = 3 };
+
+// The label of each command's value in messages, 16 characters.
+const std::array<std::string, 4> VALLAB = {"", " INFILTRATION   ", "MANNING FACTORS ", "FLOW PER CAPITA "};
+
+struct Work {
+    int16_t ICMD = C_INFIL;
+    std::string label;         // VALLAB of ICMD
+    float VAL = 0.0f;          // the new value as typed
+    bool bySubsystem = false;  // designated by SUBS n, else by the manhole of slot K1
+    int16_t n = 0;             // the subsystem
+    int16_t K1 = 0;            // the manhole's slot: the conduit leaving it, or its root entry
+    int sel = S_ALL;
+};
+
+std::string bell(const std::string& text) {
+    return " " + BELL2 + text;
+}
+
+// Whether conduit C holds its own subsystem's default of the value changed.
+// The comparison is exact, as the values are stored.
+bool holdsDefault(const State& s, const Work& w, int c) {
+    const int sub = s.ISUB[c];
+    if (sub < 1 || sub > MAXSUB) return false;
+    switch (w.ICMD) {
+        case C_INFIL:
+            return s.INFILT[c] == s.SUBINF[sub];
+        case C_MANNING:
+            return s.XMANN[c] == s.SUBMAN[sub];
+        default:
+            return s.FPC[c] == static_cast<float>(s.SUBFPC[sub]);
+    }
+}
+
+// Gives slot C the new value. A force main takes no infiltration, as when it
+// is read from a data file, so its rate stays 0.
+void setValue(State& s, const Work& w, int c) {
+    switch (w.ICMD) {
+        case C_INFIL:
+            if (s.IPUMP[c] <= 0) s.INFILT[c] = static_cast<int32_t>(w.VAL);
+            break;
+        case C_MANNING:
+            s.XMANN[c] = w.VAL;
+            break;
+        default:
+            s.FPC[c] = w.VAL;
+            break;
+    }
+}
+
+Step askValue(State& s, Work& w) {
+    const std::string prompt = " INDICATE THE NEW VALUE OF " + w.label;
+    if (s.IVERB == 1) SAY(s, prompt);
+    if (TRYTOK(s, "HELP").ok()) SAY(s, prompt);
+    const Token v = TRYTOK(s, "RE=?");
+    if (!v.ok()) {
+        if (!TRYTOK(s, "CANC").ok()) SAY(s, " VALUE OF " + w.label + " DID NOT FOLLOW COMMAND.");
+        return Step::CANCELLED;
+    }
+    if (w.ICMD == C_INFIL && !FITS(Width::W32, v.real())) {
+        SAY(s, bell("VALUE OF " + w.label + "MUST BE FROM " + RANGE(Width::W32) + "."));
+        return Step::CANCELLED;
+    }
+    w.VAL = v.real();
+    return Step::DESIGNATION;
+}
+
+void designationPrompt(State& s, const Work& w) {
+    SAY(s, " DESIGNATE CONDUITS TO RECEIVE THIS NEW VALUE BY ENTERING ONE OF ");
+    SAY(s, "   (1) SUBS AND A SUBSYSTEM NUMBER, FOLLOWED BY EITHER ALL,");
+    SAY(s, "     DEFAULT OR NOT");
+    SAY(s, "   (2) A MANHOLE NAME FOLLOWED BY EITHER ALL, DEFAULT, NOT OR ONLY");
+    if (w.ICMD != C_MANNING) SAY(s, "   (3) ALL");
+    SAY(s, " TYPE HELP FOR FURTHER EXPLANATION OF (1) AND (2).");
+}
+
+void designationHelp(State& s, const Work& w) {
+    SAY(s, "");
+    SAY(s, " ALL INDICATES  THAT ALL CONDUITS IN THE DESIGNATED SUBSYSTEM OR UPSTREAM");
+    SAY(s, "  FROM THE DESIGNATED MANHOLE WILL RECEIVE THE NEW " + w.label + "VALUE.");
+    SAY(s, " DEFAULT (OR NOT) INDICATES THAT ONLY SUCH CONDUITS  CURRENTLY HAVING");
+    SAY(s, "  (OR NOT HAVING) THEIR SUBSYSTEM DEFAULT " + w.label);
+    SAY(s, "  VALUE WILL RECEIVE THE NEW VALUE.");
+    SAY(s, " ONLY DESIGNATES THAT ONLY THE CONDUIT HAVING THE DESIGNATED MANHOLE AS");
+    SAY(s, "  ITS UPSTREAM MANHOLE WILL RECEIVE THE NEW  VALUE.");
+}
+
+Step askDesignation(State& s, Work& w) {
+    if (s.IVERB == 1 || TRYTOK(s, "HELP").ok()) designationPrompt(s, w);
+    if (TRYTOK(s, "HELP").ok()) designationHelp(s, w);
+
+    if (TRYTOK(s, "SUBS").ok()) {
+        if (TRYTOK(s, "ERRO").ok()) return Step::VALUE;
+        const Token n = TRYTOK(s, "FI=?");
+        if (!n.ok()) {
+            if (!TRYTOK(s, "CANC").ok()) SAY(s, " SUBSYSTEM NUMBER DID NOT FOLLOW SUBS.");
+            return Step::CANCELLED;
+        }
+        // Only subsystems 1..20 have defaults, and only they hold conduits.
+        if (n.ival < 1 || n.ival > MAXSUB) {
+            SAY(s, bell("SUBSYSTEM NUMBER MUST BE FROM 1 TO 20."));
+            return Step::CANCELLED;
+        }
+        w.bySubsystem = true;
+        w.n = n.ival;
+        return Step::SELECTION;
+    }
+    if (TRYTOK(s, "ALL ").ok()) {
+        if (w.ICMD != C_MANNING) return Step::WHOLE;
+        SAY(s, " ALL MANNING FACTOR VALUES MAY NOT BE CHANGED.");
+        return Step::CANCELLED;
+    }
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+
+    const Token t = GETTOK(s);
+    bool found = false;
+    int16_t k = 0;
+    if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    if (!found) {
+        SAY(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
+        return Step::CANCELLED;
+    }
+    w.bySubsystem = false;
+    w.K1 = k;
+    return Step::SELECTION;
+}
+
+// Nothing valid followed the subsystem or the manhole.
+Step noSelection(State& s, const Work& w) {
+    if (w.bySubsystem) {
+        SAY(s, bell("DEFAULT, NOT DEFAULT OR ALL DID NOT FOLLOW SUBSYSTEM NUMBER."));
+    } else {
+        SAY(s, bell("ALL, DEFAULT, NOT DEFAULT OR THE DOWNSTREAM MANHOLE DID NOT FOLLOW "));
+        SAY(s, "  THE MANHOLE NAMED " + A(8, s.UPNODE[w.K1]));
+    }
+    return Step::CANCELLED;
+}
+
+Step askSelection(State& s, Work& w) {
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+    if (TRYTOK(s, "ALL ").ok()) {
+        w.sel = S_ALL;
+        return Step::CONFIRM;
+    }
+    if (TRYTOK(s, "DEFA").ok()) {
+        w.sel = S_DEFAULT;
+        return Step::CONFIRM;
+    }
+    if (TRYTOK(s, "NOT ").ok()) {
+        // NOT must be followed by DEFAULT: it is no manhole designation.
+        if (!TRYTOK(s, "DEFA").ok()) return noSelection(s, w);
+        w.sel = S_NOT_DEFAULT;
+        return Step::CONFIRM;
+    }
+    if (w.bySubsystem) return noSelection(s, w);
+    if (TRYTOK(s, "ONLY").ok()) return Step::ONE;
+
+    // The downstream manhole of the conduit leaving the first one.
+    GETTOK(s);
+    bool found = false;
+    int16_t k = 0;
+    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    if (!found) return noSelection(s, w);
+    if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
+    SAY(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));
+    return Step::CANCELLED;
+}
+
+Step confirm(State& s, Work& w) {
+    const std::string notWord = w.sel == S_NOT_DEFAULT ? "NOT" : "   ";
+    const bool yes = CONFRM(
+        s,
+        [&] {
+            if (w.bySubsystem) {
+                SAY(s, bell("ALL " + w.label + " IN SUBSYSTEM " + I(2, w.n)));
+                if (w.sel != S_ALL) {
+                    std::string dflt;
+                    if (w.ICMD == C_INFIL)
+                        dflt = I(10, s.SUBINF[w.n]);
+                    else if (w.ICMD == C_MANNING)
+                        dflt = F(8, 4, s.SUBMAN[w.n]);
+                    else
+                        dflt = F(8, 4, s.SUBFPC[w.n]);
+                    SAY(s, "  WHICH ARE " + notWord + " EQUAL " + dflt);
+                }
+            } else {
+                SAY(s, bell("ALL " + w.label + "FOR CONDUITS UPSTREAM FROM NODE " + A(8, s.UPNODE[w.K1])));
+                if (w.sel != S_ALL)
+                    SAY(s, "  WHICH ARE " + notWord + " EQUAL TO THEIR SUBSYSTEM DEFAULT VALUES");
+            }
+            SAY(s, "  WILL BE CHANGED TO " + (w.ICMD == C_MANNING ? F(8, 4, w.VAL) : F(12, 0, w.VAL)));
+            SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL.");
+        },
+        {"NO  ", "CANC"});
+    return yes ? Step::APPLY : Step::CANCELLED;
+}
+
+Step changeWhole(State& s, Work& w) {
+    const bool yes =
+        CONFRM(s,
+               [&] {
+                   SAY(s, bell(w.label + "FOR WHOLE SYSTEM TO BE CHANGED TO " + G(15, 4, w.VAL)));
+                   SAY(s, " INDICATE YES TO CONFIRM, NO TO CHANGE.");
+               },
+               {"NO  ", "CANC"});
+    if (!yes) return Step::CANCELLED;
+    // Every slot, free slots and root entries too: a slot taken later gets
+    // its own values.
+    for (int k = 1; k <= MAXC; ++k) setValue(s, w, k);
+    SAY(s, " DONE.");
+    SAY(s, "");
+    return Step::ENDED;
+}
+
+Step changeOne(State& s, Work& w) {
+    const int k = w.K1;
+    if (s.DNNODE[k] == BLANK8) {
+        SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A ROOT NODE."));
+        return Step::ENDED;
+    }
+    if (w.ICMD == C_INFIL && s.IPUMP[k] > 0) {
+        SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A FORCE MAIN."));
+        return Step::ENDED;
+    }
+    SAY(s, bell(w.label + "FOR PIPE WHOSE UPSTREAM MANHOLE IS " + A(8, s.UPNODE[k]) + " HAS BEEN"));
+    SAY(s, "  CHANGED TO " + (w.ICMD == C_INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
+    setValue(s, w, k);
+    return Step::ENDED;
+}
+
+// The conduits of the subsystem, or those draining into the manhole, in the
+// analysis order. A manhole's conduits are the positions from the first leaf
+// of its tree part up to the position before its own slot.
+Step apply(State& s, Work& w) {
+    if (s.IREORD == 1) ORDNET(s);
+    int first = 1, last = MAXC;
+    if (!w.bySubsystem) {
+        int m = w.K1;
+        while (s.IUPST[m] != 0) m = s.IUPST[m];
+        first = s.IPOS[m];
+        last = s.IPOS[w.K1] - 1;
+    }
+    for (int p = first; p <= last; ++p) {
+        if (s.IORDER[p] == 0) break;
+        // A root entry (negated) carries no conduit data.
+        if (s.IORDER[p] < 0) continue;
+        const int c = s.IORDER[p];
+        if (w.bySubsystem && s.ISUB[c] != w.n) continue;
+        if (w.sel == S_DEFAULT && !holdsDefault(s, w, c)) continue;
+        if (w.sel == S_NOT_DEFAULT && holdsDefault(s, w, c)) continue;
+        setValue(s, w, c);
+    }
+    SAY(s, " DONE.");
+    SAY(s, "");
+    return Step::ENDED;
+}
+
+}  // namespace
+
+void VALCHG(State& s, int16_t ICMD) {
+    Work w;
+    w.ICMD = ICMD;
+    w.label = VALLAB[ICMD];
+    Step step = Step::VALUE;
+    while (step != Step::ENDED && step != Step::CANCELLED) {
+        switch (step) {
+            case Step::VALUE:
+                step = askValue(s, w);
+                break;
+            case Step::DESIGNATION:
+                step = askDesignation(s, w);
+                break;
+            case Step::SELECTION:
+                step = askSelection(s, w);
+                break;
+            case Step::CONFIRM:
+                step = confirm(s, w);
+                break;
+            case Step::WHOLE:
+                step = changeWhole(s, w);
+                break;
+            case Step::ONE:
+                step = changeOne(s, w);
+                break;
+            case Step::APPLY:
+                step = apply(s, w);
+                break;
+            default:
+                break;
+        }
+    }
+    if (step == Step::CANCELLED) {
+        SAY(s, bell(w.label + " COMMAND CANCELLED."));
+        DISCRD(s);
+    }
+}
+
+}  // namespace gravo
