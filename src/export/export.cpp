@@ -3,6 +3,7 @@
 // error; standard output carries only what was asked for.
 #include "export/export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
