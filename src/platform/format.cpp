@@ -28,7 +28,7 @@ std::string rightJustify(int w, const char* s, std::size_t n) {
     return field;
 }
 
-// A finite positive value as M * 2**E2 with M odd.
+// A finite value above 0 as M * 2**E2 with M odd.
 struct Binary {
     uint64_t m;
     int e2;
@@ -44,8 +44,9 @@ Binary binaryOf(double magnitude) {
         m |= uint64_t{1} << 52;
         e2 = biased - 1075;
     }
-    while ((m & 1) == 0) m >>= 1, ++e2;
-    return {m, e2};
+    // The value is not 0, so neither is m.
+    const int zeros = __builtin_ctzll(m);
+    return {m >> zeros, e2 + zeros};
 }
 
 // Whether the exact value lies half-way between two neighbours that differ
@@ -117,7 +118,7 @@ public:
     char* end() { return data() + size_; }
 
 private:
-    char local_[96];
+    char local_[400];
     std::unique_ptr<char[]> heap_;
     std::size_t size_;
 };
@@ -223,34 +224,28 @@ std::string F(int w, int d, double value) {
     const double magnitude = std::fabs(value);
     if (w <= 23 && magnitude >= POW10[w - 1]) return stars(w);
 
+    uint64_t units = 0;
+    if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
+        // The digits from the right: the decimals, the point, the whole part.
+        char field[64];
+        char* p = field + sizeof field;
+        const bool zero = units == 0;
+        for (int i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+        *--p = '.';
+        // The zero before the point is left out, unless it is the only digit.
+        if (units != 0 || d == 0) {
+            do *--p = static_cast<char>('0' + units % 10);
+            while ((units /= 10) != 0);
+        }
+        if (value < 0 && !zero) *--p = '-';
+        return rightJustify(w, p, field + sizeof field - p);
+    }
+
     // A sign, 309 integer digits at most, the point, d + 1 decimals, a carry.
     Buffer buf(static_cast<std::size_t>(d) + 320);
     char* digits = buf.data() + 2;  // room for a sign and a carry in front
     char* end;
-    uint64_t units = 0;
-    if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
-        // The rounded value in units of the last decimal, with the point put in.
-        char whole[24];
-        char* last = std::to_chars(whole, whole + sizeof whole, units).ptr;
-        const int n = static_cast<int>(last - whole);
-        end = digits;
-        if (n <= d) {
-            *end++ = '0';
-            *end++ = '.';
-            std::memset(end, '0', d - n);
-            end += d - n;
-            std::memcpy(end, whole, n);
-            end += n;
-        } else {
-            std::memcpy(end, whole, n - d);
-            end += n - d;
-            if (d > 0) {
-                *end++ = '.';
-                std::memcpy(end, whole + n - d, d);
-                end += d;
-            }
-        }
-    } else if (isTie(magnitude, -(d + 1))) {
+    if (isTie(magnitude, -(d + 1))) {
         // With d + 1 decimals the value is exact and ends in the 5 of the half.
         end = std::to_chars(digits, buf.end(), magnitude, std::chars_format::fixed, d + 1).ptr - 1;
         if (d == 0) --end;  // no point is left before the dropped 5
