@@ -247,9 +247,8 @@ TEST(Allwet, RealsAreTheNearestToTheirDecimals) {
     }
     std::string file;
     for (const std::string& f : fields) file += f + "\n";
-    ScratchDir dir;
-    dir.write("X.DAT", file);
-    Bench b("", dir.path());
+    Bench b;
+    b.files().files["X.DAT"] = file;
     State& s = b.state();
     s.data = s.fs.openRead("X.DAT");
     for (const std::string& f : fields) {
