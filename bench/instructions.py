@@ -32,6 +32,8 @@ PARTS = [
     ("structure (STRUCT)", "gravo::STRUCT*"),
     ("STORE's records (WRSTOR)", "gravo::WRSTOR*"),
     ("formatter's F, all calls", "gravo::F*(int, int, double)"),
+    # Once session.txt runs an analysis:
+    # ("analysis pass (ANPASS)", "gravo::ANPASS*"),
 ]
 
 

@@ -1,9 +1,10 @@
 // The benchmark network inside the benchmark process: loading it as start-up
-// does, writing it as STORE does, and a whole scripted session without the
-// cost of starting a process.
+// does, writing it as STORE does, the analysis pass over it, and a whole
+// scripted session without the cost of starting a process.
 #include <benchmark/benchmark.h>
 
 #include "control/gravo.h"
+#include "hydraulics/analys.h"
 #include "network/store.h"
 #include "platform/files.h"
 #include "support.h"
@@ -51,10 +52,24 @@ void BM_Store(benchmark::State& st) {
 }
 BENCHMARK(BM_Store)->Unit(benchmark::kMicrosecond);
 
-// The analysis pass goes here once it exists: load the network once, as
-// BM_Store does, settle the analysis type, criteria and peaking factors as
-// RUN would, and time only the pass over the analysis order in the loop.
-// Register it with BENCHMARK(BM_Analysis)->Unit(benchmark::kMicrosecond).
+// The analysis pass of a maximum wet weather RUN over the loaded network,
+// with the data set's own criteria and peaking table: the reset of the
+// results and the pass over the order, which RUN makes after its dialogue.
+// The order is built and the inverts checked once, before.
+void BM_Analysis(benchmark::State& st) {
+    Workdir dir;
+    Session session(dir.path());
+    State& s = session.state();
+    loadNetwork(s);
+    INVCHK(s);
+    s.FIXPF = 0.0f;
+    for (auto _ : st) {
+        ANRSET(s);
+        ANPASS(s, 3);
+        benchmark::DoNotOptimize(s.QTOT.data());
+    }
+}
+BENCHMARK(BM_Analysis)->Unit(benchmark::kMicrosecond);
 
 // The scripted session of sessionScript() on a quiet console: greeting,
 // loading, every command of the script, the stored file written to disk.
