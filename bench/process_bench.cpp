@@ -4,10 +4,20 @@
 // end). Wall-clock time, since the work is done in the child.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "support.h"
 
 namespace gravo::bench {
 namespace {
+
+// The program measured: the one built with the benchmarks, or the one that
+// GRAVO_BENCH_PROGRAM names, to compare two builds on the same machine.
+std::string program() {
+    const char* other = std::getenv("GRAVO_BENCH_PROGRAM");
+    return other && *other ? other : GRAVO_BINARY;
+}
 
 void run(benchmark::State& st, const std::string& program, const std::string& input) {
     Workdir dir;
@@ -24,14 +34,14 @@ BENCHMARK(BM_Process_True)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // GRAVO started and ended at once: its input ends at the greeting.
 void BM_Process_GravoBare(benchmark::State& st) {
-    run(st, GRAVO_BINARY, "");
+    run(st, program(), "");
 }
 BENCHMARK(BM_Process_GravoBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scripted session of sessionScript(): load the 1000-slot network, then
 // each command of the script.
 void BM_Process_Session(benchmark::State& st) {
-    run(st, GRAVO_BINARY, "input");
+    run(st, program(), "input");
 }
 BENCHMARK(BM_Process_Session)->Unit(benchmark::kMillisecond)->UseRealTime();
 
