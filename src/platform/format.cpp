@@ -28,6 +28,17 @@ std::string rightJustify(int w, const char* s, std::size_t n) {
     return field;
 }
 
+// The number of trailing zero bits of X, which is not 0: its lowest set bit
+// times a de Bruijn sequence puts a different pattern in the top six bits
+// for each position.
+int trailingZeros(uint64_t x) {
+    static constexpr int position[64] = {0,  1,  2,  53, 3,  7,  54, 27, 4,  38, 41, 8,  34, 55, 48, 28,
+                                         62, 5,  39, 46, 44, 42, 22, 9,  24, 35, 59, 56, 49, 18, 29, 11,
+                                         63, 52, 6,  26, 37, 40, 33, 47, 61, 45, 43, 21, 23, 58, 17, 10,
+                                         51, 25, 36, 32, 60, 20, 57, 16, 50, 31, 19, 15, 30, 14, 13, 12};
+    return position[((x & (~x + 1)) * 0x022FDD63CC95386Dull) >> 58];
+}
+
 // A finite value above 0 as M * 2**E2 with M odd.
 struct Binary {
     uint64_t m;
@@ -45,7 +56,7 @@ Binary binaryOf(double magnitude) {
         e2 = biased - 1075;
     }
     // The value is not 0, so neither is m.
-    const int zeros = __builtin_ctzll(m);
+    const int zeros = trailingZeros(m);
     return {m >> zeros, e2 + zeros};
 }
 
