@@ -8,8 +8,8 @@ callgrind:
   * /bin/true, the least a process start costs;
   * gravo with its input at an end at once (a bare start of the program);
   * the scripted session of session.txt on the generated network, whole, and
-    again counting only inside the reader, the structure builder, the writer
-    of STORE and the formatter's F.
+    again counting only inside the reader, the structure builder, RUN and its
+    analysis pass, the writer of STORE and the formatter's F.
 
     python3 bench/instructions.py [--build build]
 
@@ -30,10 +30,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PARTS = [
     ("reader (RDFILE)", "gravo::RDFILE*"),
     ("structure (STRUCT)", "gravo::STRUCT*"),
+    ("RUN, whole", "gravo::RUN(*"),
+    ("  the analysis pass (ANPASS)", "gravo::ANPASS*"),
     ("STORE's records (WRSTOR)", "gravo::WRSTOR*"),
     ("formatter's F, all calls", "gravo::F*(int, int, double)"),
-    # Once session.txt runs an analysis:
-    # ("analysis pass (ANPASS)", "gravo::ANPASS*"),
 ]
 
 

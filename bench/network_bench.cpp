@@ -78,6 +78,9 @@ void BM_SessionInProcess(benchmark::State& st) {
     std::string input;
     for (const std::string& line : sessionScript()) input += line + "\n";
     for (auto _ : st) {
+        st.PauseTiming();
+        dir.clean();
+        st.ResumeTiming();
         Session session(dir.path(), input);
         if (RUNGRV(session.state()) != 0) st.SkipWithError("the session did not end normally");
     }

@@ -22,8 +22,12 @@ std::string program() {
 void run(benchmark::State& st, const std::string& program, const std::string& input) {
     Workdir dir;
     const std::string in = input.empty() ? "" : dir.file(input);
-    for (auto _ : st)
+    for (auto _ : st) {
+        st.PauseTiming();
+        dir.clean();
+        st.ResumeTiming();
         if (runProcess(program, dir.path(), in) != 0) st.SkipWithError((program + " failed").c_str());
+    }
 }
 
 // The least a process start costs here.

@@ -38,6 +38,13 @@ Workdir::Workdir() {
     for (const std::string& line : sessionScript()) in << line << '\n';
 }
 
+void Workdir::clean() const {
+    for (const auto& e : fs::directory_iterator(path_)) {
+        const std::string name = e.path().filename().string();
+        if (name != NETWORK && name != "input") fs::remove_all(e.path());
+    }
+}
+
 Workdir::~Workdir() {
     std::error_code ec;
     fs::remove_all(path_, ec);

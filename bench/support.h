@@ -32,6 +32,9 @@ public:
     Workdir& operator=(const Workdir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Removes what a session left (the stored file), so that every run of
+    // the session starts from the same directory.
+    void clean() const;
 
 private:
     std::string path_;

@@ -193,7 +193,11 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     auto locate = [&s]() {
         s.INEWC = 0;
         int col = skipBlanks(s.CARD, s.INEXT);
-        if (col > CARDW) return false;
+        if (col > CARDW) {
+            // The rest of the card is blank: a later search on it starts at its end.
+            s.INEXT = static_cast<int16_t>(CARDW + 1);
+            return false;
+        }
         s.IBEG = static_cast<int16_t>(col);
         const char* card = s.CARD.data();
         while (col <= CARDW && card[col - 1] != ' ') ++col;
