@@ -4,6 +4,7 @@
 #include "network/store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -39,6 +40,37 @@ std::string widenF(int w, int d, double value) {
 
 // The value the reader takes from a written number field.
 float readBack(const std::string& field) {
+    // A field as F writes it (blanks, an optional sign, digits with a point)
+    // of at most 15 significant digits and 22 decimals is the quotient of two
+    // exact doubles, which one division rounds as strtod does; anything else
+    // goes to strtod.
+    const char* f = field.data();
+    const std::size_t n = field.size();
+    std::size_t i = 0;
+    while (i < n && f[i] == ' ') ++i;
+    const bool negative = i < n && f[i] == '-';
+    if (negative) ++i;
+    uint64_t m = 0;
+    int digits = 0, significant = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = f[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        ++digits;
+        if (significant > 0 || c != '0') ++significant;
+        if (point) ++decimals;
+        if (significant <= 15) m = m * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (i == n && digits > 0 && significant <= 15 && decimals <= 22) {
+        double scale = 1.0;  // 10**decimals, exact
+        for (int k = 0; k < decimals; ++k) scale *= 10.0;
+        const double v = static_cast<double>(m) / scale;
+        return static_cast<float>(negative ? -v : v);
+    }
     return static_cast<float>(std::strtod(field.c_str(), nullptr));
 }
 
