@@ -51,6 +51,12 @@ void checkRoundTrip(State& s) {
     for (int k = 1; k <= MAXC; ++k) {
         const int sub = s.ISUB[k];
         if (s.DNNODE[k] == BLANK8 || sub < 1 || sub > MAXSUB) continue;
+        // A gravity conduit that does not fall (REVISE may leave one) is a
+        // force main of 1 per day when a data file is read.
+        if (s.SLOPE[k] <= 0.0f && s.IPUMP[k] <= 0) {
+            s.IPUMP[k] = 1;
+            s.INFILT[k] = 0;
+        }
         if (s.INFILT[k] <= 0 && s.IPUMP[k] <= 0) s.INFILT[k] = s.SUBINF[sub];
         if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
         if (!(s.XMANN[k] > 0.0f && s.XMANN[k] <= 0.08f)) s.XMANN[k] = s.SUBMAN[sub];
