@@ -44,15 +44,16 @@ void checkTables(const State& s) {
 
 void checkRoundTrip(State& s) {
     Run again("");
-    // What a data file cannot hold: an infiltration rate below 1, or a
-    // negative flow per capita, in a subsystem whose default differs loads
-    // back as the default (the data-file guide says so). Everything else
+    // What a data file cannot hold: an infiltration rate below 1, a
+    // negative flow per capita or a Manning coefficient outside (0, 0.08]
+    // loads back as the subsystem's default (the data-file guide says so). Everything else
     // must come back as it was.
     for (int k = 1; k <= MAXC; ++k) {
         const int sub = s.ISUB[k];
         if (s.DNNODE[k] == BLANK8 || sub < 1 || sub > MAXSUB) continue;
         if (s.INFILT[k] <= 0 && s.IPUMP[k] <= 0) s.INFILT[k] = s.SUBINF[sub];
         if (s.FPC[k] < 0.0f) s.FPC[k] = s.SUBFPC[sub];
+        if (!(s.XMANN[k] > 0.0f && s.XMANN[k] <= 0.08f)) s.XMANN[k] = s.SUBMAN[sub];
     }
     // A peaking table is stored up to its first factor that is not above 0;
     // the points from there on load as those of the start-up table.

@@ -262,13 +262,11 @@ std::string firstCard(State& s, int k) {
     join(rec, fall);
     join(rec, xsec);
     // A coefficient the reader does not take as one (0 or less, or above
-    // 0.08) can only be the subsystem's default, which the reader copies in
-    // unchecked: written on the card it would be read as a length, or refused.
-    // Left off, it is the default again.
+    // 0.08) comes from a subsystem default, which the reader copies in
+    // unchecked. Written on the card it would be read as a length, or
+    // refused; left off, the conduit takes its subsystem's default again.
     const float mann = s.XMANN[k];
-    const int sub = s.ISUB[k];
-    const bool takenAsManning = mann > 0.0f && mann <= 0.08f;
-    if (takenAsManning || sub < 1 || sub > MAXSUB || mann != s.SUBMAN[sub]) join(rec, fitF(6, 4, mann));
+    if (mann > 0.0f && mann <= 0.08f) join(rec, fitF(6, 4, mann));
     join(rec, length);
     padTo(rec, 80);
     return rec;

@@ -511,6 +511,11 @@ TEST(Wrstor, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
         {"so is a default of 0",
          [](State& s) { s.SUBMAN[1] = s.XMANN[1] = 0.0f; },
          {"MANN       1  .00000", "MH1 OUT 100.00 99.00 CIRC 12 100 "}},
+        {"one that is no longer the default is left off too, never read as a length",
+         [](State& s) {
+             s.XMANN[1] = 100.0f;  // the default when the conduit was read; a later card changed it
+         },
+         {"MH1 OUT 100.00 99.00 CIRC 12 100 "}},
         {"a coefficient of 0.08 is one, even where the default is not",
          [](State& s) {
              s.SUBMAN[1] = 2.0f;

@@ -1,0 +1,98 @@
+// The CSV table of the analysis results: a header row whose column names
+// carry the data set's units, then a row per conduit in analysis order.
+#include "export/csv.h"
+
+#include <cmath>
+#include <vector>
+
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// The name as it is typed: without the blanks that right-justify it.
+std::string trimmed(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return trimRight(name.substr(first));
+}
+
+// A field quoted when it holds a comma, a quote or a line break, its quotes
+// doubled.
+std::string field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string whole(long value) {
+    return trimmed(I(24, value));
+}
+
+std::string record(const std::vector<std::string>& fields) {
+    std::string rec;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) rec += ',';
+        rec += field(fields[i]);
+    }
+    return rec + "\r";  // the line end adds the LF
+}
+
+}  // namespace
+
+std::string EXSTAT(const State& s, int K) {
+    if (s.CAPOLD[K] != s.CAPNEW[K]) return s.CAPNEW[K] > 0.0f ? "redesigned" : "over-500";
+    if (s.IPUMP[K] > 0) return "force-main";
+    if (s.CAPOLD[K] <= 0.0f) return "no-capacity";
+    return "ok";
+}
+
+std::string DECML(int D, double value) {
+    if (!std::isfinite(value)) return std::string();
+    // The report's own rounding, in a field wide enough for any float.
+    std::string f = trimmed(F(64, D, value));
+    if (f.empty() || f[0] == '*') return std::string();
+    if (f[0] == '.') f = "0" + f;
+    if (f.compare(0, 2, "-.") == 0) f = "-0" + f.substr(1);
+    if (f.back() == '.') f.pop_back();  // no decimals: a whole number
+    return f;
+}
+
+bool EXCSV(State& s, OutFile& out) {
+    if (s.IREORD != 0) ORDNET(s);
+    const bool metricLength = s.IUNITS[2] == 2;
+    const std::string size = s.IUNITS[3] == 2 ? "_cm" : "_in";
+    const std::string length = metricLength ? "_m" : "_ft";
+    const std::string flow = s.IUNITS[5] == 2 ? "_lps" : "_cfs";
+    const std::string speed = metricLength ? "_mps" : "_fps";
+    if (!out.writeLine(
+            record({"upnode", "dnnode", "isub", "shape", "rise" + size, "span" + size, "bot" + size,
+                    "length" + length, "slope", "xmann", "qtot" + flow, "capold" + flow, "capnew" + flow,
+                    "vel" + speed, "newdim_pct", "popt", "status"})))
+        return false;
+
+    for (int m = 1; m <= NORDER; ++m) {
+        const int k = s.IORDER[m];
+        if (k == 0) break;
+        if (k < 0) continue;  // a root entry
+        const std::string status = EXSTAT(s, k);
+        const bool enlarged = status == "redesigned" || status == "over-500";
+        const int shape = s.ISHAPE[k];
+        const std::string shapeName = shape >= 1 && shape <= NSHAPE ? trimRight(s.SHAPNM[shape]) : "";
+        if (!out.writeLine(record({trimmed(s.UPNODE[k]), trimmed(s.DNNODE[k]), whole(s.ISUB[k]), shapeName,
+                                   whole(s.RISE[k]), whole(s.SPAN[k]), whole(s.BOT[k]), whole(s.LENGTH[k]),
+                                   DECML(4, s.SLOPE[k]), DECML(4, s.XMANN[k]), DECML(2, s.QTOT[k]),
+                                   DECML(2, s.CAPOLD[k]), DECML(2, s.CAPNEW[k]), DECML(2, s.VEL[k]),
+                                   whole(enlarged ? s.NEWDIM[k] : 0), DECML(0, s.POPT[k]), status})))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace gravo

@@ -1,0 +1,270 @@
+// gravo-export: the command line, the load, the analysis and the writing of
+// the outputs. Messages go to the console, which main() binds to standard
+// error; standard output carries only what was asked for.
+#include "export/export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "core/finish.h"
+#include "core/output.h"
+#include "export/csv.h"
+#include "export/svg.h"
+#include "hydraulics/analys.h"
+#include "hydraulics/unitcrit.h"
+#include "network/rdfile.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// Standard output as an output file: the lines go out as they are written
+// and commit() flushes and says whether all of it went out.
+class StreamOut : public OutFile {
+public:
+    explicit StreamOut(std::ostream& out) : out_(out) {}
+    bool writeLine(const std::string& line) override {
+        out_ << line << '\n';
+        return static_cast<bool>(out_);
+    }
+    bool commit() override {
+        out_.flush();
+        return static_cast<bool>(out_);
+    }
+
+private:
+    std::ostream& out_;
+};
+
+// A message of gravo-export itself, on the console.
+void tell(State& s, const std::string& text) {
+    SAY(s, " " + EXPNAM + ": " + text);
+}
+
+bool analysisWord(const std::string& word, int16_t& type) {
+    const char* const WORDS[] = {"avg-dry", "max-dry", "max-wet"};
+    for (int16_t t = 1; t <= 3; ++t)
+        if (word == WORDS[t - 1]) {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
+// A factor is a finite number above 0, written in full.
+bool factor(const std::string& text, float& f) {
+    if (text.empty() || text.find_first_of(" \t\n") != std::string::npos) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3.0e38) return false;
+    f = static_cast<float>(v);
+    return f > 0.0f;
+}
+
+// Writes one output: NAME "-" is standard output; a file replaces an older
+// one only when it is complete.
+bool writeOut(State& s, const std::string& name, std::ostream& out, bool (*write)(State&, OutFile&)) {
+    if (name == "-") {
+        StreamOut stream(out);
+        if (write(s, stream) && stream.commit()) return true;
+        tell(s, "cannot write to standard output");
+        return false;
+    }
+    std::unique_ptr<OutFile> file = s.fs.openWrite(name);
+    if (file && write(s, *file) && file->commit()) return true;
+    tell(s, "cannot write " + name);
+    return false;
+}
+
+void help(std::ostream& out) {
+    out << EXUSE << "\n"
+        << "Loads a GRAVO data file, analyses it and writes the results.\n"
+        << "  --analysis TYPE       avg-dry, max-dry or max-wet (the default) weather flow\n"
+        << "  --peaking-factor F    one fixed peaking factor for every conduit, in place of\n"
+        << "                        the data set's peaking table or equation\n"
+        << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
+        << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
+        << "  --help, --version     this text, the version\n"
+        << "With neither --csv nor --svg the CSV goes to standard output. Exit status 0 when\n"
+        << "everything was written, 1 when the data file did not load or an output could not\n"
+        << "be written, 2 for a faulty command line.\n";
+}
+
+}  // namespace
+
+bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
+    args = ExportArgs{};
+    std::vector<std::string> files;
+    bool typed = false, fixed = false, csv = false, svg = false, options = true;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options = false;
+            continue;
+        }
+        if (arg.compare(0, 2, "--") != 0) {
+            why = "unknown option " + arg + " (a data file whose name begins with - follows --)";
+            return false;
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        if (name == "--help" || name == "--version") {
+            if (eq != std::string::npos) {
+                why = name + " takes no value";
+                return false;
+            }
+            (name == "--help" ? args.help : args.version) = true;
+            return true;
+        }
+        bool* seen = name == "--analysis"         ? &typed
+                     : name == "--peaking-factor" ? &fixed
+                     : name == "--csv"            ? &csv
+                     : name == "--svg"            ? &svg
+                                                  : nullptr;
+        if (!seen) {
+            why = "unknown option " + name;
+            return false;
+        }
+        if (*seen) {
+            why = name + " given twice";
+            return false;
+        }
+        *seen = true;
+        std::string value;
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < argv.size()) {
+            value = argv[++i];
+        } else {
+            why = name + " needs a value";
+            return false;
+        }
+        if (name == "--analysis" && !analysisWord(value, args.IANTYP)) {
+            why = "--analysis must be avg-dry, max-dry or max-wet, not " + value;
+            return false;
+        }
+        if (name == "--peaking-factor" && !factor(value, args.FIXED)) {
+            why = "--peaking-factor must be a number above 0, not " + value;
+            return false;
+        }
+        if ((name == "--csv" || name == "--svg") && value.empty()) {
+            why = name + " needs a file name";
+            return false;
+        }
+        if (name == "--csv") args.csv = value;
+        if (name == "--svg") args.svg = value;
+    }
+    if (files.size() != 1) {
+        why = files.empty() ? "no data file named" : "more than one data file named";
+        return false;
+    }
+    args.data = files[0];
+    if (fixed && args.IANTYP == 1) {
+        why = "--peaking-factor does not apply to avg-dry, which is never peaked";
+        return false;
+    }
+    if (!csv && !svg) args.csv = "-";
+    if (args.csv == args.svg) {
+        why = "--csv and --svg name the same output";
+        return false;
+    }
+    const auto replacesData = [&](const std::string& out) {
+        return !out.empty() && out != "-" && out == args.data;
+    };
+    if (replacesData(args.csv) || replacesData(args.svg)) {
+        why = "an output cannot replace the data file " + args.data;
+        return false;
+    }
+    return true;
+}
+
+bool EXLOAD(State& s, const std::string& name) {
+    s.data = s.fs.openRead(name);
+    if (!s.data) {
+        tell(s, "cannot read " + name);
+        return false;
+    }
+    s.FILENM = A(20, "");
+    s.FILENM.replace(0, std::min<std::size_t>(name.size(), 20), name.substr(0, 20));
+    RDFILE(s);
+    SAY(s, " ");
+    CRITLS(s, LUCON);
+    STRUCT(s, s.NCOND);
+    s.IREORD = 1;
+    s.data.reset();
+    return true;
+}
+
+void EXRUN(State& s, int16_t IANTYP, float FIXED) {
+    if (s.IREORD != 0) INVCHK(s);
+    s.IREORD = 0;
+    s.FIXPF = 0.0f;
+    if (IANTYP == 1) {
+        // Average dry weather flow is not peaked.
+        s.FIXPF = 1.0f;
+    } else if (FIXED > 0.0f) {
+        // FIXED shows the flat curve of the factor, which YES then stores.
+        s.FIXPF = FIXED;
+        if (!s.PKEQN) {
+            for (int i = 1; i <= NPEAK; ++i) s.PKPOP[i] = s.PKFAC[i] = 0.0f;
+            s.PKPOP[2] = 500000.0f;
+            s.PKFAC[1] = s.PKFAC[2] = FIXED;
+        }
+    } else {
+        // YES keeps the points shown: up to the last with a factor, or the
+        // six coefficients of an equation.
+        int count = 6;
+        if (!s.PKEQN) {
+            for (int i = NPEAK; i >= 1; --i)
+                if (s.PKFAC[i] != 0.0f) {
+                    count = i;
+                    break;
+                }
+        }
+        for (int i = count + 1; i <= NPEAK; ++i) s.PKPOP[i] = s.PKFAC[i] = 0.0f;
+    }
+    ANRSET(s);
+    ANPASS(s, IANTYP);
+    s.IRUN = IANTYP;
+}
+
+int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
+    ExportArgs args;
+    std::string why;
+    if (!EXARGS(argv, args, why)) {
+        tell(s, why);
+        SAY(s, " " + EXUSE);
+        return EXIT_USAGE;
+    }
+    if (args.help) {
+        help(out);
+        out.flush();
+        return out ? EXIT_NORMAL : EXIT_FATAL;
+    }
+    if (args.version) {
+        out << EXPVER << "\n";
+        out.flush();
+        return out ? EXIT_NORMAL : EXIT_FATAL;
+    }
+    try {
+        if (!EXLOAD(s, args.data)) return EXIT_FATAL;
+    } catch (const ProgramEnd&) {
+        // A fatal stop while loading: its message is out, nothing is written.
+        return EXIT_FATAL;
+    }
+    EXRUN(s, args.IANTYP, args.FIXED);
+    bool ok = true;
+    if (!args.csv.empty()) ok = writeOut(s, args.csv, out, EXCSV) && ok;
+    if (!args.svg.empty()) ok = writeOut(s, args.svg, out, EXSVG) && ok;
+    return ok ? EXIT_NORMAL : EXIT_FATAL;
+}
+
+}  // namespace gravo

@@ -1,0 +1,65 @@
+// gravo-export: loads a data file as GRAVO's start-up does, runs one analysis
+// as RUN does when its criteria and peaking factors are confirmed, and writes
+// the results as CSV and the network as an SVG schematic. Its main() is
+// export_main.cpp; nothing in GRAVO itself uses this module.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+namespace gravo {
+
+// Exit statuses of gravo-export beside EXIT_NORMAL and EXIT_FATAL (a data
+// file that did not load, or an output that could not be written).
+constexpr int EXIT_USAGE = 2;
+
+const std::string EXPNAM = "gravo-export";
+const std::string EXPVER = "gravo-export 1.0";
+const std::string EXUSE =
+    "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
+    "DATAFILE";
+
+// What the command line asked for.
+struct ExportArgs {
+    int16_t IANTYP = 3;    // 1 average dry, 2 maximum dry, 3 maximum wet weather
+    float FIXED = 0.0f;    // fixed peaking factor; 0 = the peaking table or equation
+    std::string csv;       // CSV file; "-" = standard output; empty = none
+    std::string svg;       // SVG file; "-" = standard output; empty = none
+    std::string data;      // the data file
+    bool help = false;     // --help: print the usage and stop
+    bool version = false;  // --version: print the version and stop
+};
+
+// Reads the arguments after the program name. Options may be written
+// "--csv FILE" or "--csv=FILE"; "--" ends the options. With neither --csv
+// nor --svg the CSV goes to standard output. False with a one-line reason in
+// WHY when the command line is not usable: an unknown or repeated option, a
+// missing or faulty value, no data file or more than one, a peaking factor
+// with average dry weather (which is never peaked), both outputs on standard
+// output or on one file, or an output named like the data file.
+bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
+
+// Loads the data file NAME as start-up does: the reader, the criteria listing
+// and the structure, their messages on the console. False, with a message,
+// when there is no such file or it cannot be read; a fatal stop of the
+// reader or of the structure ends the run through FINISH.
+bool EXLOAD(State& s, const std::string& name);
+
+// The analysis of RUN when the criteria in force are confirmed with YES and
+// so are the peaking factors, or FIXED with factor FIXED (above 0) is typed
+// and then YES: the peaking table is stored as RUN stores it, FIXPF set, and
+// the pass run for IANTYP; IRUN := IANTYP. The invert warnings and the
+// pass's own messages go to the console, RUN's prompts and listings do not.
+// A fixed factor with a peaking equation in force (which RUN offers no FIXED
+// for) applies to every conduit and leaves the equation as it is.
+void EXRUN(State& s, int16_t IANTYP, float FIXED);
+
+// The whole program over the state's console (standard error) and files,
+// with OUT as standard output: returns the exit status.
+int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out);
+
+}  // namespace gravo

@@ -1,0 +1,369 @@
+// The SVG schematic of the network. The layout comes from the analysis order:
+// a manhole's column is its number of conduits from the outfall (the outfall
+// on the right), and the rows are handed out to the upstream ends in
+// analysis order, every other manhole taking the row of its upstream conduit
+// with the largest design flow. As each tree and each branch of it then
+// holds a band of rows of its own, and every conduit joins two neighbouring
+// columns, no two conduits cross. A big network makes a big picture: the
+// spacing never shrinks, so a browser scrolls it.
+#include "export/svg.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "export/csv.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+constexpr double DX = 48.0;      // between columns
+constexpr double DY = 20.0;      // between rows
+constexpr double LEFT = 40.0;    // left of the farthest column: half a label and more
+constexpr double TOP = 136.0;    // the first row, below the title and the legend
+constexpr double RIGHT = 110.0;  // right of the outfalls: their names
+constexpr double BOTTOM = 30.0;
+constexpr double LABEL = 10.0;  // font size of a manhole name
+constexpr double CHARW = 6.0;   // width of a character of it (monospace, 0.6 em)
+
+// The colour classes in legend order, with their legend texts.
+struct Legend {
+    const char* cls;
+    const char* text;
+};
+const Legend LEGEND[] = {
+    {"flow-low", "below 0.8"},    {"flow-near", "0.8 to 1.0"}, {"flow-over", "above 1.0 (no capacity)"},
+    {"redesigned", "redesigned"}, {"over-500", "over 500 %"},  {"force-main", "force main"},
+};
+
+constexpr double LEGEND_CHARW = 6.6;                          // width of a character of the legend (11 px)
+constexpr double LEGEND_X = 20.0 + 24 * LEGEND_CHARW + 12.0;  // after "design flow / capacity:"
+
+// Where the legend entry after the given one starts.
+double legendNext(double x, const Legend& e) {
+    return x + 34.0 + std::string(e.text).size() * LEGEND_CHARW + 18.0;
+}
+
+// The picture is at least as wide as its title (16 px) and its legend.
+double minWidth(const State& s) {
+    double x = LEGEND_X;
+    for (const Legend& e : LEGEND) x = legendNext(x, e);
+    return std::max(x, 20.0 + trimRight(s.TITLE).size() * 9.6 + 20.0);
+}
+
+const char* const STYLE[] = {
+    "svg{font-family:monospace;background:#ffffff}",
+    ".conduit,.swatch{fill:none;stroke-linecap:round}",
+    ".flow-low{stroke:#1a9850}",
+    ".flow-near{stroke:#e6a100}",
+    ".flow-over{stroke:#d7191c}",
+    ".redesigned{stroke:#7b3294}",
+    ".over-500{stroke:#000000}",
+    ".force-main{stroke:#2c7bb6;stroke-dasharray:6 3}",
+    ".manhole{fill:#ffffff;stroke:#333333;stroke-width:1}",
+    ".outfall{fill:#333333}",
+    // A white halo keeps a name readable where conduits pass under it.
+    ".label,.outfall-label{paint-order:stroke;stroke:#ffffff;stroke-width:3px;stroke-linejoin:round}",
+    ".label{font-size:10px;text-anchor:middle;fill:#333333}",
+    ".outfall-label{font-size:11px;font-weight:bold;fill:#000000}",
+    ".title{font-size:16px;font-weight:bold}",
+    ".subtitle{font-size:12px}",
+    ".legend{font-size:11px}",
+};
+
+// Writes records until the first failure; ok tells whether all went out.
+struct Writer {
+    OutFile& out;
+    bool ok = true;
+    void line(const std::string& rec) {
+        if (ok) ok = out.writeLine(rec);
+    }
+};
+
+std::string num(double v) {
+    return DECML(1, v);
+}
+
+std::string attr(const std::string& name, double v) {
+    return " " + name + "=\"" + num(v) + "\"";
+}
+
+std::string trimmed(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
+}
+
+// The valid UTF-8 sequence at P: its length, or 0 when there is none or it
+// encodes a character XML does not allow.
+std::size_t utf8At(const std::string& t, std::size_t p) {
+    const auto b = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0u; };
+    const unsigned c = b(p);
+    std::size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (b(p + 1) < lo || b(p + 1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (b(p + i) < 0x80 || b(p + i) > 0xBF) return 0;
+    // U+FFFE and U+FFFF are not characters.
+    if (c == 0xEF && b(p + 1) == 0xBF && b(p + 2) >= 0xBE) return 0;
+    return n;
+}
+
+std::string hexRef(unsigned c) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("&#x") + digits[c >> 4] + digits[c & 15] + ";";
+}
+
+// The size of a conduit as a line width: thicker for larger conduits.
+double width(const State& s, int k) {
+    const double inches = s.RISE[k] * s.CONV[s.IUNITS[3]][3];
+    return std::clamp(1.0 + inches / 8.0, 1.5, 8.0);
+}
+
+std::string analysisText(const State& s) {
+    const char* const TYPE[] = {"NO ANALYSIS", "AVERAGE DRY WEATHER FLOW", "MAXIMUM DRY WEATHER FLOW",
+                                "MAXIMUM WET WEATHER FLOW"};
+    std::string text = TYPE[s.IRUN >= 1 && s.IRUN <= 3 ? s.IRUN : 0];
+    if (s.IRUN > 1 && s.FIXPF > 0.0f) text += ", FIXED PEAKING FACTOR OF " + trimmed(G(10, 3, s.FIXPF));
+    return text;
+}
+
+// Where every slot of the analysis order is drawn.
+struct Layout {
+    std::vector<int16_t> order;  // IORDER up to its end, root entries negated
+    std::vector<double> x, y;    // per slot
+    double width = 0.0, height = TOP + BOTTOM;
+};
+
+Layout layout(const State& s) {
+    Layout l;
+    for (int m = 1; m <= NORDER && s.IORDER[m] != 0; ++m) l.order.push_back(s.IORDER[m]);
+    std::vector<int> depth(MAXC + 1, 0);
+    std::vector<double> row(MAXC + 1, 0.0);
+    // Backwards, every slot comes after the one it discharges into.
+    int deepest = 0;
+    for (auto it = l.order.rbegin(); it != l.order.rend(); ++it) {
+        const int k = *it < 0 ? -*it : *it;
+        depth[k] = *it < 0 ? 0 : depth[s.ITO[k]] + 1;
+        deepest = std::max(deepest, depth[k]);
+    }
+    double next = 0.0;
+    for (int16_t e : l.order) {
+        const int k = e < 0 ? -e : e;
+        int main = 0;
+        for (int j = s.IUPST[k]; j > 0; j = s.ISIB[j])
+            if (main == 0 || s.QTOT[j] > s.QTOT[main]) main = j;
+        if (main == 0) {
+            row[k] = next;
+            next += 1.0;
+        } else {
+            row[k] = row[main];
+        }
+        if (e < 0) next += 1.0;  // a free row between trees
+    }
+    l.x.assign(MAXC + 1, 0.0);
+    l.y.assign(MAXC + 1, 0.0);
+    for (int16_t e : l.order) {
+        const int k = e < 0 ? -e : e;
+        l.x[k] = LEFT + (deepest - depth[k]) * DX;
+        l.y[k] = TOP + row[k] * DY;
+    }
+    l.width = std::max(minWidth(s), LEFT + deepest * DX + RIGHT);
+    l.height = TOP + std::max(0.0, next - 1.0) * DY + BOTTOM;
+    return l;
+}
+
+void header(const State& s, const Layout& l, Writer& w) {
+    w.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    w.line("<svg xmlns=\"http://www.w3.org/2000/svg\"" + attr("width", l.width) + attr("height", l.height) +
+           " viewBox=\"0 0 " + num(l.width) + " " + num(l.height) + "\">");
+    w.line("<style>");
+    for (const char* rule : STYLE) w.line(rule);
+    w.line("</style>");
+    w.line("<rect x=\"0\" y=\"0\"" + attr("width", l.width) + attr("height", l.height) +
+           " fill=\"#ffffff\"/>");
+    w.line("<text class=\"title\" x=\"20\" y=\"30\">" + XMLTXT(trimRight(s.TITLE)) + "</text>");
+    w.line("<text class=\"subtitle\" x=\"20\" y=\"52\">" + XMLTXT(analysisText(s)) + "</text>");
+
+    // The legend: a sample line of each colour with its name.
+    w.line("<g class=\"legend\">");
+    w.line("<text x=\"20\" y=\"80\">design flow / capacity:</text>");
+    double x = LEGEND_X;
+    for (const Legend& e : LEGEND) {
+        w.line("<line class=\"swatch " + std::string(e.cls) + "\"" + attr("x1", x) + attr("y1", 76.0) +
+               attr("x2", x + 28.0) + attr("y2", 76.0) + " stroke-width=\"4\"/>");
+        w.line("<text" + attr("x", x + 34.0) + " y=\"80\">" + XMLTXT(e.text) + "</text>");
+        x = legendNext(x, e);
+    }
+    w.line("<text x=\"20\" y=\"100\">line width: conduit size; hover over a line for its figures</text>");
+    w.line("</g>");
+}
+
+void conduits(const State& s, const Layout& l, Writer& w) {
+    const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
+    w.line("<g class=\"conduits\">");
+    for (int16_t e : l.order) {
+        if (e < 0) continue;
+        const int k = e;
+        const int to = s.ITO[k];
+        const std::string tip = trimmed(s.UPNODE[k]) + " to " + trimmed(s.DNNODE[k]) + ": " + EXSTAT(s, k) +
+                                ", design flow " + DECML(2, s.QTOT[k]) + ", capacity " +
+                                DECML(2, s.CAPOLD[k]) + flow;
+        w.line("<line class=\"conduit " + EXCLAS(s, k) + "\" data-up=\"" + XMLTXT(trimmed(s.UPNODE[k])) +
+               "\" data-down=\"" + XMLTXT(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) +
+               attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]) +
+               attr("stroke-width", width(s, k)) + "><title>" + XMLTXT(tip) + "</title></line>");
+    }
+    w.line("</g>");
+}
+
+// Manholes as rings, outfalls as squares; each names itself on hover.
+void manholes(const State& s, const Layout& l, Writer& w) {
+    w.line("<g class=\"manholes\">");
+    for (int16_t e : l.order) {
+        const int k = e < 0 ? -e : e;
+        const std::string tip = "<title>" + XMLTXT(trimmed(s.UPNODE[k])) + "</title>";
+        if (e < 0)
+            w.line("<rect class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
+                   " width=\"8\" height=\"8\">" + tip + "</rect>");
+        else
+            w.line("<circle class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) + " r=\"2.5\">" +
+                   tip + "</circle>");
+    }
+    w.line("</g>");
+}
+
+// The names: outfalls first, then junctions, then upstream ends, then the
+// rest, each shown unless it would overlap one shown before it.
+void labels(const State& s, const Layout& l, Writer& w) {
+    std::vector<int> slot;
+    for (int rank = 0; rank < 4; ++rank) {
+        for (int16_t e : l.order) {
+            const int k = e < 0 ? -e : e;
+            int upstream = 0;
+            for (int j = s.IUPST[k]; j > 0; j = s.ISIB[j]) ++upstream;
+            const int r = e < 0 ? 0 : upstream >= 2 ? 1 : upstream == 0 ? 2 : 3;
+            if (r == rank) slot.push_back(e);
+        }
+    }
+    std::vector<LabelBox> boxes;
+    for (int e : slot) {
+        const int k = e < 0 ? -e : e;
+        // A little room on either side, so that names never run together.
+        const double wide = trimmed(s.UPNODE[k]).size() * (e < 0 ? 6.6 : CHARW) + 4.0;
+        if (e < 0)
+            boxes.push_back({l.x[k] + 8.0, l.y[k] - 8.0, l.x[k] + 8.0 + wide, l.y[k] + 6.0});
+        else
+            boxes.push_back({l.x[k] - wide / 2.0, l.y[k] - 5.0 - LABEL, l.x[k] + wide / 2.0, l.y[k] - 3.0});
+    }
+    const std::vector<bool> shown = EXTHIN(boxes);
+    w.line("<g class=\"labels\">");
+    for (std::size_t i = 0; i < slot.size(); ++i) {
+        if (!shown[i]) continue;
+        const int e = slot[i];
+        const int k = e < 0 ? -e : e;
+        const std::string name = XMLTXT(trimmed(s.UPNODE[k]));
+        if (e < 0)
+            w.line("<text class=\"outfall-label\"" + attr("x", l.x[k] + 8.0) + attr("y", l.y[k] + 4.0) + ">" +
+                   name + "</text>");
+        else
+            w.line("<text class=\"label\"" + attr("x", l.x[k]) + attr("y", l.y[k] - 5.0) + ">" + name +
+                   "</text>");
+    }
+    w.line("</g>");
+}
+
+}  // namespace
+
+std::string EXCLAS(const State& s, int K) {
+    const std::string status = EXSTAT(s, K);
+    if (status == "no-capacity") return "flow-over";
+    if (status != "ok") return status;
+    const float ratio = s.QTOT[K] / s.CAPOLD[K];
+    if (ratio < 0.8f) return "flow-low";
+    return ratio <= 1.0f ? "flow-near" : "flow-over";
+}
+
+std::vector<bool> EXTHIN(const std::vector<LabelBox>& boxes) {
+    std::vector<bool> shown(boxes.size(), false);
+    std::vector<LabelBox> kept;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const LabelBox& b = boxes[i];
+        bool clear = true;
+        for (const LabelBox& k : kept)
+            if (b.x0 < k.x1 && k.x0 < b.x1 && b.y0 < k.y1 && k.y0 < b.y1) {
+                clear = false;
+                break;
+            }
+        if (clear) {
+            kept.push_back(b);
+            shown[i] = true;
+        }
+    }
+    return shown;
+}
+
+std::string XMLTXT(const std::string& text) {
+    std::string out;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const unsigned char c = static_cast<unsigned char>(text[p]);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
+            case '"':
+                out += "&quot;";
+                continue;
+            case '\'':
+                out += "&apos;";
+                continue;
+            default:
+                break;
+        }
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F && utf8At(text, p) == 0)) {
+            out += ' ';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t n = utf8At(text, p)) {
+            out += text.substr(p, n);
+            p += n - 1;
+        } else {
+            out += hexRef(c);
+        }
+    }
+    return out;
+}
+
+bool EXSVG(State& s, OutFile& out) {
+    if (s.IREORD != 0) ORDNET(s);
+    const Layout l = layout(s);
+    Writer w{out};
+    header(s, l, w);
+    conduits(s, l, w);
+    manholes(s, l, w);
+    labels(s, l, w);
+    w.line("</svg>");
+    return w.ok;
+}
+
+}  // namespace gravo

@@ -1,0 +1,617 @@
+// gravo-export in process: its command line, the loading messages it shares
+// with GRAVO, the analysis it shares with RUN, its exit statuses and every way
+// an output can fail. The built program and the parsing of its CSV and SVG by
+// standard readers are in export_cli_test.py.
+#include "export/export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "export/csv.h"
+#include "export/svg.h"
+#include "hydraulics/run.h"
+#include "platform/format.h"
+#include "report/batch.h"
+#include "support/fakes.h"
+#include "support/roundtrip.h"
+#include "support/session.h"
+#include "support/verify.h"
+
+namespace gravo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bench;
+using Files = std::map<std::string, std::string>;
+
+std::string example() {
+    return test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT");
+}
+
+// A run of gravo-export on files held in memory.
+struct Export {
+    Bench bench;
+    std::ostringstream out;  // standard output
+    int status = -1;
+
+    explicit Export(std::map<std::string, std::string> files = {{"EXAMPLE.DAT", example()}}) {
+        bench.files().files = std::move(files);
+    }
+    int operator()(const std::vector<std::string>& argv) {
+        status = EXMAIN(bench.state(), argv, out);
+        return status;
+    }
+    std::string err() const { return bench.out(); }
+    std::map<std::string, std::string>& files() { return bench.files().files; }
+};
+
+TEST(Exargs, ReadsTheCommandLine) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        int16_t type;
+        float fixed;
+        const char* csv;
+        const char* svg;
+    };
+    const Case cases[] = {
+        {"defaults: maximum wet weather, CSV on standard output", {"NET.DAT"}, 3, 0.0f, "-", ""},
+        {"each analysis word", {"--analysis", "avg-dry", "NET.DAT"}, 1, 0.0f, "-", ""},
+        {"the value after =", {"--analysis=max-dry", "NET.DAT"}, 2, 0.0f, "-", ""},
+        {"a fixed factor", {"--peaking-factor", "2.5", "NET.DAT"}, 3, 2.5f, "-", ""},
+        {"an SVG alone writes no CSV", {"--svg", "N.SVG", "NET.DAT"}, 3, 0.0f, "", "N.SVG"},
+        {"both, the data file first",
+         {"NET.DAT", "--csv", "N.CSV", "--svg=N.SVG"},
+         3,
+         0.0f,
+         "N.CSV",
+         "N.SVG"},
+        {"CSV to standard output beside an SVG",
+         {"--csv", "-", "--svg", "N.SVG", "NET.DAT"},
+         3,
+         0.0f,
+         "-",
+         "N.SVG"},
+        {"-- lets a data file begin with -", {"--", "-NET.DAT"}, 3, 0.0f, "-", ""},
+    };
+    for (const Case& c : cases) {
+        ExportArgs a;
+        std::string why;
+        ASSERT_TRUE(EXARGS(c.argv, a, why)) << c.label << ": " << why;
+        EXPECT_EQ(c.type, a.IANTYP) << c.label;
+        EXPECT_EQ(c.fixed, a.FIXED) << c.label;
+        EXPECT_EQ(c.csv, a.csv) << c.label;
+        EXPECT_EQ(c.svg, a.svg) << c.label;
+        EXPECT_FALSE(a.help || a.version) << c.label;
+    }
+}
+
+TEST(Exargs, RefusesWhatItCannotUse) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        const char* why;  // a part of the reason given
+    };
+    const Case cases[] = {
+        {"no data file", {}, "no data file"},
+        {"two data files", {"A.DAT", "B.DAT"}, "more than one"},
+        {"an unknown option", {"--pdf", "X", "NET.DAT"}, "unknown option --pdf"},
+        {"a short option", {"-h"}, "unknown option -h"},
+        {"an unknown analysis", {"--analysis", "wet", "NET.DAT"}, "not wet"},
+        {"an analysis in capitals", {"--analysis=MAX-WET", "NET.DAT"}, "not MAX-WET"},
+        {"a missing value at the end", {"NET.DAT", "--csv"}, "--csv needs a value"},
+        {"an empty file name", {"--csv=", "NET.DAT"}, "needs a file name"},
+        {"a factor of 0", {"--peaking-factor", "0", "NET.DAT"}, "above 0"},
+        {"a negative factor", {"--peaking-factor", "-2", "NET.DAT"}, "above 0"},
+        {"a factor with text after it", {"--peaking-factor", "2.5x", "NET.DAT"}, "above 0"},
+        {"a factor too large for a real", {"--peaking-factor", "1e39", "NET.DAT"}, "above 0"},
+        {"a factor that is not a number", {"--peaking-factor", "nan", "NET.DAT"}, "above 0"},
+        {"average dry weather is never peaked",
+         {"--analysis", "avg-dry", "--peaking-factor", "2", "NET.DAT"},
+         "does not apply"},
+        {"an option twice", {"--csv", "A.CSV", "--csv", "B.CSV", "NET.DAT"}, "given twice"},
+        {"both outputs on one file", {"--csv", "X", "--svg", "X", "NET.DAT"}, "the same output"},
+        {"both outputs on standard output", {"--csv", "-", "--svg", "-", "NET.DAT"}, "the same output"},
+        {"an output over the data file", {"--svg", "NET.DAT", "NET.DAT"}, "cannot replace the data file"},
+        {"--help takes no value", {"--help=all"}, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        ExportArgs a;
+        std::string why;
+        EXPECT_FALSE(EXARGS(c.argv, a, why)) << c.label;
+        EXPECT_NE(std::string::npos, why.find(c.why)) << c.label << ": " << why;
+    }
+}
+
+// A usage error says why on one line and gives the usage on the next; it
+// loads nothing and writes nothing.
+TEST(Exmain, UsageErrorsAndTheirStatus) {
+    Export run;
+    EXPECT_EQ(EXIT_USAGE, run({"--csv", "X.CSV", "EXAMPLE.DAT", "MORE.DAT"}));
+    EXPECT_EQ("gravo-export: more than one data file named\n" + EXUSE + "\n", run.err());
+    EXPECT_EQ("", run.out.str());
+    EXPECT_EQ(0u, run.files().count("X.CSV"));
+}
+
+TEST(Exmain, HelpAndVersionOnStandardOutput) {
+    for (const char* option : {"--help", "--version"}) {
+        Export run;
+        EXPECT_EQ(EXIT_NORMAL, run({"EXAMPLE.DAT", option, "--no-such-option"})) << option;
+        EXPECT_EQ("", run.err()) << option;
+        const std::string first = run.out.str().substr(0, run.out.str().find('\n'));
+        EXPECT_EQ(std::string(option) == "--help" ? EXUSE : EXPVER, first) << option;
+        EXPECT_EQ(1u, run.files().size()) << option;
+    }
+}
+
+// A data file that is not there, or that cannot be opened, is a load that
+// failed: status 1, nothing written.
+TEST(Exmain, ADataFileThatCannotBeRead) {
+    Export missing;
+    EXPECT_EQ(EXIT_FATAL, missing({"NOSUCH.DAT"}));
+    EXPECT_EQ("gravo-export: cannot read NOSUCH.DAT\n", missing.err());
+    EXPECT_EQ("", missing.out.str());
+
+    Export locked;
+    locked.bench.files().failOpenAt = 1;
+    EXPECT_EQ(EXIT_FATAL, locked({"EXAMPLE.DAT", "--csv", "X.CSV"}));
+    EXPECT_EQ("gravo-export: cannot read EXAMPLE.DAT\n", locked.err());
+    EXPECT_EQ(0u, locked.files().count("X.CSV"));
+}
+
+// The part of a GRAVO session transcript that loading writes: after the
+// line where the data file name is typed, up to the first command prompt,
+// or to the end when loading stopped the run.
+std::string loadingPart(const std::string& transcript, const std::string& name) {
+    const std::string typed = "MAXIMUM):  " + name + "\n";
+    const std::size_t from = transcript.find(typed);
+    if (from == std::string::npos) return "(no line where " + name + " is typed)";
+    const std::size_t start = from + typed.size();
+    const std::size_t end = transcript.find("ENTER A MAIN COMMAND.\n", start);
+    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Loading writes what GRAVO's start-up writes, word for word, on every data
+// file of the loading sessions; where GRAVO stops, gravo-export stops with
+// status 1 and writes no output.
+TEST(Exmain, LoadsWithGravosOwnWords) {
+    const fs::path sessions = GRAVO_SESSIONS_DIR;
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(sessions)) {
+        const std::string session = e.path().filename().string();
+        if (session.rfind("load-", 0) != 0) continue;
+        std::istringstream input(test::readFile((e.path() / "input").string()));
+        std::string greeting, name;
+        std::getline(input, greeting);
+        std::getline(input, name);
+        // The session's own files and those of the fixtures it uses.
+        std::vector<fs::path> folders;
+        if (fs::is_directory(e.path() / "files")) folders.push_back(e.path() / "files");
+        std::istringstream uses(test::readFile((e.path() / "uses").string()));
+        for (std::string fixture; uses >> fixture;) folders.push_back(sessions / "_fixtures" / fixture);
+        Files files;
+        for (const fs::path& folder : folders)
+            for (const auto& f : fs::directory_iterator(folder))
+                files[f.path().filename().string()] = test::readFile(f.path().string());
+        ASSERT_EQ(1u, files.count(name)) << session;
+        const bool stops = fs::exists(e.path() / "status");
+        ++seen;
+
+        Export run(files);
+        run({name, "--csv", "OUT.CSV", "--svg", "OUT.SVG"});
+        const std::string gravo = loadingPart(test::readFile((e.path() / "expected").string()), name);
+        if (stops) {
+            EXPECT_EQ(EXIT_FATAL, run.status) << session;
+            EXPECT_EQ(gravo, run.err()) << session;
+            EXPECT_EQ(files, run.files()) << session;
+        } else {
+            EXPECT_EQ(EXIT_NORMAL, run.status) << session;
+            // The analysis may add its own warnings after the load.
+            EXPECT_EQ(gravo, run.err().substr(0, gravo.size())) << session;
+            EXPECT_EQ(1u, run.files().count("OUT.CSV")) << session;
+            EXPECT_EQ(1u, run.files().count("OUT.SVG")) << session;
+        }
+        EXPECT_EQ("", run.out.str()) << session;
+    }
+    EXPECT_GE(seen, 5);
+}
+
+// The result tables after RUN with the typed answers and after EXRUN agree
+// in every slot, and so do the settings RUN leaves.
+void expectSameAnalysis(const std::string& data, const std::string& typed, int16_t type, float fixed,
+                        const std::string& label) {
+    Bench gravo(typed);
+    gravo.files().files["NET.DAT"] = data;
+    test::loadNetwork(gravo.state(), "NET.DAT");
+    RUN(gravo.state(), 0);
+    ASSERT_NE(std::string::npos, gravo.out().find("ANALYSIS SUCCESSFUL.")) << label;
+
+    Bench exported;
+    exported.files().files["NET.DAT"] = data;
+    test::loadNetwork(exported.state(), "NET.DAT");
+    EXRUN(exported.state(), type, fixed);
+
+    const State& g = gravo.state();
+    const State& x = exported.state();
+    for (int k = 1; k <= MAXC; ++k) {
+        EXPECT_EQ(g.QTOT[k], x.QTOT[k]) << label << " slot " << k;
+        EXPECT_EQ(g.CAPOLD[k], x.CAPOLD[k]) << label << " slot " << k;
+        EXPECT_EQ(g.CAPNEW[k], x.CAPNEW[k]) << label << " slot " << k;
+        EXPECT_EQ(g.VEL[k], x.VEL[k]) << label << " slot " << k;
+        EXPECT_EQ(g.NEWDIM[k], x.NEWDIM[k]) << label << " slot " << k;
+        EXPECT_EQ(g.POPT[k], x.POPT[k]) << label << " slot " << k;
+    }
+    EXPECT_EQ(g.IRUN, x.IRUN) << label;
+    EXPECT_EQ(g.FIXPF, x.FIXPF) << label;
+    EXPECT_EQ(g.PKPOP, x.PKPOP) << label;
+    EXPECT_EQ(g.PKFAC, x.PKFAC) << label;
+    EXPECT_EQ(g.IREORD, x.IREORD) << label;
+    EXPECT_TRUE(test::VerifyNetwork(x)) << label;
+}
+
+// The peaking table of the data file ends with a point whose factor is 0,
+// so that what YES stores differs from what was read.
+const char* const kShortCurve =
+    "GRAVO\n"
+    "CURVE WITH A SPENT POINT\n"
+    "11111\n"
+    "PEAK 3.0 2.0 0\n"
+    "POPULATION 0 500 900\n"
+    "MH1 MH2 100.5 99.5 8 .013 250\n"
+    "0 400\n"
+    "MH2 OUT 99.5 99.0 10 .013 300\n"
+    "20000 700\n";
+
+TEST(Exrun, AnalysesAsRunDoesWhenEverythingIsConfirmed) {
+    const std::string equation =
+        test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/run-peaking-equation/files/RUN.DAT");
+    struct Case {
+        const char* label;
+        std::string data;
+        const char* typed;
+        int16_t type;
+        float fixed;
+    };
+    const Case cases[] = {
+        {"average dry weather", example(), "1\nYES\n", 1, 0.0f},
+        {"maximum dry weather on the curve", example(), "2\nYES\nYES\n", 2, 0.0f},
+        {"maximum wet weather on the curve", example(), "3\nYES\nYES\n", 3, 0.0f},
+        {"a fixed factor replaces the curve", example(), "3\nYES\nFIXED 2.5\nYES\n", 3, 2.5f},
+        {"a curve whose last point has no factor", kShortCurve, "3\nYES\nYES\n", 3, 0.0f},
+        {"the peaking equation", equation, "2\nYES\nYES\n", 2, 0.0f},
+    };
+    for (const Case& c : cases) expectSameAnalysis(c.data, c.typed, c.type, c.fixed, c.label);
+}
+
+// RUN offers no FIXED beside an equation; the fixed factor still applies
+// to every conduit, and the equation stays for later runs.
+TEST(Exrun, AFixedFactorBesideAPeakingEquation) {
+    const std::string equation =
+        test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/run-peaking-equation/files/RUN.DAT");
+    Bench b;
+    b.files().files["NET.DAT"] = equation;
+    test::loadNetwork(b.state(), "NET.DAT");
+    State& s = b.state();
+    const auto coefficients = s.PKFAC;
+    EXRUN(s, 3, 2.0f);
+    EXPECT_TRUE(s.PKEQN);
+    EXPECT_EQ(coefficients, s.PKFAC);
+    EXPECT_EQ(2.0f, s.FIXPF);
+    // MH1 (150 people, 150 gallons a day each) is peaked by exactly 2.
+    const int mh1 = 1;
+    EXPECT_FLOAT_EQ(150.0f * 150.0f * 2.0f / 646272.0f, s.QTOT[mh1]);
+}
+
+// Each way an output can fail is status 1 and a message naming it; a file
+// that was not written completely leaves the older one as it was, and the
+// other output is still written.
+TEST(Exmain, AnOutputThatCannotBeWritten) {
+    struct Case {
+        const char* label;
+        int openAt, writeAt, commitAt;  // MemoryFiles' fault counters
+        const char* lost;               // the output that is not written
+    };
+    const Case cases[] = {
+        {"the CSV cannot be created", 2, 0, 0, "OUT.CSV"},  // open 1 is the data file
+        {"the SVG cannot be created", 3, 0, 0, "OUT.SVG"},
+        {"a CSV line cannot be written", 0, 5, 0, "OUT.CSV"},
+        {"the CSV cannot be put in place", 0, 0, 1, "OUT.CSV"},
+        {"the SVG cannot be put in place", 0, 0, 2, "OUT.SVG"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"EXAMPLE.DAT", example()}, {"OUT.CSV", "older\n"}, {"OUT.SVG", "older\n"}});
+        run.bench.files().failOpenAt = c.openAt;
+        run.bench.files().failWriteAt = c.writeAt;
+        run.bench.files().failCommitAt = c.commitAt;
+        EXPECT_EQ(EXIT_FATAL, run({"--csv", "OUT.CSV", "--svg", "OUT.SVG", "EXAMPLE.DAT"})) << c.label;
+        EXPECT_NE(std::string::npos,
+                  run.err().find("gravo-export: cannot write " + std::string(c.lost) + "\n"))
+            << c.label;
+        EXPECT_EQ("older\n", run.files()[c.lost]) << c.label;
+        // A fault counter fails every call after its Nth too, so a failed CSV
+        // takes the SVG with it; the CSV is written before the SVG fails.
+        if (c.lost == std::string("OUT.SVG")) {
+            EXPECT_EQ(0u, run.files()["OUT.CSV"].find("upnode,")) << c.label;
+        }
+    }
+}
+
+// Written files replace older ones; the CSV goes to standard output when no
+// output is named, and a standard output that fails is status 1.
+TEST(Exmain, WritesWhatWasAskedFor) {
+    Export both(Files{{"EXAMPLE.DAT", example()}, {"OUT.CSV", "older\n"}});
+    EXPECT_EQ(EXIT_NORMAL, both({"EXAMPLE.DAT", "--csv", "OUT.CSV", "--svg", "OUT.SVG"}));
+    EXPECT_EQ(0u, both.files()["OUT.CSV"].find("upnode,dnnode,"));
+    EXPECT_EQ(0u, both.files()["OUT.SVG"].find("<?xml"));
+    EXPECT_EQ("", both.out.str());
+
+    Export plain;
+    EXPECT_EQ(EXIT_NORMAL, plain({"EXAMPLE.DAT"}));
+    EXPECT_EQ(0u, plain.out.str().find("upnode,dnnode,"));
+    EXPECT_EQ(1u, plain.files().size());
+
+    Export broken;
+    broken.out.setstate(std::ios::badbit);
+    EXPECT_EQ(EXIT_FATAL, broken({"EXAMPLE.DAT"}));
+    EXPECT_NE(std::string::npos, broken.err().find("gravo-export: cannot write to standard output\n"));
+}
+
+std::string twinCreek() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
+}
+
+// The small network of the BATCH goldens, in the figures those reports
+// show, after each kind of analysis as the reports were made.
+TEST(Excsv, GoldenTablesOfTheTwinCreekNetwork) {
+    struct Case {
+        std::vector<std::string> argv;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {{"--analysis", "avg-dry", "NET.DAT"}, "AVGDRY.CSV"},
+        {{"--analysis", "max-dry", "NET.DAT"}, "MAXDRY.CSV"},
+        {{"--peaking-factor", "2", "NET.DAT"}, "MAXWET.CSV"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", twinCreek()}});
+        ASSERT_EQ(EXIT_NORMAL, run(c.argv)) << c.golden;
+        EXPECT_EQ(test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/../export/golden/" + c.golden),
+                  run.out.str())
+            << c.golden;
+    }
+}
+
+// A figure of the report as the CSV writes it: a zero before the point.
+std::string plain(const std::string& field) {
+    std::string f = field.substr(field.find_first_not_of(' '));
+    if (f[0] == '.') f = "0" + f;
+    if (f.compare(0, 2, "-.") == 0) f = "-0" + f.substr(1);
+    return f;
+}
+
+std::vector<std::string> split(const std::string& record) {
+    std::vector<std::string> fields;
+    std::string f;
+    std::istringstream in(record);
+    while (std::getline(in, f, ',')) fields.push_back(f);
+    return fields;
+}
+
+// After each kind of analysis of several networks, the BATCH report of the
+// same tables shows every CSV row's status in its columns (a NEW column only
+// for conduits enlarged or beyond 500 %, FORCE MAIN only for force mains, no
+// capacity where the status says none) and the same figures.
+TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
+    const std::string metric =  // a conduit of no size has no capacity
+        "GRAVO\nMETRIC\n22222\nA B 30.5 30.0 30 .013 100\n90000 200\nB OUT 30.0 29.8 0 .013 80\n0 50\n"
+        "P Q 28.0 29.0 15 .011 300\n0 20 0 0 0 400000\nQ OUT2 28.0 27.0 10 .013 200\n0 10\n";
+    std::map<std::string, int> seen;  // statuses met
+    for (const std::string& data : {twinCreek(), example(), metric}) {
+        for (int16_t type : {1, 2, 3}) {
+            Bench b("REPORT.TXT\nYES\n");
+            b.files().files["NET.DAT"] = data;
+            test::loadNetwork(b.state(), "NET.DAT");
+            EXRUN(b.state(), type, 0.0f);
+            test::LinesOut csv;
+            ASSERT_TRUE(EXCSV(b.state(), csv));
+            BATCMD(b.state());
+            std::map<std::string, std::string> row;  // physical data rows by upstream manhole
+            std::istringstream report(b.files().files["REPORT.TXT"]);
+            for (std::string l; std::getline(report, l);) {
+                if (l == " FLOW INPUT INFORMATION") break;
+                if (l.size() > 86 && l[20] >= '0' && l[20] <= '9') row[plain(l.substr(1, 8))] = l;
+            }
+            ASSERT_EQ(csv.lines.size() - 1, row.size());
+            for (std::size_t i = 1; i < csv.lines.size(); ++i) {
+                const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
+                ASSERT_EQ(17u, f.size()) << csv.lines[i];
+                const std::string& r = row[f[0]];
+                const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
+                const std::string& status = f[16];
+                ++seen[status];
+                const bool enlarged = status == "redesigned" || status == "over-500";
+                EXPECT_EQ(enlarged, r.substr(86, 5) != X(5)) << label;
+                EXPECT_EQ(status == "force-main", r.size() >= 10 && r.substr(r.size() - 10) == "FORCE MAIN")
+                    << label;
+                EXPECT_EQ(plain(r.substr(47, 7)), f[8]) << label;    // slope
+                EXPECT_EQ(plain(r.substr(54, 7)), f[9]) << label;    // Manning coefficient
+                EXPECT_EQ(plain(r.substr(91, 9)), f[10]) << label;   // design flow
+                EXPECT_EQ(plain(r.substr(100, 9)), f[11]) << label;  // old capacity
+                if (enlarged) {
+                    EXPECT_EQ(plain(r.substr(86, 5)), f[14]) << label;
+                    EXPECT_EQ(plain(r.substr(109, 9)), f[12]) << label;
+                    EXPECT_EQ(status == "over-500", f[12] == "0.00" && f[14] == "500") << label;
+                }
+                if (status != "force-main") {
+                    EXPECT_EQ(plain(r.substr(118, 10)), f[13]) << label;
+                }
+                if (status == "no-capacity") {
+                    EXPECT_EQ("0.00", f[11]) << label;
+                }
+            }
+        }
+    }
+    for (const char* status : {"ok", "redesigned", "over-500", "force-main", "no-capacity"})
+        EXPECT_GT(seen[status], 0) << status;
+}
+
+// The CSV's column names follow the data set's units, class by class.
+TEST(Excsv, ColumnNamesCarryTheUnits) {
+    struct Case {
+        const char* units;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"11111",
+         "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
+         "cfs,"
+         "vel_fps,newdim_pct,popt,status"},
+        {"22222",
+         "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
+         "lps,"
+         "vel_mps,newdim_pct,popt,status"},
+        {"12121",
+         "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
+         "cfs,"
+         "vel_mps,newdim_pct,popt,status"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
+                                         "\nMH1 OUT 100.5 99.5 12 .013 250\n0 150\n"}});
+        ASSERT_EQ(EXIT_NORMAL, run({"NET.DAT"})) << c.units;
+        const std::string csv = run.out.str();
+        EXPECT_EQ(std::string(c.header) + "\r\n", csv.substr(0, csv.find('\n') + 1)) << c.units;
+    }
+}
+
+TEST(Excsv, NumbersAsASpreadsheetReadsThem) {
+    struct Case {
+        int d;
+        double value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {2, 0.08, "0.08"},
+        {2, -0.05, "-0.05"},
+        {4, 0.0130, "0.0130"},
+        {2, 0.125, "0.13"},   // a half rounds away from zero, as the report rounds
+        {2, -0.001, "0.00"},  // no minus sign on a zero
+        {2, 0.0, "0.00"},
+        {0, 460.0, "460"},
+        {0, 0.4, "0"},
+        {2, 1234567.0, "1234567.00"},  // too wide for the report's field: no asterisks
+        {2, 1.0e20, "100000000000000000000.00"},
+        {2, std::numeric_limits<double>::quiet_NaN(), ""},
+        {2, std::numeric_limits<double>::infinity(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, DECML(c.d, c.value)) << c.value;
+}
+
+// A name holding a comma or a quote is quoted, its quotes doubled.
+TEST(Excsv, QuotesFieldsThatNeedIt) {
+    Export run(Files{{"NET.DAT", "GRAVO\nQUOTES\n11111\nA,1 B\"2 100.5 99.5 12 .013 250\n0 150\n"}});
+    ASSERT_EQ(EXIT_NORMAL, run({"NET.DAT"}));
+    const std::string csv = run.out.str();
+    EXPECT_EQ(0u, csv.substr(csv.find('\n') + 1).find("\"A,1\",\"B\"\"2\",1,CIRC,12,"));
+}
+
+// The status word and the colour class of each kind of result.
+TEST(Exstat, StatusAndColourOfEachKindOfResult) {
+    struct Case {
+        const char* label;
+        float qtot, capold, capnew;
+        int32_t pump;
+        const char* status;
+        const char* cls;
+    };
+    const Case cases[] = {
+        {"well within", 0.5f, 1.0f, 1.0f, 0, "ok", "flow-low"},
+        {"just below 0.8", 0.79f, 1.0f, 1.0f, 0, "ok", "flow-low"},
+        {"at 0.8", 0.8f, 1.0f, 1.0f, 0, "ok", "flow-near"},
+        {"exactly full", 1.0f, 1.0f, 1.0f, 0, "ok", "flow-near"},
+        {"enlarged", 2.3f, 1.6f, 2.4f, 0, "redesigned", "redesigned"},
+        {"beyond 500 %", 1.25f, 0.03f, 0.0f, 0, "over-500", "over-500"},
+        {"pumped", 0.09f, 0.08f, 0.08f, 50000, "force-main", "force-main"},
+        {"pumped and capacities differ: as the report, redesigned", 0.2f, 0.1f, 0.3f, 50000, "redesigned",
+         "redesigned"},
+        {"no slope, so no capacity", 0.2f, 0.0f, 0.0f, 0, "no-capacity", "flow-over"},
+        {"no capacity and no flow", 0.0f, 0.0f, 0.0f, 0, "no-capacity", "flow-over"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        State& s = b.state();
+        s.QTOT[1] = c.qtot;
+        s.CAPOLD[1] = c.capold;
+        s.CAPNEW[1] = c.capnew;
+        s.IPUMP[1] = c.pump;
+        EXPECT_EQ(c.status, EXSTAT(s, 1)) << c.label;
+        EXPECT_EQ(c.cls, EXCLAS(s, 1)) << c.label;
+    }
+}
+
+TEST(Exsvg, TextIsAlwaysWellFormed) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"markup", "A&B <C> \"D\" 'E'", "A&amp;B &lt;C&gt; &quot;D&quot; &apos;E&apos;"},
+        {"control characters", std::string("A\tB\aC\x7f"), "A B C "},
+        {"UTF-8 kept", "CAF\xc3\x89", "CAF\xc3\x89"},
+        {"Latin-1 as a reference", "CAF\xc9", "CAF&#xC9;"},
+        {"a sequence cut short", "X\xe2\x82", "X&#xE2; "},
+        {"a surrogate is no character", "\xed\xa0\x80", "&#xED;&#xA0; "},
+        {"U+FFFF is no character", "\xef\xbf\xbf", "&#xEF;&#xBF;&#xBF;"},
+        {"U+FFFD is", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, XMLTXT(c.text)) << c.label;
+}
+
+TEST(Exsvg, ThinsOutLabelsThatWouldOverlap) {
+    struct Case {
+        const char* label;
+        std::vector<LabelBox> boxes;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, {true, true}},
+        {"touching edges do not overlap", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {true, true}},
+        {"overlapping: the first wins", {{0, 0, 10, 10}, {9, 5, 19, 15}}, {true, false}},
+        {"a label hidden hides nothing",
+         {{0, 0, 10, 10}, {8, 0, 18, 10}, {16, 0, 26, 10}},
+         {true, false, true}},
+        {"one row of boxes above the other", {{0, 0, 10, 10}, {0, 10, 10, 20}}, {true, true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.shown, EXTHIN(c.boxes)) << c.label;
+}
+
+// Eight-character names side by side are too wide for their columns: every
+// other one is left out, the outfall's name never.
+TEST(Exsvg, LongNamesInAChainAreThinnedOut) {
+    std::string data = "GRAVO\nLONG NAMES\n11111\n";
+    for (int i = 1; i <= 6; ++i)
+        data += "LONGNAM" + std::to_string(i) + " " +
+                (i == 6 ? std::string("OUTFALL1") : "LONGNAM" + std::to_string(i + 1)) +
+                " 100.5 99.5 12 .013 250\n0 150\n";
+    Export run(Files{{"NET.DAT", data}});
+    ASSERT_EQ(EXIT_NORMAL, run({"--svg", "N.SVG", "NET.DAT"}));
+    const std::string svg = run.files()["N.SVG"];
+    int shown = 0;
+    for (int i = 1; i <= 6; ++i)
+        if (svg.find(">LONGNAM" + std::to_string(i) + "</text>") != std::string::npos) ++shown;
+    EXPECT_EQ(3, shown);
+    EXPECT_NE(std::string::npos, svg.find("class=\"outfall-label\""));
+    // Every manhole still names itself on hover.
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_NE(std::string::npos, svg.find("<title>LONGNAM" + std::to_string(i) + "</title>")) << i;
+}
+
+}  // namespace
+}  // namespace gravo
