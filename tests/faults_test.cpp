@@ -106,22 +106,25 @@ void writeFileAt(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs the built program, copied into IO so that any user can run it, in the
-// working directory WORK with INPUT typed. The transcript and the exit status
-// are left in IO as "transcript" and "status".
+// Puts into IO a copy of the built program, which any user can run, and the
+// lines to type.
 void prepareRun(const std::string& io, const std::string& input) {
     fs::copy_file(GRAVO_BINARY, io + "/gravo", fs::copy_options::overwrite_existing);
     ::chmod((io + "/gravo").c_str(), 0755);
     writeFileAt(io + "/input", input);
 }
+// Runs the copy in IO in the working directory WORK; the transcript and the
+// exit status are left in IO as "transcript" and "status".
 std::string runProgram(const std::string& io, const std::string& work) {
     const std::string cmd = "cd '" + work + "' && '" + io + "/gravo' < '" + io + "/input' > '" + io +
                             "/transcript' 2>&1; echo $? > '" + io + "/status'";
     if (std::system(cmd.c_str()) != 0) return "the program could not be run";
     return "";
 }
+// The exit status of the last run; -1 when it left none.
 int statusIn(const std::string& io) {
-    return std::atoi(readFile(io + "/status").c_str());
+    const std::string status = readFile(io + "/status");
+    return status.empty() ? -1 : std::atoi(status.c_str());
 }
 
 const std::string kNetwork = readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/two-conduits/NET.DAT");

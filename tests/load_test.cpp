@@ -99,8 +99,14 @@ std::string withoutDate(const std::string& report) {
     return out;
 }
 
-bool valgrindInstalled() {
+// Valgrind cannot run a program built with the sanitizers, which check it
+// themselves.
+bool memcheckWanted() {
+#ifdef GRAVO_TEST_SANITIZED
+    return false;
+#else
     return std::system("valgrind --version > /dev/null 2>&1") == 0;
+#endif
 }
 
 // The standard streams' buffers, which the C++ library allocates when GRAVO
@@ -123,11 +129,7 @@ TEST(Load, TheLargestNetworkThroughAWholeSession) {
     work.write("NET.DAT", network);
     io.write("input", typed);
     io.write("memcheck.supp", kSuppressions);
-#ifdef GRAVO_TEST_SANITIZED
-    const bool memcheck = false;
-#else
-    const bool memcheck = valgrindInstalled();
-#endif
+    const bool memcheck = memcheckWanted();
     std::string cmd = "cd '" + work.path() + "' && ";
     if (memcheck)
         cmd +=
