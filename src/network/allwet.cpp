@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "network/rdline.h"
 
@@ -25,15 +28,15 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads the whole field as a 16-bit signed integer: an optional sign and at
-// least one digit, nothing else.
-bool readInteger(const std::string& f, int16_t& out) {
+// Reads the whole field F (N characters) as a 16-bit signed integer: an
+// optional sign and at least one digit, nothing else.
+bool readInteger(const char* f, std::size_t n, int16_t& out) {
     std::size_t i = 0;
     bool negative = false;
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
-    if (i == f.size()) return false;
+    if (i < n && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
+    if (i == n) return false;
     long v = 0;
-    for (; i < f.size(); ++i) {
+    for (; i < n; ++i) {
         if (!isDigit(f[i])) return false;
         v = v * 10 + (f[i] - '0');
         if (v > 32768) return false;
@@ -44,45 +47,116 @@ bool readInteger(const std::string& f, int16_t& out) {
     return true;
 }
 
-// Reads the whole field as a real: an optional sign, digits with an optional
-// decimal point (at least one digit), and an optional exponent of E or D, an
-// optional sign and digits. A value beyond single precision is refused.
-bool readReal(const std::string& f, float& out) {
-    std::string text;
+// 10**k for k = 0..22, all exact in double precision.
+constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads the whole field F (N characters) as a real: an optional sign, digits
+// with an optional decimal point (at least one digit), and an optional
+// exponent of E or D, an optional sign and digits. The value is the nearest
+// double to the decimal, then the nearest float to that; a value beyond
+// single precision is refused.
+bool readReal(const char* f, std::size_t n, float& out) {
+    // The field as the library's conversion takes it: no plus sign in front,
+    // E for D.
+    char text[CARDW + 1];
+    std::size_t len = 0;
+    // The digits as a whole number M and the power of ten of its last digit,
+    // while M stays below 2**53.
+    const uint64_t limit = ((uint64_t{1} << 53) - 9) / 10;
+    uint64_t m = 0;
+    bool exact = true;
+    int scale = 0;
     std::size_t i = 0;
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) text += f[i++];
+    bool negative = false;
+    if (i < n && (f[i] == '+' || f[i] == '-')) {
+        negative = f[i] == '-';
+        if (negative) text[len++] = '-';
+        ++i;
+    }
     int digits = 0;
-    while (i < f.size() && isDigit(f[i])) text += f[i++], ++digits;
-    if (i < f.size() && f[i] == '.') {
-        text += f[i++];
-        while (i < f.size() && isDigit(f[i])) text += f[i++], ++digits;
+    for (; i < n && isDigit(f[i]); ++i, ++digits) {
+        text[len++] = f[i];
+        if (m >= limit) exact = false;
+        m = m * 10 + (f[i] - '0');
+    }
+    if (i < n && f[i] == '.') {
+        text[len++] = f[i++];
+        for (; i < n && isDigit(f[i]); ++i, ++digits) {
+            text[len++] = f[i];
+            if (m >= limit) exact = false;
+            m = m * 10 + (f[i] - '0');
+            --scale;
+        }
     }
     if (digits == 0) return false;
-    if (i < f.size() && (f[i] == 'E' || f[i] == 'D' || f[i] == 'e' || f[i] == 'd')) {
-        text += 'E';
+    int exp10 = 0;
+    if (i < n && (f[i] == 'E' || f[i] == 'D' || f[i] == 'e' || f[i] == 'd')) {
+        text[len++] = 'E';
         ++i;
-        if (i < f.size() && (f[i] == '+' || f[i] == '-')) text += f[i++];
+        bool expNegative = false;
+        if (i < n && (f[i] == '+' || f[i] == '-')) {
+            expNegative = f[i] == '-';
+            text[len++] = f[i++];
+        }
         int expDigits = 0;
-        while (i < f.size() && isDigit(f[i])) text += f[i++], ++expDigits;
+        for (; i < n && isDigit(f[i]); ++i, ++expDigits) {
+            text[len++] = f[i];
+            if (exp10 < 100000) exp10 = exp10 * 10 + (f[i] - '0');
+        }
         if (expDigits == 0) return false;
+        if (expNegative) exp10 = -exp10;
     }
-    if (i != f.size()) return false;
-    double v = std::strtod(text.c_str(), nullptr);
+    if (i != n) return false;
+    text[len] = '\0';
+
+    double v = 0.0;
+    const int e = exp10 + scale;
+    if (exact && e >= -22 && e <= 22) {
+        // Both M and 10**|e| are exact doubles, so one multiplication or
+        // division gives the nearest double, as a full conversion would.
+        v = e >= 0 ? static_cast<double>(m) * POW10[e] : static_cast<double>(m) / POW10[-e];
+        if (negative) v = -v;
+    } else {
+        // An exponent too large or too small for a double is left to
+        // strtod, which gives infinity (refused below) or the nearest tiny
+        // value or 0.
+        const std::from_chars_result r = std::from_chars(text, text + len, v);
+        if (r.ec != std::errc() || r.ptr != text + len) v = std::strtod(text, nullptr);
+    }
     if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     out = static_cast<float>(v);
     return true;
 }
 
+// The first column from COL on whose character is not a blank, or one past
+// the last column when there is none. Runs of blanks, as at the end of most
+// cards, are passed eight columns at a time.
+int skipBlanks(const std::string& card, int col) {
+    const char* c = card.data();
+    const int last = static_cast<int>(std::min<std::size_t>(card.size(), CARDW));
+    int i = col - 1;
+    const uint64_t blanks = 0x2020202020202020ull;
+    for (uint64_t eight = 0; i + 8 <= last; i += 8) {
+        std::memcpy(&eight, c + i, 8);
+        if (eight != blanks) break;
+    }
+    while (i < last && c[i] == ' ') ++i;
+    return i + 1;
+}
+
 // Reads lines into CARD until one is a card: not entirely blank and starting
-// with a printable character. False at end of file.
+// with a printable character. False at end of file, where CARD is left blank.
 bool readCard(State& s) {
-    std::string line;
     for (;;) {
-        if (!RDLINE(s, line)) return false;
-        s.CARD = line.substr(0, CARDW);
+        // The line is read into CARD itself, whose room is kept from card to card.
+        if (!RDLINE(s, s.CARD)) {
+            s.CARD.assign(CARDW, ' ');
+            return false;
+        }
         s.CARD.resize(CARDW, ' ');
         if (skipsLine(s.CARD[0])) continue;
-        if (s.CARD.find_first_not_of(' ') == std::string::npos) continue;
+        if (skipBlanks(s.CARD, 1) > CARDW) continue;
         return true;
     }
 }
@@ -118,11 +192,15 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     // Locates the next field of the card from INEXT; false when none is left.
     auto locate = [&s]() {
         s.INEWC = 0;
-        int col = s.INEXT;
-        while (col <= CARDW && s.CARD[col - 1] == ' ') ++col;
-        if (col > CARDW) return false;
+        int col = skipBlanks(s.CARD, s.INEXT);
+        if (col > CARDW) {
+            // The rest of the card is blank: a later search on it starts at its end.
+            s.INEXT = static_cast<int16_t>(CARDW + 1);
+            return false;
+        }
         s.IBEG = static_cast<int16_t>(col);
-        while (col <= CARDW && s.CARD[col - 1] != ' ') ++col;
+        const char* card = s.CARD.data();
+        while (col <= CARDW && card[col - 1] != ' ') ++col;
         // A field that runs to the last column ends there.
         s.INEXT = static_cast<int16_t>(col);
         s.IEND = static_cast<int16_t>(col - 1);
@@ -154,15 +232,17 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     }
 
     if (convert) {
-        const std::string field = s.CARD.substr(s.IBEG - 1, s.ILEN);
+        const char* field = s.CARD.data() + (s.IBEG - 1);
+        const std::size_t len = static_cast<std::size_t>(s.ILEN);
         bool ok = false;
         switch (KIND) {
             case CK_KEYWORD: {
-                std::string word = field.substr(0, 4);
-                word.resize(4, ' ');
+                // The first four characters, blank-padded.
+                char word[4] = {' ', ' ', ' ', ' '};
+                std::memcpy(word, field, std::min<std::size_t>(len, 4));
                 const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
                 for (int j = 1; j <= n; ++j)
-                    if (KEYS.compare(4 * (j - 1), 4, word) == 0) {
+                    if (std::memcmp(KEYS.data() + 4 * (j - 1), word, 4) == 0) {
                         IVAL = static_cast<int16_t>(j);
                         ok = true;
                         break;
@@ -170,15 +250,18 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
                 break;
             }
             case CK_INTEGER:
-                ok = readInteger(field, IVAL);
+                ok = readInteger(field, len, IVAL);
                 break;
             case CK_REAL:
-                ok = readReal(field, VALUE);
+                ok = readReal(field, len, VALUE);
                 break;
             case CK_NAME:
-                s.CNAME = field.size() <= 8 ? std::string(8 - field.size(), ' ') + field : field.substr(0, 8);
-                s.CTOKEN = field.substr(0, 20);
-                s.CTOKEN.resize(20, ' ');
+                // Assigned in place, so the names keep their room from field to field.
+                if (len <= 8)
+                    s.CNAME.assign(8 - len, ' ').append(field, len);
+                else
+                    s.CNAME.assign(field, 8);
+                s.CTOKEN.assign(field, std::min<std::size_t>(len, 20)).resize(20, ' ');
                 ok = true;
                 break;
             default:

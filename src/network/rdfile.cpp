@@ -23,6 +23,9 @@ namespace {
 const std::string SECTION_KEYS = "INFIMANNFLPCPEAKTYPECONDREDEFCAPFDEPSUBSSLOP";
 enum : int16_t { S_INFI = 1, S_MANN, S_FLPC, S_PEAK, S_TYPE, S_COND, S_REDE, S_FCAP, S_FDEP, S_SUBS, S_SLOP };
 
+// The words given with every kind but a keyword: none.
+const std::string NOKEYS;
+
 // More disregarded conduit records than this end the load.
 constexpr int MAXERR = 20;
 
@@ -64,7 +67,9 @@ enum class First { OK, ERROR, IDENTICAL };
 // The reader's working state for one load.
 class Reader {
 public:
-    explicit Reader(State& s) : s(s) {}
+    explicit Reader(State& s) : s(s) {
+        for (int j = 1; j <= NSHAPE; ++j) shapes += s.SHAPNM[j];
+    }
     void run();
 
 private:
@@ -75,15 +80,16 @@ private:
     float factors[NPEAK + 1] = {};  // factors of the last accepted PEAK card
     float crFrac[NCRITS + 1] = {};  // fractions of the last accepted criteria card
     float crDiam[NCRITS + 1] = {};  // thresholds of the last accepted criteria card
+    std::string shapes;             // the shape names, the words a shape field is read against
 
     // --- Fields of the current card. ---
     bool real(float& v, int16_t mode = CM_CARD) {
         int16_t ival = 0;
-        return ALLWET(s, ival, v, CK_REAL, "", mode);
+        return ALLWET(s, ival, v, CK_REAL, NOKEYS, mode);
     }
     bool integer(int16_t& v) {
         float value = 0.0f;
-        return ALLWET(s, v, value, CK_INTEGER, "", CM_CARD);
+        return ALLWET(s, v, value, CK_INTEGER, NOKEYS, CM_CARD);
     }
     bool keyword(const std::string& keys, int16_t& pos, int16_t mode = CM_CARD) {
         float value = 0.0f;
@@ -93,17 +99,17 @@ private:
     bool name(int16_t mode = CM_CARD) {
         int16_t ival = 0;
         float value = 0.0f;
-        return ALLWET(s, ival, value, CK_NAME, "", mode);
+        return ALLWET(s, ival, value, CK_NAME, NOKEYS, mode);
     }
     void skip() {
         int16_t ival = 0;
         float value = 0.0f;
-        ALLWET(s, ival, value, CK_SKIP, "", CM_CARD);
+        ALLWET(s, ival, value, CK_SKIP, NOKEYS, CM_CARD);
     }
     void finish() {
         int16_t ival = 0;
         float value = 0.0f;
-        ALLWET(s, ival, value, CK_FINISH, "", CM_NEXT);
+        ALLWET(s, ival, value, CK_FINISH, NOKEYS, CM_NEXT);
     }
     // The card as shown in messages: its first w columns.
     std::string card(int w) const { return A(w, s.CARD); }
@@ -490,8 +496,6 @@ First Reader::firstCard(Conduit& c) {
         return First::ERROR;
     }
 
-    std::string shapes;
-    for (int j = 1; j <= NSHAPE; ++j) shapes += s.SHAPNM[j];
     int16_t shape = 0;
     // Without a shape word the number that follows is a circle's diameter.
     c.ishape = keyword(shapes, shape) ? shape : 1;

@@ -4,6 +4,7 @@
 #include "network/store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -39,6 +40,37 @@ std::string widenF(int w, int d, double value) {
 
 // The value the reader takes from a written number field.
 float readBack(const std::string& field) {
+    // A field as F writes it (blanks, an optional sign, digits with a point)
+    // of at most 15 significant digits and 22 decimals is the quotient of two
+    // exact doubles, which one division rounds as strtod does; anything else
+    // goes to strtod.
+    const char* f = field.data();
+    const std::size_t n = field.size();
+    std::size_t i = 0;
+    while (i < n && f[i] == ' ') ++i;
+    const bool negative = i < n && f[i] == '-';
+    if (negative) ++i;
+    uint64_t m = 0;
+    int digits = 0, significant = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = f[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        ++digits;
+        if (significant > 0 || c != '0') ++significant;
+        if (point) ++decimals;
+        if (significant <= 15) m = m * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (i == n && digits > 0 && significant <= 15 && decimals <= 22) {
+        double scale = 1.0;  // 10**decimals, exact
+        for (int k = 0; k < decimals; ++k) scale *= 10.0;
+        const double v = static_cast<double>(m) / scale;
+        return static_cast<float>(negative ? -v : v);
+    }
     return static_cast<float>(std::strtod(field.c_str(), nullptr));
 }
 
@@ -72,7 +104,7 @@ void join(std::string& rec, const std::string& field) {
 
 // Right-pads a piece of the first conduit card to its width.
 void padTo(std::string& piece, std::size_t width) {
-    if (piece.size() < width) piece += X(static_cast<int>(width - piece.size()));
+    if (piece.size() < width) piece.append(width - piece.size(), ' ');
 }
 
 // Writes records until the first failure; ok tells whether all went out.
@@ -221,12 +253,22 @@ void criteriaCards(State& s, Writer& w) {
     }
 }
 
-// The first card of conduit K before squeezing: names, inverts or slope,
-// shape and dimensions, Manning coefficient and length in fixed columns.
-std::string firstCard(State& s, int k) {
-    std::string rec = A(8, s.UPNODE[k]) + X(2) + A(8, s.DNNODE[k]);
+// The pieces of the first conduit card, kept from conduit to conduit so that
+// their room is not sought anew for each.
+struct FirstCard {
+    std::string rec, fall, xsec, length;
+};
 
-    std::string fall = X(1);
+// The first card of conduit K before squeezing, in C.rec: names, inverts or
+// slope, shape and dimensions, Manning coefficient and length in fixed
+// columns.
+void firstCard(State& s, int k, FirstCard& c) {
+    std::string& rec = c.rec;
+    rec.clear();
+    rec.append(A(8, s.UPNODE[k])).append(2, ' ').append(A(8, s.DNNODE[k]));
+
+    std::string& fall = c.fall;
+    fall.assign(1, ' ');
     if (s.SLOPMD) {
         join(fall, fitF(10, 5, s.SLOPE[k]));
     } else {
@@ -241,22 +283,24 @@ std::string firstCard(State& s, int k) {
         join(fall, up);
         join(fall, dn);
     }
-    fall += X(1);
+    fall += ' ';
     padTo(fall, 22);
 
     const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 1;
     const int16_t dims[3] = {s.RISE[k], s.SPAN[k], s.BOT[k]};
-    std::string xsec = X(1) + A(4, s.SHAPNM[shape]);
+    std::string& xsec = c.xsec;
+    xsec.assign(1, ' ').append(A(4, s.SHAPNM[shape]));
     for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) join(xsec, fitI(5, dims[d]));
     padTo(xsec, 20);
 
     // The reader takes a number as the length only when it is above 1, so a
     // length of 1 is written as 1.5, which it truncates back to 1.
-    std::string length;
+    std::string& length = c.length;
+    length.clear();
     if (s.LENGTH[k] == 1)
-        length = X(1) + A(5, "1.5");
+        length.assign(1, ' ').append(A(5, "1.5"));
     else if (s.LENGTH[k] > 0)
-        length = X(1) + fitI(5, s.LENGTH[k]);
+        length.assign(1, ' ').append(fitI(5, s.LENGTH[k]));
     padTo(length, 7);
 
     join(rec, fall);
@@ -269,7 +313,6 @@ std::string firstCard(State& s, int k) {
     if (mann > 0.0f && mann <= 0.08f) join(rec, fitF(6, 4, mann));
     join(rec, length);
     padTo(rec, 80);
-    return rec;
 }
 
 // The reader takes a 0 on the second card as "not given" and copies in the
@@ -281,10 +324,11 @@ std::string firstCard(State& s, int k) {
 // it looks for the default, so a 0 there always loads as the default.)
 const char* const ZERO_FPC = ".00001";
 
-std::string secondCard(State& s, int k) {
+// The second card of conduit K, in REC.
+void secondCard(State& s, int k, std::string& rec) {
     const int sub = s.ISUB[k];
     const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
-    std::string rec = fitI(10, s.INFLOW[k]);
+    rec = fitI(10, s.INFLOW[k]);
     join(rec, fitI(10, s.IPOP[k]));
     if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0)
         join(rec, A(10, ZERO_FPC));
@@ -293,12 +337,13 @@ std::string secondCard(State& s, int k) {
     join(rec, fitF(10, 0, s.UPP[k]));
     join(rec, fitI(10, s.INFILT[k]));
     join(rec, fitI(10, s.IPUMP[k]));
-    return rec;
 }
 
 void conduitCards(State& s, Writer& w) {
     if (s.IREORD == 1) ORDNET(s);
     int lastSub = 0;
+    FirstCard first;
+    std::string second;
     for (int j = 1; j <= NORDER; ++j) {
         const int k = s.IORDER[j];
         if (k == 0) break;
@@ -307,15 +352,16 @@ void conduitCards(State& s, Writer& w) {
             w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
             lastSub = s.ISUB[k];
         }
-        std::string rec = firstCard(s, k);
+        firstCard(s, k, first);
         int16_t len = 0;
-        SQUEEZ(len, rec);
+        SQUEEZ(len, first.rec);
+        first.rec.resize(len);
         // A manhole name that begins with a character the reader passes over
         // in column 1 was indented in the file it came from; so it is here.
-        std::string card = rec.substr(0, len);
-        if (!card.empty() && skipsLine(card[0])) card = " " + card;
-        w.line(card);
-        w.line(secondCard(s, k));
+        if (!first.rec.empty() && skipsLine(first.rec[0])) first.rec.insert(0, 1, ' ');
+        w.line(first.rec);
+        secondCard(s, k, second);
+        w.line(second);
     }
 }
 
@@ -423,12 +469,20 @@ void STORE(State& s) {
 }
 
 void SQUEEZ(int16_t& LEN, std::string& REC) {
-    std::string kept;
-    for (char c : REC)
-        if (c != ' ' || (!kept.empty() && kept.back() != ' ')) kept += c;
-    LEN = static_cast<int16_t>(kept.size());
-    // The squeezed characters lead; the rest of the record is blank.
-    REC = kept + X(static_cast<int>(REC.size() - kept.size()));
+    // The kept characters move to the front in place; the rest of the record
+    // becomes blank.
+    char* r = &REC[0];
+    const std::size_t n = REC.size();
+    std::size_t kept = 0;
+    bool afterBlank = true;  // nothing kept yet, or a blank last
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = r[i];
+        if (c == ' ' && afterBlank) continue;
+        r[kept++] = c;
+        afterBlank = c == ' ';
+    }
+    LEN = static_cast<int16_t>(kept);
+    std::fill(REC.begin() + static_cast<std::ptrdiff_t>(kept), REC.end(), ' ');
 }
 
 }  // namespace gravo

@@ -1,77 +1,217 @@
 // Field formatting in the edit notation (Aw, Iw, Fw.d, Ew.d, Gw.d, nX).
+//
+// Numbers are rounded once, to the nearest, on the exact binary value. The
+// digits come from std::to_chars, which rounds correctly; the one case where
+// the nearest is not unique, an exact tie, is found from the bits of the value
+// and goes away from zero, as the edit notation has it.
 #include "platform/format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace gravo {
 
 namespace {
 
-std::string stars(int w) { return std::string(w > 0 ? w : 0, '*'); }
-
-std::string rightJustify(int w, const std::string& s) {
-    if (static_cast<int>(s.size()) > w) return stars(w);
-    return std::string(w - s.size(), ' ') + s;
+std::string stars(int w) {
+    return std::string(w > 0 ? w : 0, '*');
 }
 
-// Adds one unit in the last place of a string of decimal digits; returns
-// true when the carry runs out of the front (999 -> 000).
-bool incrementDigits(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
+// The field: S right-justified in w columns, or stars when it is wider.
+std::string rightJustify(int w, const char* s, std::size_t n) {
+    if (static_cast<int>(n) > w) return stars(w);
+    std::string field(w, ' ');
+    std::memcpy(&field[w - n], s, n);
+    return field;
+}
+
+// The number of trailing zero bits of X, which is not 0: its lowest set bit
+// times a de Bruijn sequence puts a different pattern in the top six bits
+// for each position.
+int trailingZeros(uint64_t x) {
+    static constexpr int position[64] = {0,  1,  2,  53, 3,  7,  54, 27, 4,  38, 41, 8,  34, 55, 48, 28,
+                                         62, 5,  39, 46, 44, 42, 22, 9,  24, 35, 59, 56, 49, 18, 29, 11,
+                                         63, 52, 6,  26, 37, 40, 33, 47, 61, 45, 43, 21, 23, 58, 17, 10,
+                                         51, 25, 36, 32, 60, 20, 57, 16, 50, 31, 19, 15, 30, 14, 13, 12};
+    return position[((x & (~x + 1)) * 0x022FDD63CC95386Dull) >> 58];
+}
+
+// A finite value above 0 as M * 2**E2 with M odd.
+struct Binary {
+    uint64_t m;
+    int e2;
+};
+
+Binary binaryOf(double magnitude) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e2 = -1074;
+    if (biased != 0) {
+        m |= uint64_t{1} << 52;
+        e2 = biased - 1075;
+    }
+    // The value is not 0, so neither is m.
+    const int zeros = trailingZeros(m);
+    return {m >> zeros, e2 + zeros};
+}
+
+// Whether the exact value lies half-way between two neighbours that differ
+// by one unit in the decimal place 10**(P+1): that is, whether it is an odd
+// multiple of 5 * 10**P. Below the units (P < 0) this holds exactly when the
+// value has -P binary places; above them when it is divisible by 2**P but
+// not 2**(P+1), and by 5**(P+1).
+bool isTie(double magnitude, int p) {
+    if (magnitude == 0.0) return false;
+    const Binary b = binaryOf(magnitude);
+    if (b.e2 != p) return false;
+    if (p < 0) return true;
+    // 5**23 exceeds every 53-bit odd part.
+    if (p > 21) return false;
+    uint64_t five = 5;
+    for (int i = 0; i < p; ++i) five *= 5;
+    return b.m % five == 0;
+}
+
+// The magnitude times 10**d rounded half up to a whole number, computed
+// exactly from its bits: M * 5**d * 2**(E2 + d). False when that does not fit
+// in 64 bits on the way; the caller then expands the decimals in full.
+bool unitsOf(double magnitude, int d, uint64_t& units) {
+    if (d > 27) return false;
+    const Binary b = binaryOf(magnitude);
+    uint64_t p = b.m;
+    for (int i = 0; i < d; ++i) {
+        if (p > UINT64_MAX / 5) return false;
+        p *= 5;
+    }
+    const int shift = b.e2 + d;
+    if (shift >= 0) {
+        if (shift >= 64 || p > (UINT64_MAX >> shift)) return false;
+        units = p << shift;
+    } else if (shift < -64) {
+        units = 0;  // less than half a unit
+    } else if (shift == -64) {
+        units = p >> 63;
+    } else {
+        const uint64_t rest = p & ((uint64_t{1} << -shift) - 1);
+        units = (p >> -shift) + (rest >= (uint64_t{1} << (-shift - 1)) ? 1 : 0);
+    }
+    return true;
+}
+
+// Adds one unit in the last place of the decimal digits in [first, last),
+// passing over a point; returns true when the carry runs out of the front
+// (9.99 -> 0.00).
+bool incrementDigits(char* first, char* last) {
+    for (char* c = last; c-- != first;) {
+        if (*c == '.') continue;
+        if (*c == '9') {
+            *c = '0';
         } else {
-            ++digits[i];
+            ++*c;
             return false;
         }
     }
     return true;
 }
 
-// The magnitude of a value as integer digits and d decimals, rounded half
-// away from zero. The binary value is expanded exactly before rounding.
-void fixedDigits(double magnitude, int d, std::string& whole, std::string& frac) {
-    std::vector<char> buf(400 + d);
-    std::snprintf(buf.data(), buf.size(), "%.*f", d + 60, magnitude);
-    std::string s(buf.data());
-    std::size_t point = s.find('.');
-    whole = s.substr(0, point);
-    std::string rest = s.substr(point + 1);
-    frac = rest.substr(0, d);
-    if (rest[d] >= '5') {
-        std::string all = whole + frac;
-        if (incrementDigits(all)) all = "1" + all;
-        whole = all.substr(0, all.size() - d);
-        frac = all.substr(all.size() - d);
+// A character buffer on the stack for the usual sizes, on the heap beyond.
+class Buffer {
+public:
+    explicit Buffer(std::size_t size) : size_(size) {
+        if (size > sizeof local_) heap_.reset(new char[size]);
     }
+    char* data() { return heap_ ? heap_.get() : local_; }
+    char* end() { return data() + size_; }
+
+private:
+    char local_[400];
+    std::unique_ptr<char[]> heap_;
+    std::size_t size_;
+};
+
+// The significant digits of a non-zero finite magnitude rounded to N digits,
+// half away from zero, and the decimal exponent that makes the value
+// .digits * 10**exponent. DIGITS receives N characters.
+void significantDigits(double magnitude, int n, char* digits, int& exponent) {
+    Buffer buf(static_cast<std::size_t>(n) + 16);
+    // d.ddd...e+XX with N digits, correctly rounded.
+    auto sci = [&](int precision, int& exp10) {
+        char* end =
+            std::to_chars(buf.data(), buf.end(), magnitude, std::chars_format::scientific, precision).ptr;
+        char* e = static_cast<char*>(std::memchr(buf.data(), 'e', end - buf.data()));
+        int x = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, x);
+        exp10 = x;
+        // The digits, without the point.
+        char* out = buf.data() + 1;
+        if (e != buf.data() + 1) std::memmove(out, buf.data() + 2, e - (buf.data() + 2));
+        return buf.data();
+    };
+    int exp10 = 0;
+    const char* d = sci(n - 1, exp10);
+    // A tie lies in the decimal place after the last digit. One that was
+    // rounded up is right already, even if it carried into a new digit; one
+    // that was rounded down kept the value's own exponent.
+    if (binaryOf(magnitude).e2 == exp10 - n) {
+        int exact = 0;
+        const char* d1 = sci(n, exact);
+        if (d1[n] == '5' && isTie(magnitude, exact - n)) {
+            // N + 1 digits are the exact value; the half goes up.
+            std::memcpy(digits, d1, n);
+            exp10 = exact;
+            if (incrementDigits(digits, digits + n)) {
+                digits[0] = '1';
+                ++exp10;
+            }
+            exponent = exp10 + 1;
+            return;
+        }
+        d = sci(n - 1, exp10);
+    }
+    std::memcpy(digits, d, n);
+    exponent = exp10 + 1;
 }
 
-// The magnitude of a non-zero value as n significant digits and a decimal
-// exponent, so that the value is .digits times ten to the exponent.
-void significantDigits(double magnitude, int n, std::string& digits, int& exponent) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%.120e", magnitude);
-    std::string s(buf);
-    std::size_t e = s.find('e');
-    std::string all = s.substr(0, 1) + s.substr(2, e - 2);
-    exponent = std::atoi(s.c_str() + e + 1) + 1;
-    digits = all.substr(0, n);
-    if (all[n] >= '5' && incrementDigits(digits)) {
-        digits = "1" + digits.substr(0, n - 1);
-        ++exponent;
-    }
+bool allZero(const char* digits, int n) {
+    for (int i = 0; i < n; ++i)
+        if (digits[i] != '0') return false;
+    return true;
 }
 
-bool allZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
+// E in its field from N significant digits and the exponent.
+std::string eField(int w, bool negative, const char* digits, int n, int exponent) {
+    const int absExp = exponent < 0 ? -exponent : exponent;
+    // The exponent takes at least two digits; more than three cannot be shown.
+    if (absExp > 999) return stars(w);
+    Buffer buf(static_cast<std::size_t>(n) + 8);
+    char* p = buf.data();
+    if (negative && !allZero(digits, n)) *p++ = '-';
+    *p++ = '.';
+    std::memcpy(p, digits, n);
+    p += n;
+    // Beyond 99 the sign takes the place of the letter.
+    if (absExp <= 99) *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    if (absExp > 99) *p++ = static_cast<char>('0' + absExp / 100);
+    *p++ = static_cast<char>('0' + absExp / 10 % 10);
+    *p++ = static_cast<char>('0' + absExp % 10);
+    return rightJustify(w, buf.data(), p - buf.data());
+}
 
 // G in its F form: Fw-4.d and four blanks; an overflow fills the whole field.
 std::string inFRange(int w, int d, double value) {
     std::string f = F(w - 4, d, value);
     return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
 }
+
+// 10**k for k = 0..22, all exact in double precision.
+constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -80,47 +220,86 @@ std::string A(int w, const std::string& text) {
     return std::string(w - text.size(), ' ') + text;
 }
 
-std::string I(int w, long value) { return rightJustify(w, std::to_string(value)); }
+std::string I(int w, long value) {
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return rightJustify(w, buf, end - buf);
+}
 
 std::string F(int w, int d, double value) {
     if (!std::isfinite(value)) return stars(w);
-    std::string whole, frac;
-    fixedDigits(std::fabs(value), d, whole, frac);
-    bool zero = allZero(whole) && allZero(frac);
+    if (d < 0) d = 0;
+    // Every form holds the point and d decimals; and a value of 10**(w-1) or
+    // more has w digits before the point.
+    if (w < d + 1) return stars(w);
+    const double magnitude = std::fabs(value);
+    if (w <= 23 && magnitude >= POW10[w - 1]) return stars(w);
+
+    uint64_t units = 0;
+    if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
+        // The digits from the right: the decimals, the point, the whole part.
+        char field[64];
+        char* p = field + sizeof field;
+        const bool zero = units == 0;
+        for (int i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+        *--p = '.';
+        // The zero before the point is left out, unless it is the only digit.
+        if (units != 0 || d == 0) {
+            do *--p = static_cast<char>('0' + units % 10);
+            while ((units /= 10) != 0);
+        }
+        if (value < 0 && !zero) *--p = '-';
+        return rightJustify(w, p, field + sizeof field - p);
+    }
+
+    // A sign, 309 integer digits at most, the point, d + 1 decimals, a carry.
+    Buffer buf(static_cast<std::size_t>(d) + 320);
+    char* digits = buf.data() + 2;  // room for a sign and a carry in front
+    char* end;
+    if (isTie(magnitude, -(d + 1))) {
+        // With d + 1 decimals the value is exact and ends in the 5 of the half.
+        end = std::to_chars(digits, buf.end(), magnitude, std::chars_format::fixed, d + 1).ptr - 1;
+        if (d == 0) --end;  // no point is left before the dropped 5
+        if (incrementDigits(digits, end)) *--digits = '1';
+    } else {
+        end = std::to_chars(digits, buf.end(), magnitude, std::chars_format::fixed, d).ptr;
+    }
+    if (d == 0) *end++ = '.';
+
+    bool zero = true;
+    for (const char* c = digits; c != end && zero; ++c) zero = *c == '0' || *c == '.';
     // The zero before the point is left out, unless it is the only digit.
-    if (whole == "0" && d > 0) whole.clear();
-    std::string s = whole + "." + frac;
-    if (value < 0 && !zero) s = "-" + s;
-    return rightJustify(w, s);
+    if (digits[0] == '0' && digits[1] == '.' && d > 0) ++digits;
+    if (value < 0 && !zero) *--digits = '-';
+    return rightJustify(w, digits, end - digits);
 }
 
 std::string E(int w, int d, double value) {
     if (!std::isfinite(value)) return stars(w);
-    std::string digits(d, '0');
+    if (d < 0) d = 0;
+    Buffer digits(static_cast<std::size_t>(d) + 1);
+    std::memset(digits.data(), '0', d);
     int exponent = 0;
-    if (value != 0.0 && d > 0) significantDigits(std::fabs(value), d, digits, exponent);
-    std::string exp = std::to_string(std::abs(exponent));
-    if (exp.size() < 2) exp = "0" + exp;
-    std::string sign = exponent < 0 ? "-" : "+";
-    std::string tail = std::abs(exponent) <= 99 ? "E" + sign + exp : sign + exp;
-    if (exp.size() > 3) return stars(w);
-    std::string s = "." + digits + tail;
-    if (value < 0 && !allZero(digits)) s = "-" + s;
-    return rightJustify(w, s);
+    if (value != 0.0 && d > 0) significantDigits(std::fabs(value), d, digits.data(), exponent);
+    return eField(w, value < 0, digits.data(), d, exponent);
 }
 
 std::string G(int w, int d, double value) {
     if (!std::isfinite(value)) return stars(w);
+    if (d < 0) d = 0;
     if (value == 0.0) return inFRange(w, d > 0 ? d - 1 : 0, 0.0);
-    std::string digits;
+    if (d == 0) return eField(w, value < 0, "", 0, 0);
+    Buffer digits(static_cast<std::size_t>(d) + 1);
     int exponent = 0;
-    if (d > 0) significantDigits(std::fabs(value), d, digits, exponent);
+    significantDigits(std::fabs(value), d, digits.data(), exponent);
     // Shown in d significant digits, the value is .digits * 10**exponent; it
     // is in F range when that lies in [0.1, 10**d).
-    if (d > 0 && exponent >= 0 && exponent <= d) return inFRange(w, d - exponent, value);
-    return E(w, d, value);
+    if (exponent >= 0 && exponent <= d) return inFRange(w, d - exponent, value);
+    return eField(w, value < 0, digits.data(), d, exponent);
 }
 
-std::string X(int n) { return std::string(n > 0 ? n : 0, ' '); }
+std::string X(int n) {
+    return std::string(n > 0 ? n : 0, ' ');
+}
 
 }  // namespace gravo

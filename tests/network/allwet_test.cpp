@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "support/session.h"
@@ -170,6 +175,13 @@ TEST(Allwet, NumberSyntax) {
         {"--1", CK_REAL, false, 0.0f},
         {"1E+", CK_REAL, false, 0.0f},
         {"1E40", CK_REAL, false, 0.0f},
+        {"3.4028234E38", CK_REAL, true, FLT_MAX},
+        {"3.4028235E38", CK_REAL, false, 0.0f},
+        {"1E-50", CK_REAL, true, 0.0f},
+        {"-1E-400", CK_REAL, true, -0.0f},
+        {"1E99999999999", CK_REAL, false, 0.0f},
+        {"0.1", CK_REAL, true, 0.1f},
+        {"16777217", CK_REAL, true, 16777216.0f},
         {"12A", CK_REAL, false, 0.0f},
         {"-32768", CK_INTEGER, true, -32768.0f},
         {"32767", CK_INTEGER, true, 32767.0f},
@@ -191,9 +203,66 @@ TEST(Allwet, NumberSyntax) {
         EXPECT_EQ(c.ok, ok) << c.field;
         EXPECT_EQ(c.ok ? c.kind : CT_ERROR, s.ITYPE) << c.field;
         if (c.ok) {
-            EXPECT_FLOAT_EQ(c.value, c.kind == CK_REAL ? value : ival) << c.field;
+            EXPECT_EQ(c.value, c.kind == CK_REAL ? value : ival) << c.field;
         }
         EXPECT_EQ(c.ok ? 0 : 1, s.IPEND) << c.field;
+    }
+}
+
+// Reals of every form, as a user or STORE may write them, come out as the C
+// library's strtod gives them, rounded to single precision, to the last bit;
+// those beyond single precision are refused.
+TEST(Allwet, RealsAreTheNearestToTheirDecimals) {
+    uint64_t x = 12345;
+    auto next = [&x](uint64_t n) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return (x >> 33) % n;
+    };
+    std::vector<std::string> fields = {"0.1",
+                                       "4.35",
+                                       "9007199254740993",
+                                       "9007199254740992.5",
+                                       "123456789012345678901234567890",
+                                       ".000000000000000000000001",
+                                       "1E22",
+                                       "1E23",
+                                       "4.9E-324",
+                                       "2.4703282292062328E-324"};
+    for (int i = 0; i < 4000; ++i) {
+        std::string f;
+        if (next(3) == 0) f += next(2) ? "-" : "+";
+        const int digits = 1 + static_cast<int>(next(i % 4 == 0 ? 24 : 9));
+        const int point = static_cast<int>(next(digits + 2)) - 1;  // -1: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) f += '.';
+            f += static_cast<char>('0' + next(10));
+        }
+        if (point == digits) f += '.';
+        if (next(3) == 0) {
+            f += "EeDd"[next(4)];
+            if (next(2)) f += next(2) ? "-" : "+";
+            f += std::to_string(next(i % 2 ? 50 : 400));
+        }
+        fields.push_back(f);
+    }
+    std::string file;
+    for (const std::string& f : fields) file += f + "\n";
+    Bench b;
+    b.files().files["X.DAT"] = file;
+    State& s = b.state();
+    s.data = s.fs.openRead("X.DAT");
+    for (const std::string& f : fields) {
+        std::string text = f;
+        for (char& c : text)
+            if (c == 'D' || c == 'd') c = 'E';
+        const double want = std::strtod(text.c_str(), nullptr);
+        const bool fits = std::isfinite(want) && std::fabs(want) <= FLT_MAX;
+        int16_t ival = 0;
+        float value = 0.0f;
+        ASSERT_EQ(fits, ALLWET(s, ival, value, CK_REAL, "", CM_NEWCARD)) << f;
+        if (!fits) continue;
+        const float w = static_cast<float>(want);
+        ASSERT_EQ(0, std::memcmp(&w, &value, sizeof w)) << f << ": " << value << " for " << w;
     }
 }
 

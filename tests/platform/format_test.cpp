@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace gravo {
 namespace {
 
@@ -51,9 +58,243 @@ TEST(Format, FieldsLayOutLikeTheEditNotation) {
         {"G too wide in its F form fills the field", G(6, 3, -999.4), "******"},
         {"E form", E(10, 3, 1234.0), "  .123E+04"},
         {"E three-digit exponent", E(10, 3, 1.0e120), "  .100+121"},
+        {"E negative exponent of three digits", E(10, 2, -2.5e-150), "  -.25-149"},
         {"X blanks", X(3), "   "},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.label;
+}
+
+// Exact halves: the nearest is not unique, and the half goes away from zero
+// (rounding to even would give .12, 2., .62, 1.062, 2.12, .122E+04). Beside
+// each, the neighbouring binary values on either side round to the nearest.
+TEST(Format, ExactHalvesRoundAwayFromZero) {
+    const Case cases[] = {
+        {"F .125 to two decimals", F(5, 2, 0.125), "  .13"},
+        {"F just below .125", F(5, 2, std::nextafter(0.125, 0.0)), "  .12"},
+        {"F 2.5 to none", F(4, 0, 2.5), "  3."},
+        {"F -2.5 to none", F(4, 0, -2.5), " -3."},
+        {"F just below 2.5", F(4, 0, std::nextafter(2.5, 0.0)), "  2."},
+        {"F 3.5 to none", F(4, 0, 3.5), "  4."},
+        {"F .625 to two decimals", F(5, 2, 0.625), "  .63"},
+        {"F 1.0625 to three decimals", F(6, 3, 1.0625), " 1.063"},
+        {"F just below 1.0625", F(6, 3, std::nextafter(1.0625, 0.0)), " 1.062"},
+        {"F half that carries to a new digit", F(5, 1, 99.95f), " 99.9"},
+        {"F 9.5 carries to a new digit", F(4, 0, 9.5), " 10."},
+        {"F 9.5 carries past the field", F(2, 0, 9.5), "**"},
+        {"F half of the last place of a float", F(10, 5, 0.0000050067901611328125), "    .00001"},
+        {"F half below the first decimal", F(5, 0, 0.5), "   1."},
+        {"F just below a half rounds to zero", F(5, 0, std::nextafter(0.5, 0.0)), "   0."},
+        {"F -.005 to two decimals is no exact half", F(5, 2, -0.005), " -.01"},
+        {"F 2**-10 to nine decimals", F(12, 9, 0.0009765625), "  .000976563"},
+        {"G 2.125 to three digits", G(10, 3, 2.125), "  2.13    "},
+        {"G 99.95 as a float rounds down", G(10, 3, 99.95f), "  99.9    "},
+        {"G 999.5 carries into E form", G(10, 3, 999.5), "  .100E+04"},
+        {"E 1225 to three digits", E(10, 3, 1225.0), "  .123E+04"},
+        {"E just below 1225", E(10, 3, std::nextafter(1225.0, 0.0)), "  .122E+04"},
+        {"E 2500 to one digit", E(10, 1, 2500.0), "    .3E+04"},
+        {"E -125 to two digits", E(10, 2, -125.0), "  -.13E+03"},
+        {"E .0625 to three digits", E(10, 3, 0.0625), "  .625E-01"},
+        {"E .0625 to two digits", E(10, 2, 0.0625), "   .63E-01"},
+        {"E 9.5 to one digit carries", E(10, 1, 9.5), "    .1E+02"},
+        {"E 5 * 10**21 odd part to one digit", E(10, 1, 1.5e22), "    .2E+23"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.label;
+}
+
+// --- The reference: decimal expansion by the C library, exact to 60 places
+// past the rounding digit, then rounded half away from zero by hand. It is
+// slow, and it is how F, E and G were first written.
+namespace reference {
+
+std::string stars(int w) {
+    return std::string(w > 0 ? w : 0, '*');
+}
+
+std::string rightJustify(int w, const std::string& s) {
+    if (static_cast<int>(s.size()) > w) return stars(w);
+    return std::string(w - s.size(), ' ') + s;
+}
+
+bool incrementDigits(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+void fixedDigits(double magnitude, int d, std::string& whole, std::string& frac) {
+    std::vector<char> buf(400 + d);
+    std::snprintf(buf.data(), buf.size(), "%.*f", d + 60, magnitude);
+    std::string s(buf.data());
+    std::size_t point = s.find('.');
+    whole = s.substr(0, point);
+    std::string rest = s.substr(point + 1);
+    frac = rest.substr(0, d);
+    if (rest[d] >= '5') {
+        std::string all = whole + frac;
+        if (incrementDigits(all)) all = "1" + all;
+        whole = all.substr(0, all.size() - d);
+        frac = all.substr(all.size() - d);
+    }
+}
+
+void significantDigits(double magnitude, int n, std::string& digits, int& exponent) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%.120e", magnitude);
+    std::string s(buf);
+    std::size_t e = s.find('e');
+    std::string all = s.substr(0, 1) + s.substr(2, e - 2);
+    exponent = std::atoi(s.c_str() + e + 1) + 1;
+    digits = all.substr(0, n);
+    if (all[n] >= '5' && incrementDigits(digits)) {
+        digits = "1" + digits.substr(0, n - 1);
+        ++exponent;
+    }
+}
+
+bool allZero(const std::string& digits) {
+    return digits.find_first_not_of('0') == std::string::npos;
+}
+
+std::string F(int w, int d, double value) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string whole, frac;
+    fixedDigits(std::fabs(value), d, whole, frac);
+    bool zero = allZero(whole) && allZero(frac);
+    if (whole == "0" && d > 0) whole.clear();
+    std::string s = whole + "." + frac;
+    if (value < 0 && !zero) s = "-" + s;
+    return rightJustify(w, s);
+}
+
+std::string inFRange(int w, int d, double value) {
+    std::string f = F(w - 4, d, value);
+    return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + std::string(4, ' ');
+}
+
+std::string E(int w, int d, double value) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits(d, '0');
+    int exponent = 0;
+    if (value != 0.0 && d > 0) significantDigits(std::fabs(value), d, digits, exponent);
+    std::string exp = std::to_string(std::abs(exponent));
+    if (exp.size() < 2) exp = "0" + exp;
+    std::string sign = exponent < 0 ? "-" : "+";
+    std::string tail = std::abs(exponent) <= 99 ? "E" + sign + exp : sign + exp;
+    if (exp.size() > 3) return stars(w);
+    std::string s = "." + digits + tail;
+    if (value < 0 && !allZero(digits)) s = "-" + s;
+    return rightJustify(w, s);
+}
+
+std::string G(int w, int d, double value) {
+    if (!std::isfinite(value)) return stars(w);
+    if (value == 0.0) return inFRange(w, d > 0 ? d - 1 : 0, 0.0);
+    std::string digits;
+    int exponent = 0;
+    if (d > 0) significantDigits(std::fabs(value), d, digits, exponent);
+    if (d > 0 && exponent >= 0 && exponent <= d) return inFRange(w, d - exponent, value);
+    return E(w, d, value);
+}
+
+}  // namespace reference
+
+// SplitMix64, so that every run checks the same values.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : x_(seed) {}
+    uint64_t next() {
+        uint64_t z = (x_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1)); }
+
+private:
+    uint64_t x_;
+};
+
+double fromBits(uint64_t bits) {
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Values where rounding is decided: random bit patterns of every magnitude,
+// single-precision values as the tables hold them, decimals as typed in a
+// data file and their neighbours, exact halves at many places, and the
+// neighbourhoods of the powers of ten.
+std::vector<double> valuesToCheck() {
+    Rng r(20240607);
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             0.05,
+                             0.95,
+                             9.5,
+                             99.5,
+                             999.5,
+                             1e22,
+                             5e-324,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308};
+    for (int i = 0; i < 3000; ++i) {
+        // Any finite double.
+        double x = fromBits(r.next());
+        if (std::isfinite(x)) v.push_back(x);
+        // A float between about 1e-7 and 1e8.
+        const uint32_t fbits = static_cast<uint32_t>((r.in(104, 153) << 23) | (r.next() & 0x7fffff));
+        float f;
+        std::memcpy(&f, &fbits, sizeof f);
+        v.push_back(r.in(0, 1) ? f : -f);
+        // A typed decimal k / 10**j, as a double and as a float, and the
+        // binary values next to it.
+        const double typed = static_cast<double>(r.in(0, 2000000)) / std::pow(10.0, r.in(0, 8));
+        v.push_back(typed);
+        v.push_back(std::nextafter(typed, 0.0));
+        v.push_back(std::nextafter(typed, 1e300));
+        v.push_back(static_cast<float>(typed));
+        // An exact half at d decimals: an odd number of units of 2**-(d+1).
+        const int d = r.in(0, 12);
+        v.push_back(std::ldexp(static_cast<double>(2 * r.in(0, 1 << 20) + 1), -(d + 1)));
+        // An exact half above the units: an odd multiple of 5 * 10**p.
+        const int p = r.in(0, 15);
+        v.push_back(static_cast<double>(2 * r.in(0, 999) + 1) * 5.0 * std::pow(10.0, p));
+        // Next to a power of ten.
+        const double ten = std::pow(10.0, r.in(-12, 20));
+        v.push_back(std::nextafter(ten, 0.0));
+        v.push_back(std::nextafter(ten, 1e300));
+        v.push_back(9.5 * ten);
+        v.push_back(0.95 * ten);
+    }
+    return v;
+}
+
+// The formatter gives the reference's digits, field for field, wherever the
+// rounding digit falls.
+TEST(Format, MatchesTheExactDecimalReference) {
+    Rng r(7);
+    int checked = 0;
+    for (double x : valuesToCheck()) {
+        for (int k = 0; k < 2; ++k) {
+            // Fields narrow and wide, with as many places as a record uses and more.
+            const int d = r.in(0, k == 0 ? 6 : 14);
+            const int w = d + r.in(1, k == 0 ? 12 : 40);
+            ASSERT_EQ(reference::F(w, d, x), F(w, d, x)) << "F" << w << "." << d << " of " << x;
+            ASSERT_EQ(reference::E(w, d, x), E(w, d, x)) << "E" << w << "." << d << " of " << x;
+            ASSERT_EQ(reference::G(w, d, x), G(w, d, x)) << "G" << w << "." << d << " of " << x;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
