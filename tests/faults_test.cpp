@@ -21,7 +21,8 @@
 #include <set>
 
 #include "core/state.h"
-#include "support/bignet.h"
+#include "platform/format.h"
+#include "support/largest.h"
 #include "support/session.h"
 #include "support/unprivileged.h"
 
@@ -207,21 +208,27 @@ void fill(const std::string& path) {
 // through a new file, or to overwrite in place an older one that has a second
 // link. The old ones keep every byte, and no new file is left.
 TEST(FaultsOfTheBuiltProgram, OnAFullFileSystem) {
+    // The largest network: the new file and the report need more room than
+    // the older files they would replace hold.
+    const std::string network = largestNetwork();
+    if (network.empty()) GTEST_SKIP() << NO_LARGEST_NETWORK;
     ScratchDir io, work;
-    // Sixty conduits: the new file and the report need more room than the
-    // older files they would replace hold.
-    const std::string network = bigNetwork(1, 60);
     prepareRun(io.path(),
                "\nNET.DAT\nSTORE NEW.DAT YES\nSTORE OLD.DAT YES\nSTORE LINKED.DAT YES\nSTORE NET.DAT YES\n"
                "BATCH\nNEWREP.TXT\nYES\nBATCH\nREPORT.TXT\nYES\nLIST ROOT\nHALT YES\n");
+    std::string roots;  // five to a record, the first blank its carriage control
+    for (int t = 1; t <= 20; ++t) {
+        const std::string name = "  " + A(8, "OUT" + std::to_string(100 + t).substr(1));
+        roots += t % 5 == 1 ? (t > 1 ? "\n" : "") + name.substr(1) : name;
+    }
     const std::string want =
         storeFails("NEW.DAT", false, "WRITING") + storeFails("OLD.DAT", true, "WRITING") +
         storeFails("LINKED.DAT", true, "WRITING") + storeFails("NET.DAT", true, "WRITING") +
-        batchFails("NEWREP.TXT", false) + batchFails("REPORT.TXT", true) + listRootsAndHalt("    OUT00");
+        batchFails("NEWREP.TXT", false) + batchFails("REPORT.TXT", true) + listRootsAndHalt(roots);
 
     const Outcome o = inChild([&]() -> std::string {
         if (const std::string why = ownMounts(); !why.empty()) return kCannot + why;
-        if (::mount("gravo-full", work.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        if (::mount("gravo-full", work.path().c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
             return kCannot + "no small file system can be mounted: " + std::strerror(errno);
         const std::string dir = work.path();
         writeFileAt(dir + "/NET.DAT", network);

@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "control/gravo.h"
-#include "support/bignet.h"
+#include "support/largest.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 #include "support/verify.h"
@@ -36,22 +36,33 @@ namespace {
 constexpr int kTrees = 20;
 constexpr int kPerTree = 49;  // 980 conduits and 20 outfalls: every slot
 
+// The invert elevations on the first card of the conduit that starts at UP.
+std::pair<std::string, std::string> invertsOf(const std::string& network, const std::string& up) {
+    std::istringstream card(network.substr(network.find("\n" + up + " ") + 1));
+    std::string name, down, upper, lower;
+    card >> name >> down >> upper >> lower;
+    return {upper, lower};
+}
+
 // The lines typed. The token reader takes no token after column 40, so every
 // line stays shorter. Every table listing stops after its tenth page of 60
 // conduits, so it is answered YES nine times; a one-element listing of 980
 // conduits takes six pages of 179, five YES.
-std::string script() {
+std::string script(const std::string& network) {
+    // T01M048 is a leaf of a branched tree, draining into T01M023.
+    const auto [upper, lower] = invertsOf(network, "T01M048");
     std::vector<std::string> lines = {
         "", "NET.DAT",
         // A leaf conduit out and in again: the freed slot is taken, and the
         // next conduit finds none left.
-        "DELETE T00M048 YES", "ADD T00M048 106 T00M023 105.1 1", ".013 310 HORS 24 18", "0 88 0 0", "-1 -1",
-        "ADD T00X001 107 T00M048 106.1 1", ".013 300 CIRC 8", "0 10 0 0", "-1 -1",
+        "DELETE T01M048 YES", "ADD T01M048 " + upper + " T01M023", lower + " 1", ".014 486 CIRC 8",
+        "0 88 0 0", "-1 -1", "ADD T01X001 " + upper + " T01M048", lower + " 1", ".013 300 CIRC 8", "0 10 0 0",
+        "-1 -1",
         // Cutting a tree in two would make a 21st outfall.
-        "DELETE T00M001 YES",
+        "DELETE T01M001 YES",
         // A revision and the three bulk changes, each designation kind.
-        "REVISE T05M010 MANNING .014", "LENGTH 400 XSEC RECT 24 36", "DONE", "INFIL 500 SUBS 3 ALL YES",
-        "MANNING .015 T07M000 ALL YES", "FPC 120 ALL YES", "FPC 90 T11M004 ONLY"};
+        "REVISE T06M010 MANNING .014", "LENGTH 400 XSEC RECT 24 36", "DONE", "INFIL 500 SUBS 3 ALL YES",
+        "MANNING .015 T08M000 ALL YES", "FPC 120 ALL YES", "FPC 90 T12M004 ONLY"};
     auto list = [&lines](const std::string& what, int pages) {
         lines.push_back("LIST " + what);
         for (int p = 1; p < pages; ++p) lines.push_back("YES");
@@ -121,8 +132,9 @@ const char* const kSuppressions =
     "}\n";
 
 TEST(Load, TheLargestNetworkThroughAWholeSession) {
-    const std::string network = bigNetwork(kTrees, kPerTree);
-    const std::string typed = script();
+    const std::string network = largestNetwork();
+    if (network.empty()) GTEST_SKIP() << NO_LARGEST_NETWORK;
+    const std::string typed = script(network);
 
     // The built program, under memcheck where it can be.
     ScratchDir work, io;
@@ -171,9 +183,9 @@ TEST(Load, TheLargestNetworkThroughAWholeSession) {
     const std::size_t from = out.find("I>LIST POPULATION ALL\n");
     ASSERT_NE(std::string::npos, from);
     const std::string listing = out.substr(from, out.find("ENTER A MAIN COMMAND.", from) - from);
-    for (int t = 0; t < kTrees; ++t)
+    for (int t = 1; t <= kTrees; ++t)
         for (int i = 0; i < kPerTree; ++i) {
-            EXPECT_EQ(1u, count(listing, " " + bigManhole(t, i) + " ")) << bigManhole(t, i);
+            EXPECT_EQ(1u, count(listing, " " + largestManhole(t, i) + " ")) << largestManhole(t, i);
         }
 
     // The same session inside the test process says the same, stores the

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "control/gravo.h"
-#include "support/bignet.h"
+#include "support/largest.h"
 #include "support/session.h"
 #include "support/verify.h"
 
@@ -22,8 +24,8 @@ const std::string kTwo = readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/
 // One conduit with the peaking equation in force.
 const std::string kEquation =
     "GRAVO\nEQUATION NETWORK\n11111\nPEAK EQUA 3.5 0 1 1 .1 .5\nMH1 MH2 100.5 99.5 12 .013 250\n0 150\n";
-// 180 conduits: more than a page of a table and of a one-element listing.
-const std::string kPages = bigNetwork(4, 45);
+// 980 conduits: more than a page of a table and of a one-element listing.
+const std::string kPages = largestNetwork();
 
 // The last lines a question writes before its reader's prompt, as the console
 // shows them.
@@ -154,6 +156,10 @@ TEST(Endinp, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.data.empty()) {
+            std::cout << "not run: " << c.label << ": " << NO_LARGEST_NETWORK << "\n";
+            continue;
+        }
         Bench bench("\nNET.DAT\n" + c.typed + (c.typed.empty() || c.typed.back() == '\n' ? "" : "\n"));
         bench.files().files["NET.DAT"] = c.data;
         const int status = RUNGRV(bench.state());
