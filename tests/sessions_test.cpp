@@ -7,11 +7,11 @@
 //               every file of tests/sessions/_fixtures/NAME/ is staged beside
 //               those of files/ (a name given by both is a fault of the session)
 //   after/      the whole working directory at the end: every file in it, with
-//               this content, and no other file. A symbolic link in files/, a
-//               fixture or after/ stands for a link to the same name, which
-//               need not exist. Without after/ the directory
+//               this content, and no other file. Without after/ the directory
 //               must end exactly as it was staged, so a session that stores
 //               nothing also proves that no copy or temporary file was left.
+//               A symbolic link in files/, a fixture or after/ stands for a
+//               link to the same name, which need not exist.
 //   fixed-clock present when the session writes a dated report or prints one:
 //               the built program's run then uses the build with the test
 //               bench's clock and printer, which writes its jobs to PRINTER.OUT
@@ -174,8 +174,8 @@ TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);
     const std::string program = session.fixedClock ? GRAVO_FIXED_BINARY : GRAVO_BINARY;
-    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" +
-                      (session.dir / "input").string() + "' > '" + output.path() + "/transcript' 2>&1";
+    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" + (session.dir / "input").string() +
+                      "' > '" + output.path() + "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(session.status, WEXITSTATUS(raw));
