@@ -10,6 +10,8 @@
 //               this content, and no other file. Without after/ the directory
 //               must end exactly as it was staged, so a session that stores
 //               nothing also proves that no copy or temporary file was left.
+//               A symbolic link in files/, a fixture or after/ stands for a
+//               link to the same name, which need not exist.
 //   fixed-clock present when the session writes a dated report or prints one:
 //               the built program's run then uses the build with the test
 //               bench's clock and printer, which writes its jobs to PRINTER.OUT
@@ -55,20 +57,30 @@ std::vector<std::string> sessionNames() {
 
 // Every file under ROOT by its path relative to ROOT, with its content. An
 // empty directory, a link or anything else that is not a plain file is an
-// entry too, with a mark for content, so that it cannot be left unseen.
+// entry too, with a mark for content, so that it cannot be left unseen; a
+// link's mark names what it links to.
 using Tree = std::map<std::string, std::string>;
+
+const std::string kLinkMark = "(a link to ";
+
+std::string linkMark(const fs::path& link) {
+    return kLinkMark + fs::read_symlink(link).string() + ")";
+}
 
 void addTree(Tree& tree, const fs::path& root, const std::string& source) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status st = it->symlink_status();
         std::string content;
-        if (fs::is_regular_file(st))
+        if (fs::is_symlink(st))
+            content = linkMark(it->path());
+        else if (fs::is_regular_file(st))
             content = readFile(it->path().string());
         else if (fs::is_directory(st) && !fs::is_empty(it->path()))
             continue;  // its files are entries
         else
             content = fs::is_directory(st) ? "(an empty directory)" : "(not a plain file)";
-        const std::string rel = fs::relative(it->path(), root).generic_string();
+        // Lexically: a link must not be followed to find its own name.
+        const std::string rel = it->path().lexically_relative(root).generic_string();
         if (!tree.emplace(rel, content).second)
             ADD_FAILURE() << rel << " is staged twice, the second from " << source;
     }
@@ -111,7 +123,11 @@ struct Session {
         for (const auto& [rel, content] : staged) {
             const fs::path to = fs::path(scratch.path()) / rel;
             fs::create_directories(to.parent_path());
-            std::ofstream(to, std::ios::binary) << content;
+            if (content.rfind(kLinkMark, 0) == 0 && content.back() == ')')
+                fs::create_symlink(content.substr(kLinkMark.size(), content.size() - kLinkMark.size() - 1),
+                                   to);
+            else
+                std::ofstream(to, std::ios::binary) << content;
         }
     }
 

@@ -234,6 +234,12 @@ bool DiskFiles::exists(const std::string& name) {
     return usable(name) && ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DiskFiles::sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return usable(a) && usable(b) && ::stat(path(a).c_str(), &sa) == 0 && ::stat(path(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
     if (!exists(name)) return nullptr;
     auto f = std::make_unique<DiskIn>(path(name));

@@ -38,6 +38,9 @@ public:
     // Null when the file cannot be created, or is there and must not be
     // replaced: a directory, or a file whose permissions deny writing.
     virtual std::unique_ptr<OutFile> openWrite(const std::string& name) = 0;
+    // Whether the two names lead to one existing file, by whatever path or
+    // link each takes.
+    virtual bool sameFile(const std::string& a, const std::string& b) = 0;
 };
 
 // The machine's own file system. Relative names are taken from the given
@@ -50,6 +53,7 @@ public:
     bool exists(const std::string& name) override;
     std::unique_ptr<InFile> openRead(const std::string& name) override;
     std::unique_ptr<OutFile> openWrite(const std::string& name) override;
+    bool sameFile(const std::string& a, const std::string& b) override;
 
 private:
     std::string path(const std::string& name) const;

@@ -51,7 +51,9 @@ std::string title(const State& s) {
 }
 
 // Asks for the report's name until it is not the input data file's; the name
-// is a whole fresh line, whatever the token reader still holds.
+// is a whole fresh line, whatever the token reader still holds. A name that
+// reaches the data file another way, by a path or a link, is its name too:
+// the report would replace the network the user loaded.
 std::string askName(State& s) {
     for (;;) {
         SAY(s, "");
@@ -60,7 +62,7 @@ std::string askName(State& s) {
         SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME. ");
         PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM)   :  ", false);
         const std::string name = RDLINE(s, 20);
-        if (name != s.FILENM) return name;
+        if (name != s.FILENM && !s.fs.sameFile(trimRight(name), trimRight(s.FILENM))) return name;
         SAY(s, "");
         SAY(s, " YOUR INPUT AND OUTPUT FILENAMES CANNOT BE THE SAME.");
         SAY(s, "  PLEASE RE-ENTER YOUR OUTPUT FILENAME.");

@@ -119,6 +119,30 @@ TEST(DiskFiles, NamesThatNameNoFile) {
     EXPECT_FALSE(files.openWrite("LOOP1"));  // links that go round
 }
 
+// The ways a name can lead to the file another name gives, and the look-alikes
+// that lead elsewhere.
+TEST(DiskFiles, SameFileByAnyPathOrLink) {
+    test::ScratchDir dir;
+    dir.write("NET.DAT", "X\n");
+    dir.write("COPY.DAT", "X\n");
+    ASSERT_EQ(0, ::symlink("NET.DAT", (dir.path() + "/SOFT.LNK").c_str()));
+    ASSERT_EQ(0, ::link((dir.path() + "/NET.DAT").c_str(), (dir.path() + "/HARD.LNK").c_str()));
+    ASSERT_EQ(0, ::symlink("GONE.DAT", (dir.path() + "/DANGLING.LNK").c_str()));
+    const struct {
+        const char* name;
+        bool same;
+    } cases[] = {
+        {"NET.DAT", true},   {"./NET.DAT", true}, {"SOFT.LNK", true},      {"HARD.LNK", true},
+        {"COPY.DAT", false}, {"GONE.DAT", false}, {"DANGLING.LNK", false}, {".", false},
+    };
+    DiskFiles files(dir.path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.same, files.sameFile(c.name, "NET.DAT")) << c.name;
+    }
+    EXPECT_TRUE(files.sameFile(dir.path() + "/NET.DAT", "NET.DAT")) << "a full path";
+    EXPECT_FALSE(files.sameFile("GONE.DAT", "GONE.DAT")) << "no file at all";
+}
+
 // What the stored file is reached by, and what it had, stays.
 TEST(DiskFiles, AReplacedFileKeepsItsPermissionsAndEveryNameThatLeadsToIt) {
     struct Case {

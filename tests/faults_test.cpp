@@ -1,0 +1,254 @@
+// The built program where STORE and BATCH cannot write: into a directory that
+// takes no new file, as a user without the superuser's rights, and onto a file
+// system that is full. Each command says so, the command loop goes on, and
+// the loaded data file, an older stored file and an older report are left as
+// they were, byte for byte, with no file left beside them. (The cases that a
+// session folder can hold, /dev/full, a directory and dangling links, are
+// sessions under tests/sessions.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/state.h"
+#include "platform/format.h"
+#include "support/largest.h"
+#include "support/session.h"
+#include "support/unprivileged.h"
+
+namespace gravo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string B(1, BELL);
+
+std::string padded(const std::string& name) {
+    return (name + std::string(20, ' ')).substr(0, 20);
+}
+
+// The console lines of a STORE typed with its name and YES on one line that
+// fails with ERROR IN OPENING or ERROR IN WRITING (FAILURE).
+std::string storeFails(const std::string& name, bool exists, const std::string& failure) {
+    return "I>STORE " + name + " YES\n" + " " + B +
+           "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.\n" +
+           " SPECIFY DRIVE AND PATH IF NECESSARY.\n\n" + "WILL WRITE UPDATED VERSION OF DATA ON FILE " +
+           padded(name) + "\n" +
+           (exists ? "THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.\n" : "THIS A NEW FILE.\n") +
+           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n" + "ERROR IN " + failure + " FILE " +
+           padded(name) + "\nSTORE COMMAND CANCELLED.\nENTER A MAIN COMMAND.\n";
+}
+
+// The console lines of a BATCH before any analysis, its name and YES on lines
+// of their own, whose report cannot be written.
+std::string batchFails(const std::string& name, bool exists) {
+    return "I>BATCH\n " + B + "WARNING  NO ANALYSIS HAS BEEN PERFORMED.\n\n" +
+           "WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE\n" +
+           " (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY\n" + "  A COLON, FOLLOWED BY THE FILE NAME. \n" +
+           "  TWENTY CHARACTERS MAXIMUM)   :  " + name + "\n" + "OUTPUT TO BE DIRECTED TO FILE " +
+           padded(name) + "\n" + (exists ? "THIS ALREADY EXISTS AND WILL BE OVERWRITTEN.\n" : "") +
+           "TYPE YES TO CONFIRM, NO TO CANCEL.\n" + "I>YES\n " + B + "REPORT COULD NOT BE WRITTEN TO " +
+           padded(name) + "\nENTER A MAIN COMMAND.\n";
+}
+
+// LIST ROOT under VERB, and HALT YES: the loop went on to the end.
+std::string listRootsAndHalt(const std::string& roots) {
+    return "I>LIST ROOT\nINDICATE WHAT INFORMATION IS TO BE PRINTED.\nTYPE HELP FOR LIST OF PERMISSIBLE "
+           "INPUTS.\n"
+           "ROOT NODES ARE \n" +
+           roots + "\nENTER A MAIN COMMAND.\nI>HALT YES\n " + B +
+           "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.\n " + B +
+           "GRAVO SESSION HAS BEEN ENDED.\n\n\n";
+}
+
+// The transcript from the first command prompt on, after the load.
+std::string afterLoad(const std::string& transcript) {
+    const std::size_t at = transcript.find("ENTER A MAIN COMMAND.\n");
+    return at == std::string::npos ? transcript : transcript.substr(at + 22);
+}
+
+// Every name in DIR with its content.
+std::map<std::string, std::string> contentsOf(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] = readFile(e.path().string());
+    return files;
+}
+
+// What went wrong, or "" when WANT and GOT agree; for checks made in a child
+// process, which can only say what failed.
+std::string differs(const std::string& what, const std::string& want, const std::string& got) {
+    return want == got ? "" : what + " differs:\n--- expected\n" + want + "\n--- got\n" + got + "\n";
+}
+std::string differs(const std::string& what, const std::map<std::string, std::string>& want,
+                    const std::map<std::string, std::string>& got) {
+    std::string said;
+    for (const auto& [name, text] : want)
+        if (!got.count(name))
+            said += what + ": " + name + " is missing\n";
+        else if (got.at(name) != text)
+            said += what + ": " + name + " was changed\n";
+    for (const auto& [name, text] : got)
+        if (!want.count(name)) said += what + ": " + name + " should not be there\n";
+    return said;
+}
+
+void writeFileAt(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Puts into IO a copy of the built program, which any user can run, and the
+// lines to type.
+void prepareRun(const std::string& io, const std::string& input) {
+    fs::copy_file(GRAVO_BINARY, io + "/gravo", fs::copy_options::overwrite_existing);
+    ::chmod((io + "/gravo").c_str(), 0755);
+    writeFileAt(io + "/input", input);
+}
+// Runs the copy in IO in the working directory WORK; the transcript and the
+// exit status are left in IO as "transcript" and "status".
+std::string runProgram(const std::string& io, const std::string& work) {
+    const std::string cmd = "cd '" + work + "' && '" + io + "/gravo' < '" + io + "/input' > '" + io +
+                            "/transcript' 2>&1; echo $? > '" + io + "/status'";
+    if (std::system(cmd.c_str()) != 0) return "the program could not be run";
+    return "";
+}
+// The exit status of the last run; -1 when it left none.
+int statusIn(const std::string& io) {
+    const std::string status = readFile(io + "/status");
+    return status.empty() ? -1 : std::atoi(status.c_str());
+}
+
+const std::string kNetwork = readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/two-conduits/NET.DAT");
+const std::string kOlderStore = "GRAVO\nAN OLDER STORED NETWORK\n11111\nA B 10 9 12 100\n0 10\n";
+const std::string kOlderReport = "\f\n AN OLDER REPORT\n";
+
+// A user who may not write into the directory: a new stored file or report
+// cannot be made there, and read-only files are not replaced, the loaded data
+// file among them. The superuser is never refused a directory, so the session
+// runs as an unprivileged user.
+TEST(FaultsOfTheBuiltProgram, AsAnUnprivilegedUserInAReadOnlyDirectory) {
+    UserDir work, io;
+    if (!work.ok()) GTEST_SKIP() << work.why();
+    if (!io.ok()) GTEST_SKIP() << io.why();
+    const std::map<std::string, std::string> before = {
+        {"NET.DAT", kNetwork}, {"OLD.DAT", kOlderStore}, {"REPORT.TXT", kOlderReport}};
+    const User user = unprivilegedUser();
+    for (const auto& [name, text] : before) {
+        const std::string path = work.path() + "/" + name;
+        writeFileAt(path, text);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+        }
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+    }
+    prepareRun(io.path(),
+               "\nNET.DAT\nSTORE NEW.DAT YES\nSTORE OLD.DAT YES\nSTORE NET.DAT YES\n"
+               "BATCH\nNEWREP.TXT\nYES\nBATCH\nREPORT.TXT\nYES\nLIST ROOT\nHALT YES\n");
+    ASSERT_EQ(0, ::chmod(work.path().c_str(), 0555));
+
+    const Outcome o = asUnprivileged([&] { return runProgram(io.path(), work.path()); });
+    if (!o.ran) GTEST_SKIP() << "no unprivileged user to run as: " << o.failure;
+    ASSERT_EQ("", o.failure);
+
+    EXPECT_EQ(0, statusIn(io.path()));
+    EXPECT_EQ(storeFails("NEW.DAT", false, "OPENING") + storeFails("OLD.DAT", true, "OPENING") +
+                  storeFails("NET.DAT", true, "OPENING") + batchFails("NEWREP.TXT", false) +
+                  batchFails("REPORT.TXT", true) + listRootsAndHalt("      OUT"),
+              afterLoad(readFile(io.path() + "/transcript")));
+    EXPECT_EQ("", differs("the read-only directory", before, contentsOf(work.path())));
+}
+
+// Prefix of a child's answer when the case cannot be set up on this machine.
+const std::string kCannot = "cannot: ";
+
+// Gives the calling process a mount namespace of its own, as the superuser
+// or, for another user, inside a user namespace of its own, so that a small
+// file system can be mounted that no other process sees. "" when done.
+std::string ownMounts() {
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) return "no mount namespace: " + std::string(std::strerror(errno));
+    } else {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return "no user namespace: " + std::string(std::strerror(errno));
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "mounts cannot be made private: " + std::string(std::strerror(errno));
+    return "";
+}
+
+// Writes to PATH until the file system takes no more.
+void fill(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    const std::string page(4096, 'F');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    while (::write(fd, "F", 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// A file system with no room left: every stored file and report fails at its
+// first write, whether it was to become a new file, to replace an older one
+// through a new file, or to overwrite in place an older one that has a second
+// link. The old ones keep every byte, and no new file is left.
+TEST(FaultsOfTheBuiltProgram, OnAFullFileSystem) {
+    // The largest network: the new file and the report need more room than
+    // the older files they would replace hold.
+    const std::string network = largestNetwork();
+    if (network.empty()) GTEST_SKIP() << NO_LARGEST_NETWORK;
+    ScratchDir io, work;
+    prepareRun(io.path(),
+               "\nNET.DAT\nSTORE NEW.DAT YES\nSTORE OLD.DAT YES\nSTORE LINKED.DAT YES\nSTORE NET.DAT YES\n"
+               "BATCH\nNEWREP.TXT\nYES\nBATCH\nREPORT.TXT\nYES\nLIST ROOT\nHALT YES\n");
+    std::string roots;  // five to a record, the first blank its carriage control
+    for (int t = 1; t <= 20; ++t) {
+        const std::string name = "  " + A(8, "OUT" + std::to_string(100 + t).substr(1));
+        roots += t % 5 == 1 ? (t > 1 ? "\n" : "") + name.substr(1) : name;
+    }
+    const std::string want =
+        storeFails("NEW.DAT", false, "WRITING") + storeFails("OLD.DAT", true, "WRITING") +
+        storeFails("LINKED.DAT", true, "WRITING") + storeFails("NET.DAT", true, "WRITING") +
+        batchFails("NEWREP.TXT", false) + batchFails("REPORT.TXT", true) + listRootsAndHalt(roots);
+
+    const Outcome o = inChild([&]() -> std::string {
+        if (const std::string why = ownMounts(); !why.empty()) return kCannot + why;
+        if (::mount("gravo-full", work.path().c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            return kCannot + "no small file system can be mounted: " + std::strerror(errno);
+        const std::string dir = work.path();
+        writeFileAt(dir + "/NET.DAT", network);
+        writeFileAt(dir + "/OLD.DAT", kOlderStore);
+        writeFileAt(dir + "/LINKED.DAT", kOlderStore);
+        writeFileAt(dir + "/REPORT.TXT", kOlderReport);
+        if (::link((dir + "/LINKED.DAT").c_str(), (dir + "/ALSO.DAT").c_str()) != 0) return "no second link";
+        fill(dir + "/FILLER");
+        const std::map<std::string, std::string> before = contentsOf(dir);
+
+        std::string failure = runProgram(io.path(), dir);
+        if (statusIn(io.path()) != 0) failure += "exit status " + readFile(io.path() + "/status");
+        failure += differs("the transcript", want, afterLoad(readFile(io.path() + "/transcript")));
+        failure += differs("the full file system", before, contentsOf(dir));
+        return failure;
+    });
+    ASSERT_TRUE(o.ran) << o.failure;
+    if (o.failure.rfind(kCannot, 0) == 0) GTEST_SKIP() << o.failure.substr(kCannot.size());
+    EXPECT_EQ("", o.failure);
+}
+
+}  // namespace
+}  // namespace gravo::test
