@@ -1,8 +1,9 @@
 // GRAVO: analysis and redesign of gravity sanitary-sewer networks.
 // Binds the console to standard input and output and runs one session.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include "control/gravo.h"
 

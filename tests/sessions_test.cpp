@@ -174,8 +174,8 @@ TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);
     const std::string program = session.fixedClock ? GRAVO_FIXED_BINARY : GRAVO_BINARY;
-    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" + (session.dir / "input").string() +
-                      "' > '" + output.path() + "/transcript' 2>&1";
+    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" +
+                      (session.dir / "input").string() + "' > '" + output.path() + "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(session.status, WEXITSTATUS(raw));

@@ -2,20 +2,20 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "core/finish.h"
 #include "control/halttrd.h"
+#include "core/finish.h"
 #include "core/output.h"
 #include "edit/add.h"
 #include "edit/delete.h"
 #include "edit/revise.h"
 #include "edit/valchg.h"
 #include "hydraulics/run.h"
+#include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
 #include "network/rdfile.h"
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
-#include "hydraulics/unitcrit.h"
 #include "report/batch.h"
 #include "report/list.h"
 
@@ -25,8 +25,7 @@ namespace {
 
 // Keyword codes of the words that are commands at the main prompt.
 bool isCommandCode(int16_t code) {
-    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) ||
-           code >= 53;
+    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) || code >= 53;
 }
 
 void greet(State& s) {

@@ -10,9 +10,8 @@
 namespace gravo {
 
 void HALT(State& s) {
-    const bool yes = CONFRM(s, [&] {
-        SAY(s, " " + BELL2 + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.");
-    });
+    const bool yes = CONFRM(
+        s, [&] { SAY(s, " " + BELL2 + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL."); });
     if (!yes) {
         SAY(s, " " + BELL2 + "HALT COMMAND DISREGARDED.");
         return;

@@ -13,6 +13,8 @@ namespace gravo {
 void PUT(State& s, int unit, const std::string& rec, bool endLine = true);
 
 // Shorthand for a console record.
-inline void SAY(State& s, const std::string& rec) { PUT(s, LUCON, rec); }
+inline void SAY(State& s, const std::string& rec) {
+    PUT(s, LUCON, rec);
+}
 
 }  // namespace gravo

@@ -16,24 +16,24 @@
 
 namespace gravo {
 
-constexpr int MAXC = 1000;      // conduit slots; also the limit on manholes
-constexpr int MAXSUB = 20;      // subsystem numbers 1..20
-constexpr int MAXROOT = 20;     // outfalls
-constexpr int NHASH = 1097;     // IHASH entries (a prime)
-constexpr int NHSTEP = 1095;    // modulus of the probe step
-constexpr int NORDER = 1050;    // IORDER entries
-constexpr int NCRITS = 10;      // criteria points per row
-constexpr int NPEAK = 7;        // peaking table break points
-constexpr int NSHAPE = 6;       // cross-section shapes
-constexpr int NKEY = 36;        // keywords of KEYTAB
+constexpr int MAXC = 1000;    // conduit slots; also the limit on manholes
+constexpr int MAXSUB = 20;    // subsystem numbers 1..20
+constexpr int MAXROOT = 20;   // outfalls
+constexpr int NHASH = 1097;   // IHASH entries (a prime)
+constexpr int NHSTEP = 1095;  // modulus of the probe step
+constexpr int NORDER = 1050;  // IORDER entries
+constexpr int NCRITS = 10;    // criteria points per row
+constexpr int NPEAK = 7;      // peaking table break points
+constexpr int NSHAPE = 6;     // cross-section shapes
+constexpr int NKEY = 36;      // keywords of KEYTAB
 
 // Unit numbers, one per channel. Passed to routines that can write either to
 // the console or to the report.
-constexpr int LUKBD = 0;   // console input
-constexpr int LUCON = 0;   // console output
-constexpr int LUDATA = 17; // data file being read
-constexpr int LUREP = 18;  // report file or printer
-constexpr int LUSTOR = 19; // data file being written
+constexpr int LUKBD = 0;    // console input
+constexpr int LUCON = 0;    // console output
+constexpr int LUDATA = 17;  // data file being read
+constexpr int LUREP = 18;   // report file or printer
+constexpr int LUSTOR = 19;  // data file being written
 
 // Exit statuses.
 constexpr int EXIT_NORMAL = 0;  // HALT or end of console input
@@ -91,7 +91,8 @@ public:
     Slots<float> CAPNEW;        // capacity after redesign (= CAPOLD when not redesigned)
     Slots<int16_t> NEWDIM;      // redesign enlargement in percent (5..500)
     Slots<float> POPT;          // total population upstream, last analysis
-    Slots<int64_t> QBASE;       // accumulated unpeaked flow (volume per day), last analysis; 64 bits so no sum wraps
+    Slots<int64_t>
+        QBASE;  // accumulated unpeaked flow (volume per day), last analysis; 64 bits so no sum wraps
 
     // --- Network structure. ---
     Slots<int16_t> ITO;    // slot this conduit discharges into; 0 on root entries and free slots
@@ -99,11 +100,11 @@ public:
     Slots<int16_t> ISIB;   // next conduit discharging into the same one; 0 = end
     Slots<int16_t> IPOS;   // position of the slot in IORDER
     std::array<int16_t, NORDER + 1> IORDER;  // analysis order; root entries negated; 0 ends it
-    int16_t NROOT;                        // number of root entries (<= 20)
-    std::array<int16_t, MAXROOT + 1> IROOT;   // slots of the root entries
-    std::array<int16_t, MAXROOT + 1> IRBEG;   // where the tree of IROOT(i) starts in IORDER
-    int16_t IREORD;                       // 1 = IORDER, IPOS, IRBEG must be rebuilt
-    std::array<int16_t, NHASH + 1> IHASH;     // name index: slot, 0 = empty, -1 = deleted
+    int16_t NROOT;                           // number of root entries (<= 20)
+    std::array<int16_t, MAXROOT + 1> IROOT;  // slots of the root entries
+    std::array<int16_t, MAXROOT + 1> IRBEG;  // where the tree of IROOT(i) starts in IORDER
+    int16_t IREORD;                          // 1 = IORDER, IPOS, IRBEG must be rebuilt
+    std::array<int16_t, NHASH + 1> IHASH;    // name index: slot, 0 = empty, -1 = deleted
 
     // --- Subsystem defaults, indexed by subsystem number. ---
     std::array<int32_t, MAXSUB + 1> SUBINF;  // default infiltration rate
@@ -113,59 +114,60 @@ public:
     // --- Peaking table. ---
     std::array<float, NPEAK + 1> PKPOP;  // population break points, ascending
     std::array<float, NPEAK + 1> PKFAC;  // factors; the six equation coefficients when PKEQN
-    bool PKEQN;                  // the peaking equation is in force
+    bool PKEQN;                          // the peaking equation is in force
 
     // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
     std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
-    std::array<std::array<float, NCRITS + 1>, 3> CRDIAM;  // point J applies below CRDIAM(I,J); the list ends at a 0
+    std::array<std::array<float, NCRITS + 1>, 3>
+        CRDIAM;  // point J applies below CRDIAM(I,J); the list ends at a 0
     std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;  // allowed fraction of point J
-    int16_t NCRIT;        // points per row
+    int16_t NCRIT;                                        // points per row
 
     // --- Units. ---
-    std::array<int16_t, 6> IUNITS;  // 1 English, 2 metric, for classes 1..5
-    std::array<std::array<float, 6>, 3> CONV;  // CONV(choice, class): factor to the English unit
-    std::array<int16_t, NSHAPE + 1> NDIMS;     // dimensions per shape
+    std::array<int16_t, 6> IUNITS;               // 1 English, 2 metric, for classes 1..5
+    std::array<std::array<float, 6>, 3> CONV;    // CONV(choice, class): factor to the English unit
+    std::array<int16_t, NSHAPE + 1> NDIMS;       // dimensions per shape
     std::array<std::string, NSHAPE + 1> SHAPNM;  // shape names, 4 characters
 
     // --- Run state. ---
     std::string TITLE;   // 80 characters
     std::string FILENM;  // 20 characters, the data file loaded at start-up
-    int16_t IVERB;   // 1 = commands print their guiding prompts
-    bool SLOPMD; // the data set gives slopes instead of inverts
-    int16_t IRUN;    // type of the last completed analysis; 0 = none
-    float FIXPF;  // fixed peaking factor of the current analysis; 0 = none
-    int16_t NCOND;   // conduits read from the data file (slots 1..NCOND)
+    int16_t IVERB;       // 1 = commands print their guiding prompts
+    bool SLOPMD;         // the data set gives slopes instead of inverts
+    int16_t IRUN;        // type of the last completed analysis; 0 = none
+    float FIXPF;         // fixed peaking factor of the current analysis; 0 = none
+    int16_t NCOND;       // conduits read from the data file (slots 1..NCOND)
 
     // --- Token reader (IDENTI). ---
-    std::string LINE;      // current typed line, blank-filled to 127 columns
-    int16_t IB;        // first column of the current token
-    int16_t IE;        // last column of the current token; 0 after a line is read
-    bool NEWLIN;    // the next call reads a new line
-    bool KEEP;     // the current token was refused and is pending
-    int16_t TKIND;     // kind of the current token
-    int16_t TIVAL;     // integer value of the current token
-    Cell TVALUE;           // 4-byte value of the current token
-    std::string TNAME;     // current token as a manhole name, 8 characters right-justified
-    std::string TTOKEN;    // current token left-justified, 20 characters
+    std::string LINE;    // current typed line, blank-filled to 127 columns
+    int16_t IB;          // first column of the current token
+    int16_t IE;          // last column of the current token; 0 after a line is read
+    bool NEWLIN;         // the next call reads a new line
+    bool KEEP;           // the current token was refused and is pending
+    int16_t TKIND;       // kind of the current token
+    int16_t TIVAL;       // integer value of the current token
+    Cell TVALUE;         // 4-byte value of the current token
+    std::string TNAME;   // current token as a manhole name, 8 characters right-justified
+    std::string TTOKEN;  // current token left-justified, 20 characters
 
     // --- Card field parser (ALLWET). ---
-    std::string CARD;      // current card image, 120 columns
-    int16_t IBEG;      // first column of the current field
-    int16_t INEXT;   // column where the search for the next field starts
-    int16_t IEND;      // last column of the current field
-    int16_t ILEN;      // length of the current field
-    int16_t IPEND;     // 1 = the current field is offered again
-    int16_t INEWC;     // 1 = the next request starts a new card
-    std::string CNAME;     // current field as a manhole name, right-justified
-    std::string CTOKEN;    // current field left-justified, 20 characters
-    int16_t ITYPE;     // outcome of the last ALLWET call
-    int LINENO;        // physical line number of the last line read from the data file
+    std::string CARD;    // current card image, 120 columns
+    int16_t IBEG;        // first column of the current field
+    int16_t INEXT;       // column where the search for the next field starts
+    int16_t IEND;        // last column of the current field
+    int16_t ILEN;        // length of the current field
+    int16_t IPEND;       // 1 = the current field is offered again
+    int16_t INEWC;       // 1 = the next request starts a new card
+    std::string CNAME;   // current field as a manhole name, right-justified
+    std::string CTOKEN;  // current field left-justified, 20 characters
+    int16_t ITYPE;       // outcome of the last ALLWET call
+    int LINENO;          // physical line number of the last line read from the data file
 
     // --- Open files. ---
     std::unique_ptr<InFile> data;     // LUDATA: the data file read at start-up
     std::unique_ptr<OutFile> report;  // LUREP: the report file or printer
     bool REPERR;  // a record for LUREP was lost since the report was opened; later ones are not written
-    std::unique_ptr<OutFile> store;   // LUSTOR: the data file being written
+    std::unique_ptr<OutFile> store;  // LUSTOR: the data file being written
 };
 
 const std::string BLANK8 = "        ";

@@ -71,8 +71,7 @@ std::string RDLINE(State& s, std::size_t WIDTH);
 // true for one of YES, false for one of NO. Any other answer writes RETRY
 // (when not empty), discards the rest of the line and asks again, question
 // and all.
-bool CONFRM(State& s, const std::function<void()>& ASK,
-            const std::vector<std::string>& NO = {"NO  "},
+bool CONFRM(State& s, const std::function<void()>& ASK, const std::vector<std::string>& NO = {"NO  "},
             const std::vector<std::string>& YES = {"YES "}, const std::string& RETRY = "");
 
 }  // namespace gravo

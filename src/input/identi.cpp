@@ -132,7 +132,9 @@ int16_t clamp16(double v) {
 // Converts a number to single precision. False when it is too large for it;
 // a number too small for it becomes 0 (or the nearest tiny value).
 bool toReal(const std::string& line, const Number& num, float& r) {
-    auto part = [&line](int first, int last) { return line.substr(first - 1, std::max(0, last - first + 1)); };
+    auto part = [&line](int first, int last) {
+        return line.substr(first - 1, std::max(0, last - first + 1));
+    };
     const std::string intPart = part(num.intFirst, num.intLast);
     std::string text = num.negative ? "-" : "";
     text += (intPart.empty() ? "0" : intPart) + "." + part(num.fracFirst, num.fracLast);

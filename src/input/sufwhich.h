@@ -18,8 +18,7 @@ bool MATCH(State& s, const std::string& WORD, int16_t& IVAL, Cell& VALUE);
 
 // INDEX := the first K in IFIRST..ILAST for which MATCH(table[K-1]) is true;
 // 0 when none is (the token then stays pending).
-void WHICH(State& s, const std::vector<std::string>& table, int16_t IFIRST, int16_t ILAST,
-           int16_t& INDEX);
+void WHICH(State& s, const std::vector<std::string>& table, int16_t IFIRST, int16_t ILAST, int16_t& INDEX);
 
 // "ST  ", "ND  ", "RD  " or "TH  " by the last digit of N.
 std::string SUFFIX(int N);

@@ -37,8 +37,7 @@ constexpr int16_t CT_EOF = 10;
 // Delivers the next field as KIND. With kind 1, IVAL holds on entry the number
 // of 4-character words in KEYS and on return the position of the match. True
 // when the requested kind was delivered; s.ITYPE tells what happened.
-bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS,
-            int16_t MODE);
+bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE);
 
 // Whether a line that begins with FIRST is passed over where a card is
 // looked for: a control character or one above the printable range.

@@ -443,18 +443,17 @@ void STORE(State& s) {
     }
     const std::string target = trimRight(name);
 
-    const bool yes = CONFRM(
-        s,
-        [&] {
-            SAY(s, "");
-            SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
-            if (s.fs.exists(target))
-                SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
-            else
-                SAY(s, " THIS A NEW FILE.");
-            SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
-        },
-        {"NO  ", "CANC", "ERRO"});
+    const bool yes = CONFRM(s,
+                            [&] {
+                                SAY(s, "");
+                                SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
+                                if (s.fs.exists(target))
+                                    SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
+                                else
+                                    SAY(s, " THIS A NEW FILE.");
+                                SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
+                            },
+                            {"NO  ", "CANC", "ERRO"});
     if (!yes) return cancel(s);
 
     // Storing onto the loaded file: the data file is closed while it is

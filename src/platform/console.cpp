@@ -29,10 +29,17 @@ std::string carriage(const std::string& rec, bool endLine) {
     std::string text;
     char control = rec.empty() ? ' ' : rec[0];
     switch (control) {
-    case '0': text = "\n"; break;
-    case '1': text = "\f"; break;
-    case '+': text = "\r"; break;
-    default: break;
+        case '0':
+            text = "\n";
+            break;
+        case '1':
+            text = "\f";
+            break;
+        case '+':
+            text = "\r";
+            break;
+        default:
+            break;
     }
     if (!rec.empty()) text.append(rec, 1, std::string::npos);
     if (endLine) text += "\n";

@@ -57,7 +57,8 @@ TEST(Confrm, AnswersAndRetries) {
         {"NO at once", "NO\n", false, 1, 0},
         {"a cancel word counts as NO", "CANCEL\n", false, 1, 0},
         {"a second yes word", "Y\n", true, 1, 0},
-        {"other answers ask again, the rest of their line thrown away", "MAYBE YES\nYESSIR\nNO\n", false, 3, 2},
+        {"other answers ask again, the rest of their line thrown away", "MAYBE YES\nYESSIR\nNO\n", false, 3,
+         2},
     };
     for (const Case& c : cases) {
         Bench b(c.typed);
@@ -73,7 +74,8 @@ TEST(Confrm, AnswersAndRetries) {
         EXPECT_EQ(got, c.want) << c.label;
         EXPECT_EQ(questions, c.questions) << c.label;
         int retries = 0;
-        for (std::size_t p = b.out().find("AGAIN!"); p != std::string::npos; p = b.out().find("AGAIN!", p + 1))
+        for (std::size_t p = b.out().find("AGAIN!"); p != std::string::npos;
+             p = b.out().find("AGAIN!", p + 1))
             ++retries;
         EXPECT_EQ(retries, c.retries) << c.label;
     }
