@@ -30,31 +30,13 @@
 #include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
+#include "support/rng.h"
 #include "support/verify.h"
 
 namespace gravo {
 namespace {
 
-// SplitMix64: the same seed gives the same sequence everywhere.
-class Rng {
-public:
-    explicit Rng(uint64_t seed) : x_(seed) {}
-    uint64_t next() {
-        uint64_t z = (x_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    long in(long lo, long hi) { return lo + static_cast<long>(next() % static_cast<uint64_t>(hi - lo + 1)); }
-    bool chance(int percent) { return in(1, 100) <= percent; }
-    template <typename T>
-    const T& pick(const std::vector<T>& v) {
-        return v[in(0, static_cast<long>(v.size()) - 1)];
-    }
-
-private:
-    uint64_t x_;
-};
+using test::Rng;
 
 // The network as the user sees it: each conduit by its two manholes.
 struct Model {
