@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/rng.h"
+
 namespace gravo {
 namespace {
 
@@ -204,21 +206,8 @@ std::string G(int w, int d, double value) {
 
 }  // namespace reference
 
-// SplitMix64, so that every run checks the same values.
-class Rng {
-public:
-    explicit Rng(uint64_t seed) : x_(seed) {}
-    uint64_t next() {
-        uint64_t z = (x_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int in(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1)); }
-
-private:
-    uint64_t x_;
-};
+// The same values are checked on every run.
+using test::Rng;
 
 double fromBits(uint64_t bits) {
     double v;
