@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/output.h"
+#include "core/widths.h"
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
@@ -55,15 +56,9 @@ std::string bell(const std::string& text) {
     return " " + BELL2 + text;
 }
 
-// Whether the integer part of V can be held in 16 or 32 bits. A value that
-// does not fit is refused rather than wrapped into another number.
-bool fits16(float v) {
-    return std::trunc(v) >= -32768.0 && std::trunc(v) <= 32767.0;
-}
-bool fits32(float v) {
-    const double whole = std::trunc(static_cast<double>(v));
-    return whole >= -2147483648.0 && whole <= 2147483647.0;
-}
+// Whether the integer part of V can be held in 16 or 32 bits.
+bool fits16(float v) { return FITS(Width::W16, v); }
+bool fits32(float v) { return FITS(Width::W32, v); }
 bool anyReal(float) {
     return true;
 }

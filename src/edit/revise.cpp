@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/output.h"
-#include "edit/widths.h"
+#include "core/widths.h"
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/output.h"
-#include "edit/widths.h"
+#include "core/widths.h"
 #include "input/dialog.h"
 #include "network/lookup.h"
 #include "network/struct.h"

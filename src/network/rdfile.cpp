@@ -10,6 +10,7 @@
 
 #include "core/finish.h"
 #include "core/output.h"
+#include "core/widths.h"
 #include "input/sufwhich.h"
 #include "network/allwet.h"
 #include "network/rdline.h"
@@ -40,15 +41,13 @@ std::string lineNo(int w, int n) {
 // The value truncated toward zero into a 16-bit or 32-bit table entry; false
 // when it does not fit, so that it is never wrapped into another number.
 bool fits16(float v, int16_t& out) {
-    const double t = std::trunc(static_cast<double>(v));
-    if (t < -32768.0 || t > 32767.0) return false;
-    out = static_cast<int16_t>(t);
+    if (!FITS(Width::W16, v)) return false;
+    out = static_cast<int16_t>(std::trunc(static_cast<double>(v)));
     return true;
 }
 bool fits32(float v, int32_t& out) {
-    const double t = std::trunc(static_cast<double>(v));
-    if (t < -2147483648.0 || t > 2147483647.0) return false;
-    out = static_cast<int32_t>(t);
+    if (!FITS(Width::W32, v)) return false;
+    out = static_cast<int32_t>(std::trunc(static_cast<double>(v)));
     return true;
 }
 

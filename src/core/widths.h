@@ -1,6 +1,6 @@
-// The whole-number widths of the conduit table, for the editing commands that
-// store a typed number into one: a value whose integer part does not fit is
-// refused, never wrapped into another number.
+// The whole-number widths of the conduit table, for the data-file reader and
+// the editing commands that store a number into one: a value whose integer
+// part does not fit is refused, never wrapped into another number.
 #pragma once
 
 #include <cmath>
