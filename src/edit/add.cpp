@@ -57,8 +57,12 @@ std::string bell(const std::string& text) {
 }
 
 // Whether the integer part of V can be held in 16 or 32 bits.
-bool fits16(float v) { return FITS(Width::W16, v); }
-bool fits32(float v) { return FITS(Width::W32, v); }
+bool fits16(float v) {
+    return FITS(Width::W16, v);
+}
+bool fits32(float v) {
+    return FITS(Width::W32, v);
+}
 bool anyReal(float) {
     return true;
 }
