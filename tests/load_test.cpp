@@ -45,9 +45,10 @@ std::pair<std::string, std::string> invertsOf(const std::string& network, const 
 }
 
 // The lines typed. The token reader takes no token after column 40, so every
-// line stays shorter. Every table listing stops after its tenth page of 60
-// conduits, so it is answered YES nine times; a one-element listing of 980
-// conduits takes six pages of 179, five YES.
+// line stays shorter. Every table listing of 980 conduits asks after each of
+// its ten pages of 60 and stops after the tenth whatever the answer, so it is
+// answered YES ten times; a one-element listing takes six pages of 179, five
+// YES.
 std::string script(const std::string& network) {
     // T01M048 is a leaf of a branched tree, draining into T01M023.
     const auto [upper, lower] = invertsOf(network, "T01M048");
@@ -63,9 +64,9 @@ std::string script(const std::string& network) {
         // A revision and the three bulk changes, each designation kind.
         "REVISE T06M010 MANNING .014", "LENGTH 400 XSEC RECT 24 36", "DONE", "INFIL 500 SUBS 3 ALL YES",
         "MANNING .015 T08M000 ALL YES", "FPC 120 ALL YES", "FPC 90 T12M004 ONLY"};
-    auto list = [&lines](const std::string& what, int pages) {
+    auto list = [&lines](const std::string& what, int questions) {
         lines.push_back("LIST " + what);
-        for (int p = 1; p < pages; ++p) lines.push_back("YES");
+        for (int p = 0; p < questions; ++p) lines.push_back("YES");
     };
     lines.push_back("RUN 1 YES");
     list("OUTPUT ALL", 10);
@@ -76,7 +77,7 @@ std::string script(const std::string& network) {
     list("OUTPUT ALL", 10);
     for (const char* element : {"UPSTREAM", "DOWNSTREAM", "SLOPE", "MANNING", "LENGTH", "INFLOW",
                                 "INFILTRATION", "POPULATION", "FPC", "UPP", "FLOW", "VELOCITY", "NEW"})
-        list(std::string(element) + " ALL", 6);
+        list(std::string(element) + " ALL", 5);
     for (const char* line : {"LIST ROOT", "LIST UNITS", "LIST SUBSYSTEM 7", "BATCH", "REPORT.TXT", "YES",
                              "STORE NEW.DAT YES", "HALT YES"})
         lines.push_back(line);
@@ -88,9 +89,9 @@ std::string script(const std::string& network) {
     return text;
 }
 
-// The page questions the script answers: four tables of ten pages, thirteen
-// elements of six.
-constexpr int kPageQuestions = 4 * 9 + 13 * 5;
+// The page questions the script answers: ten for each of four tables, five
+// for each of thirteen elements.
+constexpr int kPageQuestions = 4 * 10 + 13 * 5;
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;

@@ -76,6 +76,9 @@ void ANRSET(State& s) {
         if (!isBlank(s.UPNODE[k]) && !isBlank(s.DNNODE[k])) s.POPT[k] = s.IPOP[k];
         s.VEL[k] = 0.0f;
         s.QTOT[k] = 0.0f;
+        // Only a redesign writes NEWDIM, so a conduit that this analysis does
+        // not enlarge must not keep the percentage of an earlier one.
+        s.NEWDIM[k] = 0;
     }
 }
 

@@ -26,7 +26,8 @@ namespace gravo {
 void INVCHK(State& s);
 
 // Sets every slot up for a new pass: no unpeaked flow, no flow per capita, no
-// velocity, and each conduit's total population its own population.
+// velocity, no enlargement, and each conduit's total population its own
+// population.
 void ANRSET(State& s);
 
 // The pass over IORDER for analysis type IANTYP (1 average dry, 2 maximum dry,

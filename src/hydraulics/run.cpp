@@ -333,8 +333,9 @@ Step peakAnswer(State& s, Work& w) {
     if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
     const Token n = TRYTOK(s, "FI=?");
     if (!n.ok()) return Step::PEAK_REFUSED;
-    // The number was taken, so it cannot be CANCEL.
-    if (n.ival < 2 || n.ival > NPEAK) return Step::PEAK_ERROR;
+    // A count out of range was taken like any number; the token after it
+    // may still be CANCEL.
+    if (n.ival < 2 || n.ival > NPEAK) return Step::PEAK_REFUSED;
     w.count = n.ival;
     return Step::POPULATIONS;
 }
@@ -416,7 +417,8 @@ Step eqnAnswer(State& s, Work& w) {
     return Step::EQN_SHOW;
 }
 
-// The refused answer is still pending: it may be CANCEL.
+// The refused answer is still pending, or a point count out of range was
+// read: the token now in turn may be CANCEL.
 Step peakRefused(State& s) {
     return TRYTOK(s, "CANC").ok() ? Step::CANCELLED : Step::PEAK_ERROR;
 }

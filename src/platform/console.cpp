@@ -4,11 +4,16 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/lines.h"
+
 namespace gravo {
 
 namespace {
 constexpr std::size_t kMaxTypedLine = 127;
-}
+// What is kept of a longer line before it is cut: room for the line end's
+// carriage return and for the tabs that widen when they become blanks.
+constexpr std::size_t kKeptTypedLine = kMaxTypedLine + 8;
+}  // namespace
 
 bool Console::readLine(std::string& line) {
     line.clear();
@@ -18,7 +23,9 @@ bool Console::readLine(std::string& line) {
         midLine_ = false;
         return false;
     }
+    if (line.size() > kKeptTypedLine) line.resize(kKeptTypedLine);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    expandTabs(line);
     if (line.size() > kMaxTypedLine) line.resize(kMaxTypedLine);
     if (echoes()) put(line + "\n");
     midLine_ = false;
@@ -47,6 +54,10 @@ std::string carriage(const std::string& rec, bool endLine) {
 }
 
 void Console::record(const std::string& rec, bool endLine) {
+    // A record starts its own line even when the prompt before it is still
+    // open, as when the answer was typed ahead and no line was read between;
+    // only an overprint goes back over the open line.
+    if (midLine_ && (rec.empty() || rec[0] != '+')) put("\n");
     put(carriage(rec, endLine));
     midLine_ = !endLine;
 }
@@ -56,7 +67,7 @@ StreamConsole::StreamConsole(std::istream& in, std::ostream& out, bool echo)
 
 bool StreamConsole::getLine(std::string& line) {
     out_.flush();
-    return static_cast<bool>(std::getline(in_, line));
+    return readBoundedLine(in_, line, kKeptTypedLine);
 }
 
 void StreamConsole::put(const std::string& text) {

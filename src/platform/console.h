@@ -18,13 +18,15 @@ class Console {
 public:
     virtual ~Console() = default;
 
-    // Reads one typed line, cut to 127 characters. False at end of input.
+    // Reads one typed line, its tabs turned into blanks, cut to 127
+    // characters. False at end of input.
     bool readLine(std::string& line);
 
     // Writes one record. Its first character is the carriage control: " " a new
     // line, "0" an empty line first, "1" a new page (form feed), "+" overprint
     // (carriage return). With endLine false the cursor stays after the record,
-    // as after the prompt " I>".
+    // as after the prompt " I>"; the next record then starts a new line unless
+    // a typed line was read in between.
     void record(const std::string& rec, bool endLine = true);
 
 protected:

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/lines.h"
+
 namespace gravo {
 
 namespace {
@@ -22,7 +24,7 @@ public:
     explicit DiskIn(const std::string& name) : in_(name, std::ios::binary) {}
     bool good() const { return static_cast<bool>(in_); }
     bool readLine(std::string& line) override {
-        if (!std::getline(in_, line)) return false;
+        if (!readBoundedLine(in_, line, kLineKeep)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     }

@@ -3,17 +3,23 @@
 // The real file system is DiskFiles; tests may substitute their own.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace gravo {
 
+// What a file read line by line keeps of one line: a card's 120 columns and a
+// margin for its carriage return and its tabs. A data file is never read for
+// more, and a line without an end cannot fill the memory.
+constexpr std::size_t kLineKeep = 128;
+
 // A text file open for sequential reading.
 class InFile {
 public:
     virtual ~InFile() = default;
-    // Reads the next line without its line end. False at end of file or on a
-    // read failure.
+    // Reads the next line without its line end, at most its first kLineKeep
+    // characters. False at end of file or on a read failure.
     virtual bool readLine(std::string& line) = 0;
 };
 

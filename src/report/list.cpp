@@ -300,8 +300,9 @@ void listElement(State& s, int16_t code, const CondSet& ISET) {
             }
         }
         for (int i = 0; i < 4; ++i) SAY(s, "");
-        if (code == EL_SUBS || last == n || page == MAXPAG) return;
-        if (!continuePages(s)) return;
+        if (code == EL_SUBS || last == n) return;
+        // The tenth page still asks, and the listing ends whatever the answer.
+        if (!continuePages(s) || page == MAXPAG) return;
     }
 }
 
@@ -370,13 +371,12 @@ void listTable(State& s, What what, const CondSet& ISET) {
         tableHeading(s, what);
         const int last = std::min(page * TABPAG, n);
         for (int j = (page - 1) * TABPAG; j < last; ++j) SAY(s, tableRow(s, what, ISET[j]));
-        // The tenth page ends the listing as the last page would, without the
-        // page question: a YES could not be honoured.
-        if (last == n || page == MAXPAG) {
+        if (last == n) {
             for (int i = 0; i < 4; ++i) SAY(s, "");
             return;
         }
-        if (!continuePages(s)) return;
+        // The tenth page still asks, and the listing ends whatever the answer.
+        if (!continuePages(s) || page == MAXPAG) return;
     }
 }
 

@@ -190,29 +190,40 @@ TEST_F(RunTest, PointsAfterTheClosingRowKeepTheirValues) {
 }
 
 TEST_F(RunTest, RefusalsAndStepsBackAtTheCriteriaPrompts) {
-    // Each prompt leaves the line open: the answer follows it.
+    // Each prompt leaves the line open; the token reader's prompt starts the
+    // next line, where the answer follows it.
     State& s = start("1\nOLD\nVOLUME\n.2\n.9\n10\nERROR\n15\n.8\n8\nERROR\n.7\nALL\nYES\n");
     RUN(s, 0);
     EXPECT_TRUE(holds(out(), {
                                  "INDICATE VOLUME FOR % OF FULL FLOW VOLUME",
                                  "      OR DEPTH FOR % OF FULL FLOW DEPTH",
                                  "I>VOLUME",
-                                 "ENTER FRACTION (0.3-1.0): I>.2",
+                                 "ENTER FRACTION (0.3-1.0): ",
+                                 "I>.2",
                                  "\a\aNON-NUMERIC VALUE OR NOT IN 0.3 - 1.0",
                                  "TRY AGAIN--",
-                                 "ENTER FRACTION (0.3-1.0): I>.9",
+                                 "ENTER FRACTION (0.3-1.0): ",
+                                 "I>.9",
                                  "INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.",
-                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): I>10",
-                                 "ENTER FRACTION (0.3-1.0): I>ERROR",
-                                 "RE-ENTER LAST DIAMETER: I>15",
-                                 "ENTER FRACTION (0.3-1.0): I>.8",
+                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ",
+                                 "I>10",
+                                 "ENTER FRACTION (0.3-1.0): ",
+                                 "I>ERROR",
+                                 "RE-ENTER LAST DIAMETER: ",
+                                 "I>15",
+                                 "ENTER FRACTION (0.3-1.0): ",
+                                 "I>.8",
                                  "INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.",
-                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): I>8",
+                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ",
+                                 "I>8",
                                  "\a\aNON-NUMERIC VALUE OR NOT > PREVIOUS DIMENSION",
-                                 "RE-ENTER THE VALUE: I>ERROR",
-                                 "RE-ENTER LAST FRACTION: I>.7",
+                                 "RE-ENTER THE VALUE: ",
+                                 "I>ERROR",
+                                 "RE-ENTER LAST FRACTION: ",
+                                 "I>.7",
                                  "INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.",
-                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): I>ALL",
+                                 " (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ",
+                                 "I>ALL",
                              }));
     EXPECT_EQ(15.0f, s.CRDIAM[1][1]);
     EXPECT_EQ(.7f, s.CRFRAC[1][2]);
@@ -273,7 +284,8 @@ TEST_F(RunTest, PeakingCurveAndFixedFactor) {
          0,
          3},
         {"FIXED without a number", "FIXED ABC\nYES\n", five, fiveFac, 0, 1, 2},
-        {"a point count outside 2..7 or not whole", "9\n1\n2.5\nYES\n", five, fiveFac, 0, 3, 4},
+        {"a point count outside 2..7 or not whole; the token after 9 is not CANCEL, so it goes with its line",
+         "9 1\n2.5\n1 NO\nYES\n", five, fiveFac, 0, 3, 4},
         {"ERROR among the values starts from the stored curve", "3\n0 ERROR\n2 0 100 ERROR\nYES\n", five,
          fiveFac, 0, 0, 3},
         {"a value that is not a number, its line thrown away", "3 0 ABC 7\nYES\n", five, fiveFac, 0, 1, 2},
@@ -295,7 +307,7 @@ TEST_F(RunTest, PeakingCurveAndFixedFactor) {
 }
 
 TEST_F(RunTest, PeakingMessages) {
-    State& s = start("2\nYES\nFIXED 2.5\n3\n0 5000 1000\n3 2 1\n8\nERROR\nCANCEL\n");
+    State& s = start("2\nYES\nFIXED 2.5\n3\n0 5000 1000\n3 2 1\n8 9\nERROR\nCANCEL\n");
     RUN(s, 0);
     EXPECT_TRUE(holds(out(), {
                                  " \aPEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE ",
@@ -322,7 +334,7 @@ TEST_F(RunTest, PeakingMessages) {
                                  "   POPULATION        0.  100000.",
                              }));
     EXPECT_TRUE(holds(out(), {
-                                 "I>8",
+                                 "I>8 9",
                                  "",
                                  " \aERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION ",
                                  " \aPEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE ",
@@ -452,6 +464,21 @@ TEST_F(RunTest, CancelRestoresTheSettingsAndKeepsThePreviousResults) {
         EXPECT_EQ(before.NEWDIM, s.NEWDIM);
         EXPECT_TRUE(test::VerifyNetwork(s));
     }
+}
+
+// An enlargement belongs to the analysis that made it: once the conduit has
+// been made large enough, the next analysis leaves no percentage behind.
+TEST_F(RunTest, AConduitNoLongerEnlargedKeepsNoPercentage) {
+    const std::string big =
+        "GRAVO\nENLARGED THEN REVISED\n11111\nMH1 OUT 100.5 99.5 12 .013 250\n2000000 150\n";
+    State& s = start("1\nYES\n1\nYES\n", big);
+    RUN(s, 0);
+    ASSERT_EQ(1, s.IRUN) << out();
+    ASSERT_GT(s.NEWDIM[1], 0) << "the 12-inch conduit is too small for 2 million gallons a day";
+    s.RISE[1] = 48;
+    RUN(s, 0);
+    EXPECT_EQ(s.CAPOLD[1], s.CAPNEW[1]);
+    EXPECT_EQ(0, s.NEWDIM[1]);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ public:
                     break;
             }
             const bool oddOne = r_.chance(2);
-            if (oddOne) n = r_.pick({"\x01", "\t", "\x1B", "\x7F", "\xA7", "\xC3\x84"}) + n;
+            if (oddOne) n = r_.pick({"\x01", "\x1B", "\x7F", "\xA7", "\xC3\x84"}) + n;
             if (take(n)) {
                 odd += oddOne;
                 return n;

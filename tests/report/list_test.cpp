@@ -330,12 +330,17 @@ TEST(ListPaging, TablesHold60RowsAPageAndTenPagesAtMost) {
     for (int p = 0; p < 10; ++p) ten.push_back(range(p * 60 + 1, p * 60 + 60));
     std::string yes;
     for (int p = 0; p < 10; ++p) yes += "YES\n";
+    const std::string nine = yes.substr(4);
+    // After the tenth page's question nothing more is shown.
+    std::vector<std::vector<int>> tenAsked = ten;
+    tenAsked.push_back({});
     const Case cases[] = {
         {"60 fill one page", 60, "", {range(1, 60)}, true},
         {"61 ask once", 61, "YES\n", {range(1, 60), range(61, 61)}, true},
         {"NO ends at once", 61, "NO\n", {range(1, 60), {}}, false},
         {"600 fill ten pages", 600, yes, ten, true},
-        {"more than 600 end after the tenth page, unasked", 640, yes, ten, true},
+        {"more than 600 ask after the tenth page and end even on YES", 640, yes, tenAsked, false},
+        {"more than 600: NO on the tenth page ends the same", 640, nine + "NO\n", tenAsked, false},
     };
     for (const Case& c : cases) {
         Star net(c.conduits, "INPUT ALL\n" + c.answers);
@@ -353,10 +358,11 @@ TEST(ListPaging, TablesHold60RowsAPageAndTenPagesAtMost) {
             << c.label;
         EXPECT_EQ(c.tail, out.size() >= 5 && out.substr(out.size() - 5) == "\n\n\n\n\n") << c.label;
     }
-    // The tenth page takes no answer: a YES typed for it is still there.
+    // The tenth page's question takes its answer and nothing more: what was
+    // typed after it is left for the command loop.
     Star net(640, "INPUT ALL\n" + yes + "LIST\n");
     LSTCMD(net.bench.state());
-    EXPECT_TRUE(GETTOK(net.bench.state()).is("YES "));
+    EXPECT_EQ(10, count(net.bench.out(), "LISTING IS NOT COMPLETE"));
     EXPECT_TRUE(GETTOK(net.bench.state()).is("LIST"));
 }
 

@@ -1,0 +1,22 @@
+// Lines as GRAVO takes them from the console and from a data file: of bounded
+// length, whatever the input holds, and with tabs turned into blanks.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+namespace gravo {
+
+// Reads the next line of IN without its line end, keeping at most its first
+// KEEP characters and passing over the rest, so that a line with no end (a
+// device of zeros, a binary file) never fills the memory. False when IN is at
+// its end before the line's first character.
+bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep);
+
+// Replaces each tab by the blanks that reach the next multiple of 8 columns,
+// as a terminal shows it, so that a tab-indented card or answer is judged by
+// the columns it appears to fill.
+void expandTabs(std::string& line);
+
+}  // namespace gravo
