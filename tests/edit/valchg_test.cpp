@@ -203,7 +203,7 @@ TEST(Valchg, Failures) {
          typed("ABC 5 SUBS 1 ALL") + "VALUE OF  INFILTRATION    DID NOT FOLLOW COMMAND.\n", true},
         {"CANCEL for the value", INFIL, "CANCEL 5", typed("CANCEL 5"), true},
         {"a value beyond 32 bits", INFIL, "3E9 ALL YES",
-         typed("3E9 ALL YES") + BEL + "VALUE OF  INFILTRATION   MUST BE FROM -2147483648 TO 2147483647.\n",
+         typed("3E9 ALL YES") + BEL + "VALUE OF  INFILTRATION   MUST BE FROM -2147483648 TO 2147483520.\n",
          true},
         {"SUBS without an integer", FPC, "5 SUBS X ALL",
          typed("5 SUBS X ALL") + "SUBSYSTEM NUMBER DID NOT FOLLOW SUBS.\n", true},
