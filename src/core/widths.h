@@ -20,9 +20,10 @@ inline bool FITS(Width w, float v) {
     return whole >= -2147483648.0 && whole <= 2147483647.0;
 }
 
-// The largest whole number of a width that a typed number reaches. Numbers
-// are read as 4-byte reals, which near 2**31 lie 128 apart: 2147483647
-// becomes 2147483648, one too many, and 2147483520 is the largest kept.
+// The largest whole number of a width that a typed number reaches, and the
+// smallest. Numbers are read as 4-byte reals, which near 2**31 lie 128
+// apart: 2147483647 becomes 2147483648, one too many, and 2147483520 is the
+// largest kept.
 inline long HIGHEST(Width w) {
     return w == Width::W16 ? 32767L : 2147483520L;
 }
