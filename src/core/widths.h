@@ -20,9 +20,24 @@ inline bool FITS(Width w, float v) {
     return whole >= -2147483648.0 && whole <= 2147483647.0;
 }
 
-// The range of a width as a message shows it.
+// The largest whole number of a width that a typed number reaches, and the
+// smallest. Numbers are read as 4-byte reals, which near 2**31 lie 128
+// apart: 2147483647 becomes 2147483648, one too many, and 2147483520 is the
+// largest kept.
+inline long HIGHEST(Width w) {
+    return w == Width::W16 ? 32767L : 2147483520L;
+}
+inline long LOWEST(Width w) {
+    return w == Width::W16 ? -32768L : -2147483648L;
+}
+
+// The range of a width as a message shows it, from FROM (the width's lowest
+// number when not given) to the largest number kept.
+inline std::string RANGE(Width w, long from) {
+    return std::to_string(from) + " TO " + std::to_string(HIGHEST(w));
+}
 inline std::string RANGE(Width w) {
-    return w == Width::W16 ? "-32768 TO 32767" : "-2147483648 TO 2147483647";
+    return RANGE(w, LOWEST(w));
 }
 
 }  // namespace gravo

@@ -18,6 +18,7 @@
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
+#include "network/readback.h"
 #include "platform/format.h"
 
 namespace gravo {
@@ -76,8 +77,11 @@ bool wholeNumberText(const State& s) {
     return first < tok.size() && tok.find_first_not_of("0123456789", first) == std::string::npos;
 }
 
+// A name that begins like a card keyword (CONDO1, PEAKS) is refused like a
+// command word: its conduit's first card would be read back as that card.
 bool isManholeName(const State& s, const Token& t) {
-    return t.kind == TK_INTEGER || t.kind == TK_NAME || (t.kind == TK_REAL && wholeNumberText(s));
+    if (t.kind == TK_NAME) return !ISCARD(t.value.w);
+    return t.kind == TK_INTEGER || (t.kind == TK_REAL && wholeNumberText(s));
 }
 
 bool isNumber(const Token& t) {
@@ -179,7 +183,8 @@ Step askPipe(State& s, Work& w) {
     // The slope is the fall over the stored whole-number length, which must
     // therefore be at least 1 when the slope comes from the elevations.
     if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, w);
-    if (mann.real() <= 0.0f || mann.real() >= 0.1f) {
+    // Only a coefficient that a conduit card reads back as one is kept.
+    if (!MANNOK(mann.real())) {
         SAY(s, "");
         SAY(s, bell(" MANNING FACTOR ENTERED IS UNREASONABLE.  REPEAT PREVIOUS STEP "));
         DISCRD(s);
@@ -230,8 +235,9 @@ Step askDimensions(State& s, Work& w) {
 }
 
 // Step 3: the inflow constant, the population, the miles of unmodelled
-// upstream pipe and the pump capacity. A conduit that falls the wrong way
-// needs a pump.
+// upstream pipe and the pump capacity, none below 0: a data file holds no
+// negative flow input (it reads one as not given). A conduit that falls the
+// wrong way needs a pump.
 Step askFlows(State& s, Work& w) {
     SAY(s, bell("ENTER (1) THE INFLOW CONSTANT,   (2) THE POPULATION INCIDENT ON THIS PIPE"));
     SAY(s, "  (3)THE MILES OF UPSTREAM OF UNMODELLED UPSTREAM PIPE AND");
@@ -246,7 +252,7 @@ Step askFlows(State& s, Work& w) {
     const Value values[] = {{&w.inflow, fits32}, {&w.pop, fits16}, {&w.upp, anyReal}, {&w.pump, fits32}};
     for (const Value& v : values) {
         const Token t = TRYTOK(s, "RE=?");
-        if (!t.ok() || !v.fits(t.real())) return badAnswer(s, w);
+        if (!t.ok() || t.real() < 0.0f || !v.fits(t.real())) return badAnswer(s, w);
         *v.to = t.real();
     }
 

@@ -19,6 +19,7 @@
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
+#include "network/readback.h"
 #include "platform/format.h"
 
 namespace gravo {
@@ -144,9 +145,15 @@ void helpListing(State& s) {
     for (const char* rec : listing) SAY(s, rec);
 }
 
-// A number that cannot be stored in its element's width.
-void tooWide(State& s, const std::string& name, Width width) {
-    SAY(s, bell("VALUE FOR " + A(8, name) + " MUST BE FROM " + RANGE(width) + "."));
+// A number refused for element NAME: RULE says what it must be.
+void refused(State& s, const std::string& name, const std::string& rule) {
+    SAY(s, bell("VALUE FOR " + A(8, name) + " MUST BE " + rule + "."));
+}
+
+// The flow inputs that a data file holds only when above 0: it reads 0 or
+// less as not given, so a negative one would come back as 0.
+bool isFlowInput(int row) {
+    return row == R_INFL || row == R_POPU || row == R_PUMP || row == R_UPP;
 }
 
 // Which conduit: its upstream manhole, which must start a conduit.
@@ -235,9 +242,19 @@ Step takeValue(State& s, Work& w, float value) {
         SAY(s, bell("LENGTH MUST BE AT LEAST 1 WHEN SLOPES ARE COMPUTED FROM ELEVATIONS."));
         return Step::VALUE_PROMPT;
     }
+    // Only a coefficient that a conduit card reads back as one is kept.
+    if (w.J == R_MANN && !MANNOK(value)) {
+        refused(s, w.name, "ABOVE 0 AND AT MOST .08");
+        return Step::VALUE_PROMPT;
+    }
+    const bool flow = isFlowInput(w.J);
     Width width = Width::W16;
-    if (isWhole(w.J, width) && !FITS(width, value)) {
-        tooWide(s, w.name, width);
+    if (isWhole(w.J, width) && (!FITS(width, value) || (flow && value < 0.0f))) {
+        refused(s, w.name, "FROM " + RANGE(width, flow ? 0L : LOWEST(width)));
+        return Step::VALUE_PROMPT;
+    }
+    if (flow && value < 0.0f) {
+        refused(s, w.name, "AT LEAST 0");
         return Step::VALUE_PROMPT;
     }
     w.row[w.J] = value;
@@ -327,7 +344,7 @@ Step askDimensions(State& s, Work& w) {
             return disregardXsec(s);
         }
         if (!FITS(Width::W16, d.real())) {
-            tooWide(s, w.name, Width::W16);
+            refused(s, w.name, "FROM " + RANGE(Width::W16));
             return disregardXsec(s);
         }
         w.newDim[j] = d.real();

@@ -15,6 +15,7 @@
 #include "core/widths.h"
 #include "input/dialog.h"
 #include "network/lookup.h"
+#include "network/readback.h"
 #include "network/struct.h"
 #include "platform/format.h"
 
@@ -96,6 +97,11 @@ Step askValue(State& s, Work& w) {
     }
     if (w.ICMD == C_INFIL && !FITS(Width::W32, v.real())) {
         SAY(s, bell("VALUE OF " + w.label + "MUST BE FROM " + RANGE(Width::W32) + "."));
+        return Step::CANCELLED;
+    }
+    // Only a coefficient that a conduit card reads back as one is kept.
+    if (w.ICMD == C_MANNING && !MANNOK(v.real())) {
+        SAY(s, bell("VALUE OF " + w.label + "MUST BE ABOVE 0 AND AT MOST .08."));
         return Step::CANCELLED;
     }
     w.VAL = v.real();

@@ -228,7 +228,8 @@ Step dimension(State& s) {
     return Step::DIMENSION_ANSWER;
 }
 
-// Dimensions may repeat but not fall; a 0 is taken anywhere.
+// Dimensions may repeat but not fall; a 0 is taken anywhere. A size below 0
+// is refused: a criteria card holds no such threshold.
 Step dimensionAnswer(State& s, Work& w) {
     switch (answer(s, A_CANCEL)) {
         case A_ERROR:
@@ -245,7 +246,7 @@ Step dimensionAnswer(State& s, Work& w) {
         return Step::CRIT_STORE;
     }
     const Token d = TRYTOK(s, "RE=?");
-    if (!d.ok() || (w.row > 1 && d.real() != 0.0f && w.dim[w.row - 1] > d.real())) {
+    if (!d.ok() || d.real() < 0.0f || (w.row > 1 && d.real() != 0.0f && w.dim[w.row - 1] > d.real())) {
         DISCRD(s);
         alert(s, "NON-NUMERIC VALUE OR NOT > PREVIOUS DIMENSION");
         ask(s, " RE-ENTER THE VALUE: ");

@@ -14,15 +14,12 @@
 #include "input/sufwhich.h"
 #include "network/allwet.h"
 #include "network/rdline.h"
+#include "network/readback.h"
 #include "platform/format.h"
 
 namespace gravo {
 
 namespace {
-
-// The eleven section keywords, in the order of their codes below.
-const std::string SECTION_KEYS = "INFIMANNFLPCPEAKTYPECONDREDEFCAPFDEPSUBSSLOP";
-enum : int16_t { S_INFI = 1, S_MANN, S_FLPC, S_PEAK, S_TYPE, S_COND, S_REDE, S_FCAP, S_FDEP, S_SUBS, S_SLOP };
 
 // The words given with every kind but a keyword: none.
 const std::string NOKEYS;
@@ -318,7 +315,7 @@ void Reader::peakTable() {
     // the next card, which must be a POPULATION card.
     int16_t pos = 1;
     float dummy = 0.0f;
-    const bool popuCard = ALLWET(s, pos, dummy, CK_KEYWORD, "POPU", CM_LOCATE);
+    const bool popuCard = ALLWET(s, pos, dummy, CK_KEYWORD, POPU_KEY, CM_LOCATE);
     if (!popuCard && s.ITYPE != CT_NONE) {
         SAY(s, " POPULATION RECORD DID NOT FOLLOW PEAK CARD. ");
         finish();
@@ -515,7 +512,7 @@ First Reader::firstCard(Conduit& c) {
             return First::ERROR;
         }
         if (n > 2) return First::ERROR;
-        if (v > 0.0f && v <= 0.08f) {
+        if (MANNOK(v)) {
             c.xmann = v;
         } else if (v > 1.0f) {
             if (!fits16(v, c.length)) return First::ERROR;

@@ -199,19 +199,18 @@ TEST(Revise, ValueDialogue) {
              t.SLOPE[1] = slopeOf(100.5f, 99.5f, 1);
          }},
         {"16-bit values: one past the top is refused, the top is taken", NET,
-         "MH1 LENGTH 32768 32767\nPOPULATION -32769 -32768 DONE",
+         "MH1 LENGTH 32768 32767\nPOPULATION 32768 32767 DONE",
          typed("MH1 LENGTH 32768 32767") + BEL + "VALUE FOR   LENGTH MUST BE FROM -32768 TO 32767.\n" +
-             typed("POPULATION -32769 -32768 DONE") + BEL +
-             "VALUE FOR POPULATI MUST BE FROM -32768 TO 32767.\n",
+             typed("POPULATION 32768 32767 DONE") + BEL + "VALUE FOR POPULATI MUST BE FROM 0 TO 32767.\n",
          [](ConduitTable& t) {
              t.LENGTH[1] = 32767;
-             t.IPOP[1] = -32768;
+             t.IPOP[1] = 32767;
              t.SLOPE[1] = slopeOf(100.5f, 99.5f, 32767);
          }},
         {"32-bit values beyond their width are refused", NET, "MH1 INFLOW 3E9 77 PUMP -3E9 0 DONE",
          typed("MH1 INFLOW 3E9 77 PUMP -3E9 0 DONE") + BEL +
-             "VALUE FOR   INFLOW MUST BE FROM -2147483648 TO 2147483647.\n" + BEL +
-             "VALUE FOR     PUMP MUST BE FROM -2147483648 TO 2147483647.\n",
+             "VALUE FOR   INFLOW MUST BE FROM 0 TO 2147483520.\n" + BEL +
+             "VALUE FOR     PUMP MUST BE FROM 0 TO 2147483520.\n",
          [](ConduitTable& t) { t.INFLOW[1] = 77; }},
         {"a pump capacity takes the infiltration away", NET, "MH2 PUMP 5000 DONE",
          typed("MH2 PUMP 5000 DONE"),

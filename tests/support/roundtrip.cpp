@@ -67,7 +67,12 @@ void expectSameNetwork(const State& a, const State& b) {
             if (a.CRDIAM[i][j] == 0.0f) break;
         }
     }
-    ASSERT_EQ(a.NCOND, b.NCOND);
+    // The conduits of the first network, however ADD and DELETE changed them
+    // since it was read: the stored file holds each of them once.
+    int conduits = 0;
+    for (int k = 1; k <= MAXC; ++k)
+        if (a.UPNODE[k] != BLANK8 && a.DNNODE[k] != BLANK8) ++conduits;
+    ASSERT_EQ(conduits, b.NCOND);
     int j = 0;
     for (int p = 1; a.IORDER[p] != 0; ++p) {
         const int k = a.IORDER[p];
@@ -97,7 +102,7 @@ void expectSameNetwork(const State& a, const State& b) {
         EXPECT_EQ(a.INFILT[k], b.INFILT[m]) << at;
         EXPECT_EQ(a.IPUMP[k], b.IPUMP[m]) << at;
     }
-    EXPECT_EQ(a.NCOND, j);
+    EXPECT_EQ(conduits, j);
 }
 
 }  // namespace gravo::test
