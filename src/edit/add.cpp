@@ -77,10 +77,13 @@ bool wholeNumberText(const State& s) {
     return first < tok.size() && tok.find_first_not_of("0123456789", first) == std::string::npos;
 }
 
-// A name that begins like a card keyword (CONDO1, PEAKS) is refused like a
-// command word: its conduit's first card would be read back as that card.
-bool isManholeName(const State& s, const Token& t) {
-    if (t.kind == TK_NAME) return !ISCARD(t.value.w);
+// Whether the token can name a manhole. An upstream name that begins like a
+// card keyword (CONDO1, PEAKS) is refused like a command word: it starts its
+// conduit's first card, which would be read back as that section card. A
+// downstream name stands later on the card and may be such a name, as it may
+// in a data file.
+bool isManholeName(const State& s, const Token& t, bool upstream) {
+    if (t.kind == TK_NAME) return !upstream || !ISCARD(t.value.w);
     return t.kind == TK_INTEGER || (t.kind == TK_REAL && wholeNumberText(s));
 }
 
@@ -127,7 +130,7 @@ Step askNames(State& s, Work& w) {
     for (int i = 1; i <= 2; ++i) {
         const Token name = GETTOK(s);
         if (name.is("ERRO") || name.is("CANC")) return Step::CANCELLED;
-        if (!isManholeName(s, name)) return badAnswer(s, w);
+        if (!isManholeName(s, name, i == 1)) return badAnswer(s, w);
         w.NODE[i] = s.TNAME;
         // A conduit that starts and ends at one manhole drains nowhere.
         if (i == 2 && w.NODE[2] == w.NODE[1]) return badAnswer(s, w);

@@ -1,7 +1,8 @@
 // Every value the editing commands and RUN accept survives STORE: typed in a
 // session, it is either refused where it is typed (the question's own message
 // and retry, the table keeping its old value or taking the retry's), or the
-// stored file loads back to the same tables. Each row straddles a boundary of what a data file can hold.
+// stored file loads back to the same tables. Each row straddles a boundary of
+// what a data file can hold.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -148,8 +149,8 @@ std::vector<Row> rows() {
         // Manhole names.
         {"ADD takes a name of three letters of a keyword", "ADD CON 106 A 105 1\n" + X_PIPE + DONE_X, "",
          exists("CON"), 1},
-        {"ADD refuses a keyword as the downstream name",
-         "ADD X 106 CONDO2 105 1\n" + X_NAMES + X_PIPE + DONE_X, ADD_NAMES, exists("CONDO2"), 0},
+        {"ADD takes a keyword-like downstream name, which no card begins with",
+         "ADD X 106 CONDO2 105 1\n" + X_PIPE + DONE_X, "", exists("X"), 1},
     };
     // Names whose first four letters are a card keyword: the conduit's first
     // card would be read back as that section card.
