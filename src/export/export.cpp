@@ -121,7 +121,7 @@ void help(std::ostream& out) {
         << "  1  the data file did not load, or an output could not be written\n"
         << "  2  a faulty command line: nothing is loaded or written\n"
         << "  3  everything was written, but some of the data file was disregarded\n"
-        << "The guide is docs/export.md.\n";
+        << "The guide is docs/export.md, installed as share/doc/gravo/docs/export.md.\n";
 }
 
 // The directory part of NAME, "." for a bare name, and the part after it.
