@@ -4,6 +4,7 @@
 // session under tests/sessions shows.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
