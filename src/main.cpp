@@ -4,11 +4,17 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "control/args.h"
 #include "control/gravo.h"
 
-int main() {
+int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    int asked = 0;
+    if (!gravo::GRVARG(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, asked))
+        return asked;
     // A piped session echoes what it reads, so its transcript reads like a
     // terminal session.
     gravo::StreamConsole console(std::cin, std::cout, !::isatty(STDIN_FILENO));

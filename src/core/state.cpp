@@ -68,6 +68,7 @@ void INITAB(State& s) {
     s.IRUN = 0;
     s.FIXPF = 0.0f;
     s.NCOND = 0;
+    s.NSKIP = 0;
 
     s.LINE = std::string(127, ' ');
     s.IB = s.IE = 0;

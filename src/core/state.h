@@ -38,6 +38,7 @@ constexpr int LUSTOR = 19;  // data file being written
 // Exit statuses.
 constexpr int EXIT_NORMAL = 0;  // HALT or end of console input
 constexpr int EXIT_FATAL = 1;   // loading stopped on fatal input
+constexpr int EXIT_USAGE = 2;   // a command line the program does not take
 
 // The 4-byte value of a token: a real, or four characters. A word is held in
 // w (blank-padded); a number in r, with w left blank.
@@ -137,6 +138,7 @@ public:
     int16_t IRUN;        // type of the last completed analysis; 0 = none
     float FIXPF;         // fixed peaking factor of the current analysis; 0 = none
     int16_t NCOND;       // conduits read from the data file (slots 1..NCOND)
+    int NSKIP;           // records, cards and values of the data file the reader or STRUCT disregarded
 
     // --- Token reader (IDENTI). ---
     std::string LINE;    // current typed line, blank-filled to 127 columns

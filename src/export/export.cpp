@@ -4,12 +4,14 @@
 #include "export/export.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
 
 #include "core/finish.h"
 #include "core/output.h"
+#include "core/version.h"
 #include "export/csv.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
@@ -55,9 +57,34 @@ bool analysisWord(const std::string& word, int16_t& type) {
     return false;
 }
 
-// A factor is a finite number above 0, written in full.
+// Whether TEXT is a plain decimal number: digits with or without a point
+// (at least one digit), then perhaps an exponent, E or e, a sign and digits.
+// No sign in front, since a factor is above 0, and none of the other forms a
+// C library reads as a number (hexadecimal, INF, NAN, blanks before it).
+bool decimal(const std::string& text) {
+    std::size_t i = 0, digits = 0;
+    const auto run = [&] {
+        std::size_t n = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++n;
+        return n;
+    };
+    digits += run();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += run();
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (run() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A factor is a decimal number above 0 that a 4-byte real holds.
 bool factor(const std::string& text, float& f) {
-    if (text.empty() || text.find_first_of(" \t\n") != std::string::npos) return false;
+    if (!decimal(text)) return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3.0e38) return false;
@@ -89,9 +116,37 @@ void help(std::ostream& out) {
         << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
         << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
         << "  --help, --version     this text, the version\n"
-        << "With neither --csv nor --svg the CSV goes to standard output. Exit status 0 when\n"
-        << "everything was written, 1 when the data file did not load or an output could not\n"
-        << "be written, 2 for a faulty command line.\n";
+        << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
+        << "  0  everything asked for was written\n"
+        << "  1  the data file did not load, or an output could not be written\n"
+        << "  2  a faulty command line: nothing is loaded or written\n"
+        << "  3  everything was written, but some of the data file was disregarded\n"
+        << "The guide is docs/export.md, installed as share/doc/gravo/docs/export.md.\n";
+}
+
+// The directory part of NAME, "." for a bare name, and the part after it.
+std::string dirPart(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+std::string lastPart(const std::string& name) {
+    return name.substr(name.find_last_of('/') + 1);
+}
+
+// Whether the names A and B lead to one file. Two names of files not there
+// yet are one when they stand in one directory under one last part; a name
+// that is a link to a file not there yet is found only once that file is.
+bool oneFile(FileSystem& fs, const std::string& a, const std::string& b) {
+    if (a == b || fs.sameFile(a, b)) return true;
+    const bool there = fs.sameFile(a, a) || fs.sameFile(b, b);
+    return !there && !lastPart(a).empty() && lastPart(a) == lastPart(b) &&
+           fs.sameFile(dirPart(a), dirPart(b));
+}
+
+// Whether NAME names a file, not standard output or nothing.
+bool isFile(const std::string& name) {
+    return !name.empty() && name != "-";
 }
 
 }  // namespace
@@ -176,14 +231,29 @@ bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string&
         why = "--csv and --svg name the same output";
         return false;
     }
-    const auto replacesData = [&](const std::string& out) {
-        return !out.empty() && out != "-" && out == args.data;
-    };
+    const auto replacesData = [&](const std::string& out) { return isFile(out) && out == args.data; };
     if (replacesData(args.csv) || replacesData(args.svg)) {
         why = "an output cannot replace the data file " + args.data;
         return false;
     }
     return true;
+}
+
+bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why) {
+    for (const std::string* out : {&args.csv, &args.svg})
+        if (isFile(*out) && oneFile(fs, *out, args.data)) {
+            why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
+            return false;
+        }
+    if (isFile(args.csv) && isFile(args.svg) && oneFile(fs, args.csv, args.svg)) {
+        why = "--csv and --svg name the same file (" + args.csv + " and " + args.svg + ")";
+        return false;
+    }
+    return true;
+}
+
+std::string EXVERS() {
+    return EXPNAM + " " + VERSION();
 }
 
 bool EXLOAD(State& s, const std::string& name) {
@@ -239,7 +309,7 @@ void EXRUN(State& s, int16_t IANTYP, float FIXED) {
 int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
     ExportArgs args;
     std::string why;
-    if (!EXARGS(argv, args, why)) {
+    if (!EXARGS(argv, args, why) || (!args.help && !args.version && !EXSAME(s.fs, args, why))) {
         tell(s, why);
         SAY(s, " " + EXUSE);
         return EXIT_USAGE;
@@ -250,7 +320,7 @@ int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
     if (args.version) {
-        out << EXPVER << "\n";
+        out << EXVERS() << "\n";
         out.flush();
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
@@ -263,8 +333,22 @@ int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
     EXRUN(s, args.IANTYP, args.FIXED);
     bool ok = true;
     if (!args.csv.empty()) ok = writeOut(s, args.csv, out, EXCSV) && ok;
-    if (!args.svg.empty()) ok = writeOut(s, args.svg, out, EXSVG) && ok;
-    return ok ? EXIT_NORMAL : EXIT_FATAL;
+    if (!args.svg.empty()) {
+        // An SVG named by a link that led nowhere may lead to the CSV now
+        // that it is written: the CSV stays as it is.
+        if (isFile(args.csv) && isFile(args.svg) && oneFile(s.fs, args.csv, args.svg)) {
+            tell(s, "--csv and --svg name the same file (" + args.csv + " and " + args.svg +
+                        "): no SVG written");
+            return EXIT_USAGE;
+        }
+        ok = writeOut(s, args.svg, out, EXSVG) && ok;
+    }
+    if (!ok) return EXIT_FATAL;
+    if (s.NSKIP > 0) {
+        tell(s, "some of " + args.data + " was disregarded, as said above");
+        return EXIT_PARTIAL;
+    }
+    return EXIT_NORMAL;
 }
 
 }  // namespace gravo

@@ -13,12 +13,13 @@
 
 namespace gravo {
 
-// Exit statuses of gravo-export beside EXIT_NORMAL and EXIT_FATAL (a data
-// file that did not load, or an output that could not be written).
-constexpr int EXIT_USAGE = 2;
+// Exit status of gravo-export beside EXIT_NORMAL, EXIT_FATAL (a data file
+// that did not load, or an output that could not be written) and EXIT_USAGE:
+// everything was written, but the reader disregarded some of the data file,
+// so the results are those of a network that lacks what was left out.
+constexpr int EXIT_PARTIAL = 3;
 
 const std::string EXPNAM = "gravo-export";
-const std::string EXPVER = "gravo-export 1.0";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
     "DATAFILE";
@@ -40,8 +41,18 @@ struct ExportArgs {
 // WHY when the command line is not usable: an unknown or repeated option, a
 // missing or faulty value, no data file or more than one, a peaking factor
 // with average dry weather (which is never peaked), both outputs on standard
-// output or on one file, or an output named like the data file.
+// output or on one file, or an output named like the data file. Names that
+// reach one file by other spellings are EXSAME's to find.
 bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
+
+// Whether the outputs ARGS names lead to one file, or one of them to the data
+// file, by whatever spelling or link: false with a one-line reason in WHY.
+// Names of files not there yet are the same when their directories are one
+// and their last parts alike.
+bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why);
+
+// The version line of --version.
+std::string EXVERS();
 
 // Loads the data file NAME as start-up does: the reader, the criteria listing
 // and the structure, their messages on the console. False, with a message,

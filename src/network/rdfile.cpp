@@ -122,7 +122,10 @@ private:
     bool secondCard(Conduit& c);
     void conduitError(bool identical);
     void countError();
+    // Something the data file gives is not taken into the tables.
+    void disregard() { ++s.NSKIP; }
     void badPeak() {
+        disregard();
         SAY(s, " FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
         SAY(s, " " + card(78));
         finish();
@@ -247,11 +250,13 @@ void Reader::defaults(int16_t key) {
             if (key == S_FLPC) ok = fits16(v, fpc);
         }
         if (!ok) {
+            disregard();
             SAY(s, " NO VALUE FOLLOWING SUSBSYSTEM NUMBER " + I(2, sub) + " ON FOLLOWING CARD:");
             SAY(s, " " + card(78));
             break;
         }
         if (sub < 0 || sub > MAXSUB) {
+            disregard();
             SAY(s, " SUBSYSTEM NUMBER " + I(4, sub) + " APPEARS ON AN INFI OR MANN CARD");
             SAY(s, " THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.");
             continue;
@@ -317,6 +322,7 @@ void Reader::peakTable() {
     float dummy = 0.0f;
     const bool popuCard = ALLWET(s, pos, dummy, CK_KEYWORD, POPU_KEY, CM_LOCATE);
     if (!popuCard && s.ITYPE != CT_NONE) {
+        disregard();
         SAY(s, " POPULATION RECORD DID NOT FOLLOW PEAK CARD. ");
         finish();
         return;
@@ -324,6 +330,7 @@ void Reader::peakTable() {
     float pop[NPEAK + 1] = {};
     for (int j = 1; j <= n; ++j) {
         if (!real(pop[j])) {
+            disregard();
             SAY(s, " FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
             SAY(s, " " + card(78));
             SAY(s, " PREVIOUS POULATION CARD ALSO DISREGARXDED.");
@@ -375,6 +382,7 @@ void Reader::criteria(int16_t kind) {
         if (diam[j] < before) ok = false;
     }
     if (!ok) {
+        disregard();
         SAY(s, " FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:");
         SAY(s, "  " + card(78));
         finish();
@@ -401,6 +409,7 @@ void Reader::subsystem() {
         isub = sub;
         inConduits = true;
     } else {
+        disregard();
         SAY(s, " FOLLOWING IMPROPER SUBSYSTEM CARD WILL BE DISREGARDED:");
         SAY(s, " " + card(79));
     }
@@ -517,6 +526,7 @@ First Reader::firstCard(Conduit& c) {
         } else if (v > 1.0f) {
             if (!fits16(v, c.length)) return First::ERROR;
         } else {
+            disregard();
             SAY(s, " FOLLOWING LINE, NUMBER " + lineNo(3, s.LINENO) + " IN INPUT FILE: ");
             SAY(s, " " + card(79));
             SAY(s, " VALUE OF " + s.CARD.substr(s.IBEG - 1, s.ILEN) +
@@ -578,6 +588,7 @@ void Reader::conduitError(bool identical) {
 }
 
 void Reader::countError() {
+    disregard();
     if (++errors <= MAXERR) return;
     SAY(s, " " + BELL2 + "MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE.");
     SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");

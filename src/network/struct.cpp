@@ -27,8 +27,10 @@ std::string nameRecord(const State& s, const int16_t* slots, int count) {
     return rec;
 }
 
-// The three-line notice for a conduit whose upstream manhole is taken.
+// The three-line notice for a conduit whose upstream manhole is taken; the
+// conduit counts among what the load disregarded.
 void reportDuplicate(State& s, int i, int j) {
+    ++s.NSKIP;
     SAY(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE READ USES " + A(8, s.UPNODE[i]) +
                " AS AN UPSTREAM NODE.");
     SAY(s, " THIS NODE HAS ALREADY BEEN USED AS AN UPSTREAM NODE FOR THE " + I(3, j) + A(2, SUFFIX(j)) +

@@ -3,7 +3,7 @@
 its files on the real disk, its CSV read back with Python's csv module and its
 SVG with xml.etree, and the picture of a network of 1000 slots.
 
-Run by ctest: export_cli_test.py GRAVO_EXPORT EXAMPLES_DIR
+Run by ctest: export_cli_test.py GRAVO_EXPORT EXAMPLES_DIR VERSION
 """
 import csv
 import io
@@ -18,6 +18,7 @@ import xml.etree.ElementTree as ET
 
 BINARY = None
 EXAMPLES = None
+VERSION = None
 SVG = "{http://www.w3.org/2000/svg}"
 
 STATUSES = {"ok", "redesigned", "over-500", "force-main", "no-capacity"}
@@ -154,9 +155,61 @@ class ExportTest(unittest.TestCase):
         code, out, err = run(["--help"], self.dir)
         self.assertEqual((0, ""), (code, err))
         self.assertTrue(out.startswith("usage: gravo-export "))
+        for status in ("0", "1", "2", "3"):
+            self.assertRegex(out, r"\n  %s  " % status)
         code, out, err = run(["--version"], self.dir)
-        self.assertEqual((0, "", "gravo-export 1.0\n"), (code, err, out))
+        self.assertEqual((0, "", "gravo-export %s\n" % VERSION), (code, err, out))
         self.assertEqual(["EXAMPLE.DAT"], self.listing())
+
+    def test_names_that_reach_one_file_are_refused(self):
+        os.mkdir(os.path.join(self.dir, "SUB"))
+        os.symlink("EXAMPLE.DAT", os.path.join(self.dir, "NET.LNK"))
+        data = os.path.join(self.dir, "EXAMPLE.DAT")
+        out = os.path.join(self.dir, "OUT.X")
+        cases = [
+            (["--csv", "./EXAMPLE.DAT"], "cannot replace the data file"),
+            (["--svg", data], "cannot replace the data file"),
+            (["--csv", "NET.LNK"], "cannot replace the data file"),
+            (["--csv", "OUT.X", "--svg", "./OUT.X"], "name the same file"),
+            (["--csv", "OUT.X", "--svg", "SUB/../OUT.X"], "name the same file"),
+            (["--csv", out, "--svg", "OUT.X"], "name the same file"),
+        ]
+        with open(data, "rb") as f:
+            before = f.read()
+        for args, why in cases:
+            code, stdout, err = run(args + ["EXAMPLE.DAT"], self.dir)
+            self.assertEqual((2, ""), (code, stdout), args)
+            self.assertIn(why, err.splitlines()[0], args)
+            self.assertEqual(["EXAMPLE.DAT", "NET.LNK", "SUB"], self.listing(), args)
+        with open(data, "rb") as f:
+            self.assertEqual(before, f.read())
+
+        # An existing output reached twice; one name in two directories is two files.
+        self.put("OUT.X", "older\n")
+        code, _, err = run(["--csv", "OUT.X", "--svg", "SUB/../OUT.X", "EXAMPLE.DAT"], self.dir)
+        self.assertEqual(2, code, err)
+        self.assertEqual("older\n", self.read("OUT.X"))
+        code, _, err = run(["--csv", "OUT.X", "--svg", "SUB/OUT.X", "EXAMPLE.DAT"], self.dir)
+        self.assertEqual(0, code, err)
+        self.assertTrue(self.read("OUT.X").startswith("upnode,"))
+        self.assertTrue(self.read("SUB/OUT.X").startswith("<?xml"))
+
+        # A link to an output not yet written is found once the CSV is: the
+        # CSV stays, no SVG is written over it.
+        os.symlink("NEW.X", os.path.join(self.dir, "PIC.LNK"))
+        code, _, err = run(["--csv", "NEW.X", "--svg", "PIC.LNK", "EXAMPLE.DAT"], self.dir)
+        self.assertEqual(2, code, err)
+        self.assertIn("name the same file", err)
+        self.assertTrue(self.read("NEW.X").startswith("upnode,"))
+
+    def test_a_partial_load_is_status_3(self):
+        with open(os.path.join(EXAMPLES, "EXAMPLE.DAT"), encoding="latin-1", newline="") as f:
+            lines = f.read().split("\n")
+        self.put("PART.DAT", "\n".join(lines + ["BAD CARD X 1", "0 X", ""]))
+        code, out, err = run(["--csv", "P.CSV", "PART.DAT"], self.dir)
+        self.assertEqual((3, ""), (code, out), err)
+        self.assertTrue(err.endswith("gravo-export: some of PART.DAT was disregarded, as said above\n"), err)
+        self.assertEqual(12, len(rows_of(self.read("P.CSV"))))
 
     def test_data_files_that_do_not_load(self):
         self.put("OLD.DAT", "SEWER\nTITLE\n11111\n")
@@ -307,4 +360,5 @@ class BigNetworkTest(unittest.TestCase):
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
     EXAMPLES = os.path.abspath(sys.argv[2])
+    VERSION = sys.argv[3]
     unittest.main(argv=sys.argv[:1], verbosity=1)

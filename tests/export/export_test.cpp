@@ -65,6 +65,9 @@ TEST(Exargs, ReadsTheCommandLine) {
         {"each analysis word", {"--analysis", "avg-dry", "NET.DAT"}, 1, 0.0f, "-", ""},
         {"the value after =", {"--analysis=max-dry", "NET.DAT"}, 2, 0.0f, "-", ""},
         {"a fixed factor", {"--peaking-factor", "2.5", "NET.DAT"}, 3, 2.5f, "-", ""},
+        {"a factor with an exponent", {"--peaking-factor", "25E-1", "NET.DAT"}, 3, 2.5f, "-", ""},
+        {"a factor without digits after the point", {"--peaking-factor=3.", "NET.DAT"}, 3, 3.0f, "-", ""},
+        {"a factor without digits before it", {"--peaking-factor=.5", "NET.DAT"}, 3, 0.5f, "-", ""},
         {"an SVG alone writes no CSV", {"--svg", "N.SVG", "NET.DAT"}, 3, 0.0f, "", "N.SVG"},
         {"both, the data file first",
          {"NET.DAT", "--csv", "N.CSV", "--svg=N.SVG"},
@@ -112,6 +115,12 @@ TEST(Exargs, RefusesWhatItCannotUse) {
         {"a factor with text after it", {"--peaking-factor", "2.5x", "NET.DAT"}, "above 0"},
         {"a factor too large for a real", {"--peaking-factor", "1e39", "NET.DAT"}, "above 0"},
         {"a factor that is not a number", {"--peaking-factor", "nan", "NET.DAT"}, "above 0"},
+        {"a hexadecimal factor", {"--peaking-factor", "0x10", "NET.DAT"}, "above 0"},
+        {"an infinite factor", {"--peaking-factor", "inf", "NET.DAT"}, "above 0"},
+        {"an exponent without digits", {"--peaking-factor", "1e", "NET.DAT"}, "above 0"},
+        {"a point alone", {"--peaking-factor", ".", "NET.DAT"}, "above 0"},
+        {"a blank before the factor", {"--peaking-factor", " 2", "NET.DAT"}, "above 0"},
+        {"a factor too small for a real", {"--peaking-factor", "1e-50", "NET.DAT"}, "above 0"},
         {"average dry weather is never peaked",
          {"--analysis", "avg-dry", "--peaking-factor", "2", "NET.DAT"},
          "does not apply"},
@@ -145,7 +154,7 @@ TEST(Exmain, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(EXIT_NORMAL, run({"EXAMPLE.DAT", option, "--no-such-option"})) << option;
         EXPECT_EQ("", run.err()) << option;
         const std::string first = run.out.str().substr(0, run.out.str().find('\n'));
-        EXPECT_EQ(std::string(option) == "--help" ? EXUSE : EXPVER, first) << option;
+        EXPECT_EQ(std::string(option) == "--help" ? EXUSE : EXVERS(), first) << option;
         EXPECT_EQ(1u, run.files().size()) << option;
     }
 }
@@ -211,7 +220,12 @@ TEST(Exmain, LoadsWithGravosOwnWords) {
             EXPECT_EQ(gravo, run.err()) << session;
             EXPECT_EQ(files, run.files()) << session;
         } else {
-            EXPECT_EQ(EXIT_NORMAL, run.status) << session;
+            // A load that left something out still writes, with status 3.
+            bool partial = false;
+            for (const char* words : {"DISREGARDED", "DISREGARXDED", "NOT IN ACCEPTED RANGE",
+                                      "NO VALUE FOLLOWING", "DID NOT FOLLOW PEAK CARD"})
+                partial = partial || gravo.find(words) != std::string::npos;
+            EXPECT_EQ(partial ? EXIT_PARTIAL : EXIT_NORMAL, run.status) << session;
             // The analysis may add its own warnings after the load.
             EXPECT_EQ(gravo, run.err().substr(0, gravo.size())) << session;
             EXPECT_EQ(1u, run.files().count("OUT.CSV")) << session;
@@ -360,6 +374,48 @@ TEST(Exmain, WritesWhatWasAskedFor) {
     broken.out.setstate(std::ios::badbit);
     EXPECT_EQ(EXIT_FATAL, broken({"EXAMPLE.DAT"}));
     EXPECT_NE(std::string::npos, broken.err().find("gravo-export: cannot write to standard output\n"));
+}
+
+// Whatever the load leaves out of a data file, by the reader or by the
+// structure, makes status 3, the outputs written all the same; what it only
+// warns about, or fills in, does not.
+TEST(Exmain, APartialLoadIsStatus3) {
+    struct Case {
+        const char* label;
+        const char* cards;     // before the conduits
+        const char* conduits;  // after a first, sound conduit
+        int status;
+    };
+    const Case cases[] = {
+        {"a sound file", "", "", EXIT_NORMAL},
+        {"a faulty PEAK card", "PEAK 2.0 3.0\n", "", EXIT_PARTIAL},
+        {"a PEAK card without populations", "PEAK 3.0 2.0\nTYPE 3\n", "", EXIT_PARTIAL},
+        {"a faulty POPULATION card", "PEAK 3.0 2.0\nPOPULATION X\n", "", EXIT_PARTIAL},
+        {"a faulty criteria card", "FCAPAC OLD .50 -5 .90\n", "", EXIT_PARTIAL},
+        {"an improper SUBSYSTEM card", "SUBSYSTEM 25\n", "", EXIT_PARTIAL},
+        {"a subsystem out of range on an INFI card", "INFI 25 100\n", "", EXIT_PARTIAL},
+        {"no value after a subsystem number", "MANN 1 X\n", "", EXIT_PARTIAL},
+        {"a faulty first card", "", "C D X 109 8 .013 400\n0 50\n", EXIT_PARTIAL},
+        {"a faulty second card", "", "C D 110 109 8 .013 400\n0 X\n", EXIT_PARTIAL},
+        {"a Manning value out of range", "", "C D 110 109 8 .5 400\n0 50\n", EXIT_PARTIAL},
+        {"an upstream manhole used twice", "", "A D 110 109 8 .013 400\n0 50\n", EXIT_PARTIAL},
+        {"a length of 1 assumed", "", "C D 110 109 8 .013\n0 50\n", EXIT_NORMAL},
+        {"a negative slope taken as a force main", "", "C D 109 110 8 .013 400\n0 50\n", EXIT_NORMAL},
+        {"a TYPE card other than 1 to 3", "TYPE 7\n", "", EXIT_NORMAL},
+    };
+    for (const Case& c : cases) {
+        const std::string data = std::string("GRAVO\nPARTIAL\n11111\n") + c.cards +
+                                 "SUBSYSTEM 1\nA B 110 109 8 .013 400\n0 100\n" + c.conduits;
+        Export run(Files{{"NET.DAT", data}});
+        EXPECT_EQ(c.status, run({"--csv", "OUT.CSV", "--svg", "OUT.SVG", "NET.DAT"})) << c.label << "\n"
+                                                                                      << run.err();
+        EXPECT_EQ(0u, run.files()["OUT.CSV"].find("upnode,dnnode,")) << c.label;
+        EXPECT_EQ(0u, run.files()["OUT.SVG"].find("<?xml")) << c.label;
+        const std::string said = "gravo-export: some of NET.DAT was disregarded, as said above\n";
+        const bool tells =
+            run.err().size() >= said.size() && run.err().substr(run.err().size() - said.size()) == said;
+        EXPECT_EQ(c.status == EXIT_PARTIAL, tells) << c.label << "\n" << run.err();
+    }
 }
 
 std::string twinCreek() {
