@@ -18,6 +18,7 @@
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
+#include "network/rdfile.h"
 #include "platform/format.h"
 
 namespace gravo {
@@ -179,6 +180,11 @@ Step askPipe(State& s, Work& w) {
     // The slope is the fall over the stored whole-number length, which must
     // therefore be at least 1 when the slope comes from the elevations.
     if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, w);
+    // Inverts so far apart that no real number holds their slope over this
+    // length could be neither analysed nor stored.
+    float slope = 0.0f;
+    if (!s.SLOPMD && !FALL(s, w.ELEV[1], w.ELEV[2], static_cast<int16_t>(len.real()), slope))
+        return badAnswer(s, w);
     if (mann.real() <= 0.0f || mann.real() >= 0.1f) {
         SAY(s, "");
         SAY(s, bell(" MANNING FACTOR ENTERED IS UNREASONABLE.  REPEAT PREVIOUS STEP "));
@@ -392,8 +398,7 @@ void link(State& s, Work& w) {
         // reader computes it.
         s.UPELEV[k] = w.ELEV[1];
         s.DNELEV[k] = w.ELEV[2];
-        s.SLOPE[k] =
-            (s.UPELEV[k] - s.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * s.LENGTH[k]);
+        FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
     }
 
     SAY(s, bell("THANK YOU."));
