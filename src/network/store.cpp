@@ -103,7 +103,10 @@ std::string exact(double value) {
     if (want == 0.0f) return "0";
     // E writes the digits as .DDDE+PP, the value being .DDD times 10**PP.
     std::string e;
-    for (int n = 1; n <= 9; ++n) {
+    // Nine digits tell every single-precision value apart, but the nine-digit
+    // neighbour of the largest one lies beyond it, where the reader refuses
+    // a number; ten digits stay below it.
+    for (int n = 1; n <= 10; ++n) {
         e = shortest(E(24, n, value));
         if (readBack(e) == want) break;
     }
