@@ -1,5 +1,6 @@
 // STORE, the command that writes the current network back into a data file
-// the reader loads again, and WRSTOR, which writes the records themselves.
+// the reader loads again; CARDS, which builds the records and tells whether
+// the reader could take every card whole; and WRSTOR, which writes them.
 // The command loop calls STORE; WRSTOR writes to any OutFile.
 #include "network/store.h"
 
