@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "control/gravo.h"
 #include "core/finish.h"
@@ -24,6 +26,16 @@ std::string stored(State& s) {
     test::LinesOut out;
     if (!WRSTOR(s, out)) finding("WRSTOR failed on memory");
     return out.text();
+}
+
+// Criteria typed in RUN can be too long for any card; STORE then cancels
+// and names them. Every other card always fits.
+bool refusedCriteria(State& s) {
+    std::vector<std::string> recs;
+    const std::string misfit = CARDS(s, recs);
+    if (misfit.empty()) return false;
+    if (misfit.find("CRITERIA FOR") == std::string::npos) finding("STORE refuses a card:" + misfit);
+    return true;
 }
 }  // namespace
 
@@ -76,6 +88,7 @@ void checkRoundTrip(State& s) {
             s.PKFAC[j] = startUp->PKFAC[j];
         }
     }
+    if (refusedCriteria(s)) return;
     const std::string first = stored(s);
     again.files.files["RT.DAT"] = first;
     again.state = std::make_unique<State>(again.console, again.files, again.clock, again.printer);

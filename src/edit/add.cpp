@@ -18,6 +18,7 @@
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
+#include "network/rdfile.h"
 #include "network/readback.h"
 #include "platform/format.h"
 
@@ -186,6 +187,11 @@ Step askPipe(State& s, Work& w) {
     // The slope is the fall over the stored whole-number length, which must
     // therefore be at least 1 when the slope comes from the elevations.
     if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, w);
+    // Inverts so far apart that no real number holds their slope over this
+    // length could be neither analysed nor stored.
+    float slope = 0.0f;
+    if (!s.SLOPMD && !FALL(s, w.ELEV[1], w.ELEV[2], static_cast<int16_t>(len.real()), slope))
+        return badAnswer(s, w);
     // Only a coefficient that a conduit card reads back as one is kept.
     if (!MANNOK(mann.real())) {
         SAY(s, "");
@@ -401,8 +407,7 @@ void link(State& s, Work& w) {
         // reader computes it.
         s.UPELEV[k] = w.ELEV[1];
         s.DNELEV[k] = w.ELEV[2];
-        s.SLOPE[k] =
-            (s.UPELEV[k] - s.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * s.LENGTH[k]);
+        FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
     }
 
     SAY(s, bell("THANK YOU."));

@@ -19,6 +19,7 @@
 #include "input/dialog.h"
 #include "input/sufwhich.h"
 #include "network/lookup.h"
+#include "network/rdfile.h"
 #include "network/readback.h"
 #include "platform/format.h"
 
@@ -156,6 +157,12 @@ bool isFlowInput(int row) {
     return row == R_INFL || row == R_POPU || row == R_PUMP || row == R_UPP;
 }
 
+// The value question's own refusal.
+void notNumeric(State& s, const Work& w) {
+    SAY(s, bell("ENTER NUMERIC VALUE FOR " + A(8, w.name) + " OR INDICATE ERROR.TO DISREGARD THAT"));
+    SAY(s, "  DATA ELEMENT IDENTIFIER. (CANCEL MY ALSO BE ENTERED).");
+}
+
 // Which conduit: its upstream manhole, which must start a conduit.
 Step askConduit(State& s, Work& w) {
     const std::string prompt = " INDICATE UPSTREAM MANHOLE OF CONDUIT TO BE REVISED.";
@@ -257,6 +264,19 @@ Step takeValue(State& s, Work& w, float value) {
         refused(s, w.name, "AT LEAST 0");
         return Step::VALUE_PROMPT;
     }
+    // Inverts so far apart that no real number holds their slope over the
+    // length could be neither analysed nor stored: the value that makes
+    // them so is refused like one that is not a number, and asked again.
+    if (!s.SLOPMD && (w.J == R_UPST || w.J == R_DOWN || w.J == R_LENG)) {
+        std::array<double, NROWS + 1> row = w.row;
+        row[w.J] = value;
+        float slope = 0.0f;
+        if (!FALL(s, static_cast<float>(row[R_UPST]), static_cast<float>(row[R_DOWN]),
+                  static_cast<int16_t>(row[R_LENG]), slope)) {
+            notNumeric(s, w);
+            return Step::VALUE_PROMPT;
+        }
+    }
     w.row[w.J] = value;
     return Step::AFTER_VALUE;
 }
@@ -272,8 +292,7 @@ Step askValue(State& s, Work& w) {
     if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
     const Token v = TRYTOK(s, "RE=?");
     if (!v.ok()) {
-        SAY(s, bell("ENTER NUMERIC VALUE FOR " + A(8, w.name) + " OR INDICATE ERROR.TO DISREGARD THAT"));
-        SAY(s, "  DATA ELEMENT IDENTIFIER. (CANCEL MY ALSO BE ENTERED).");
+        notNumeric(s, w);
         DISCRD(s);
         return Step::VALUE_PROMPT;
     }
@@ -392,10 +411,10 @@ void writeBack(State& s, const Work& w) {
     }
     s.UPELEV[k] = static_cast<float>(w.row[R_UPST]);
     s.DNELEV[k] = static_cast<float>(w.row[R_DOWN]);
-    // The fall over the stored length, both in feet, computed as the data-file
-    // reader computes it, so that a stored and reloaded file has this slope.
-    s.SLOPE[k] =
-        (s.UPELEV[k] - s.DNELEV[k]) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * s.LENGTH[k]);
+    // The fall over the stored length, computed as the data-file reader
+    // computes it, so that a stored and reloaded file has this slope; every
+    // value that enters it was checked to give one when typed.
+    FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
 }
 
 void cancel(State& s, const Work& w) {

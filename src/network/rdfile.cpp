@@ -6,6 +6,7 @@
 #include "network/rdfile.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/finish.h"
@@ -58,7 +59,7 @@ struct Conduit {
 };
 
 // The outcome of reading a conduit's first card.
-enum class First { OK, ERROR, IDENTICAL };
+enum class First { OK, ERROR, IDENTICAL, SLOPE };
 
 // The reader's working state for one load.
 class Reader {
@@ -120,7 +121,7 @@ private:
     void conduit();
     First firstCard(Conduit& c);
     bool secondCard(Conduit& c);
-    void conduitError(bool identical);
+    void conduitError(First fault);
     void countError();
     // Something the data file gives is not taken into the tables.
     void disregard() { ++s.NSKIP; }
@@ -142,7 +143,7 @@ void Reader::run() {
             conduit();
         } else if (inConduits && key != S_SUBS) {
             // Only SUBS cards and conduit records belong to the conduit section.
-            conduitError(false);
+            conduitError(First::ERROR);
         } else {
             section(key);
         }
@@ -422,15 +423,20 @@ void Reader::subsystem() {
 void Reader::conduit() {
     Conduit c;
     c.isub = isub;
-    const First first = firstCard(c);
-    if (first != First::OK) {
-        conduitError(first == First::IDENTICAL);
-        return;
+    First first = firstCard(c);
+    if (first == First::OK && !s.SLOPMD) {
+        if (c.length == 0) {
+            SAY(s,
+                " LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn));
+            SAY(s, " LENGTH OF 1 ASSUMED.");
+            c.length = 1;
+        }
+        // A slope no real number holds cannot be analysed or stored.
+        if (!FALL(s, c.upelev, c.dnelev, c.length, c.slope)) first = First::SLOPE;
     }
-    if (!s.SLOPMD && c.length == 0) {
-        SAY(s, " LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn));
-        SAY(s, " LENGTH OF 1 ASSUMED.");
-        c.length = 1;
+    if (first != First::OK) {
+        conduitError(first);
+        return;
     }
     finish();
 
@@ -453,10 +459,6 @@ void Reader::conduit() {
     }
     s.NCOND = static_cast<int16_t>(s.NCOND + 1);
     const int k = s.NCOND;
-    if (!s.SLOPMD) {
-        // The fall over the length, both in feet.
-        c.slope = (c.upelev - c.dnelev) * s.CONV[s.IUNITS[1]][1] / (s.CONV[s.IUNITS[2]][2] * c.length);
-    }
     if (c.slope <= 0.0f && c.ipump <= 0) {
         SAY(s, "");
         SAY(s, " WARNING. CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn) + " HAS A NEGATIVE SLOPE");
@@ -573,12 +575,13 @@ bool Reader::secondCard(Conduit& c) {
 
 // A conduit record that cannot be read: the card and the one after it, taken
 // to be the record's second card, are disregarded.
-void Reader::conduitError(bool identical) {
+void Reader::conduitError(First fault) {
     SAY(s, "");
     SAY(s,
         " GRAVO FOUND AN ERROR ON THE " + lineNo(4, s.LINENO) + A(2, SUFFIX(s.LINENO)) + " INPUT RECORD, ");
     SAY(s, "  WHILE SEEKING THE PHYSICAL DATA FOR A CONDUIT.");
-    if (identical) SAY(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
+    if (fault == First::IDENTICAL) SAY(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
+    if (fault == First::SLOPE) SAY(s, " SLOPE FROM THE INVERTS AND LENGTH NOT IN ACCEPTED RANGE.");
     SAY(s, " THIS AND NEXT RECORD WILL BE DISREGARDED.");
     SAY(s, " " + card(78));
     finish();
@@ -600,6 +603,20 @@ void Reader::countError() {
 void RDFILE(State& s) {
     Reader reader(s);
     reader.run();
+}
+
+bool FALL(const State& s, float up, float dn, int16_t length, float& slope) {
+    const float toFeet = s.CONV[s.IUNITS[1]][1], lengthToFeet = s.CONV[s.IUNITS[2]][2];
+    const float single = (up - dn) * toFeet / (lengthToFeet * length);
+    if (std::isfinite(single)) {
+        slope = single;
+        return true;
+    }
+    const double fall =
+        (static_cast<double>(up) - dn) * toFeet / (static_cast<double>(lengthToFeet) * length);
+    if (!(std::fabs(fall) <= FLT_MAX)) return false;
+    slope = static_cast<float>(fall);
+    return true;
 }
 
 }  // namespace gravo

@@ -11,4 +11,11 @@ namespace gravo {
 // file order. May end the run through FINISH (exit status 1).
 void RDFILE(State& s);
 
+// The slope of a conduit from its inverts UP and DN and its LENGTH: the fall
+// over the length, both in feet. Inverts so far apart that their fall
+// overflows single precision are taken in double precision, where the
+// length may bring the slope back into range. False when the slope is still
+// beyond single precision; SLOPE is then left alone.
+bool FALL(const State& s, float up, float dn, int16_t length, float& slope);
+
 }  // namespace gravo

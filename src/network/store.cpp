@@ -1,11 +1,15 @@
 // STORE, the command that writes the current network back into a data file
-// the reader loads again, and WRSTOR, which writes the records themselves.
+// the reader loads again; CARDS, which builds the records and tells whether
+// the reader could take every card whole; and WRSTOR, which writes them.
 // The command loop calls STORE; WRSTOR writes to any OutFile.
 #include "network/store.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/output.h"
@@ -29,12 +33,6 @@ bool isStars(const std::string& field) {
 std::string fitI(int w, long value) {
     std::string f = I(w, value);
     while (isStars(f) && w < 24) f = I(++w, value);
-    return f;
-}
-
-std::string widenF(int w, int d, double value) {
-    std::string f = F(w, d, value);
-    while (isStars(f) && w < 80) f = F(++w, d, value);
     return f;
 }
 
@@ -71,27 +69,87 @@ float readBack(const std::string& field) {
         const double v = static_cast<double>(m) / scale;
         return static_cast<float>(negative ? -v : v);
     }
-    return static_cast<float>(std::strtod(field.c_str(), nullptr));
+    // The reader refuses a number beyond single precision, even one that
+    // would round to the largest single-precision value.
+    const double v = std::strtod(field.c_str(), nullptr);
+    if (!(std::fabs(v) <= FLT_MAX)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(v);
+}
+
+// A number in its shortest form, for a card that must be narrowed: no
+// leading blanks and no trailing zeros after the point (" 15.0" is "15.").
+// BARE also drops a point that ends the number ("15." is "15"), which the
+// reader takes as the same real.
+std::string shortest(const std::string& field, bool bare = false) {
+    std::string f = field.substr(std::min(field.find_first_not_of(' '), field.size()));
+    // A number with an exponent ends in the exponent's digits.
+    if (f.find('.') != std::string::npos && f.find('E') == std::string::npos)
+        while (!f.empty() && f.back() == '0') f.pop_back();
+    if (bare && !f.empty() && f.back() == '.') f.pop_back();
+    if (bare && (f.empty() || f == "-")) f = "0";
+    return f;
 }
 
 // Decimals enough for the smallest positive single-precision value to be
 // written so that it reads back as itself.
 constexpr int MAXDEC = 50;
 
-// A positive value that the layout's decimals would write as zero is read
-// back as "not given" (a flow per capita becomes the subsystem's default) or
-// as the end of a list (a criteria threshold). Such a value is written with
-// the decimals it takes to read back as itself.
+// The shortest field the reader reads back as VALUE, a single-precision
+// number: the fewest significant digits that read back as it, laid out as a
+// plain number or with an exponent, whichever is shorter (3E38 for 3.0E+38,
+// 1E-10 for a tiny value, 123 for 123.0). Every such value takes at most 14
+// characters, so that a card of them stays within the reader's columns.
+std::string exact(double value) {
+    const float want = static_cast<float>(value);
+    if (want == 0.0f) return "0";
+    // E writes the digits as .DDDE+PP, the value being .DDD times 10**PP.
+    std::string e;
+    // Nine digits tell every single-precision value apart, but the nine-digit
+    // neighbour of the largest one lies beyond it, where the reader refuses
+    // a number; ten digits stay below it.
+    for (int n = 1; n <= 10; ++n) {
+        e = shortest(E(24, n, value));
+        if (readBack(e) == want) break;
+    }
+    const bool negative = e[0] == '-';
+    const std::size_t point = e.find('.'), mark = e.find('E');
+    std::string digits = e.substr(point + 1, mark - point - 1);
+    const int p = std::stoi(e.substr(mark + 1));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = static_cast<int>(digits.size());
+    std::string plain;
+    if (p >= n)
+        plain = digits + std::string(static_cast<std::size_t>(p - n), '0');
+    else if (p > 0)
+        plain =
+            digits.substr(0, static_cast<std::size_t>(p)) + "." + digits.substr(static_cast<std::size_t>(p));
+    else
+        plain = "." + std::string(static_cast<std::size_t>(-p), '0') + digits;
+    const std::string whole = digits + "E" + std::to_string(p - n);
+    const std::string fraction = "." + digits + "E" + std::to_string(p);
+    std::string best = plain;
+    if (whole.size() < best.size()) best = whole;
+    if (fraction.size() < best.size()) best = fraction;
+    return negative ? "-" + best : best;
+}
+
+// A number in the layout's Fw.d, or, when the value is too wide for its w
+// columns, in its shortest exact form: a widened field would push the
+// fields after it beyond the columns the reader takes. A positive value that
+// the layout's decimals would write as zero is read back as "not given" (a
+// flow per capita becomes the subsystem's default) or as the end of a list
+// (a criteria threshold); it is written with the decimals it takes to read
+// back as itself.
 std::string fitF(int w, int d, double value) {
-    std::string f = widenF(w, d, value);
-    if (value > 0.0 && readBack(f) == 0.0f) {
+    std::string f = F(w, d, value);
+    if (value > 0.0 && !isStars(f) && readBack(f) == 0.0f) {
         const float want = static_cast<float>(value);
-        for (int more = d + 1; more <= MAXDEC; ++more) {
-            f = widenF(w, more, value);
+        for (int more = d + 1; more <= MAXDEC && !isStars(f); ++more) {
+            f = F(w, more, value);
             if (readBack(f) == want) break;
         }
     }
-    return f;
+    return isStars(f) ? exact(value) : f;
 }
 
 // Appends a field to a record. When the record ends in a character and the
@@ -107,33 +165,57 @@ void padTo(std::string& piece, std::size_t width) {
     if (piece.size() < width) piece.append(width - piece.size(), ' ');
 }
 
-// Writes records until the first failure; ok tells whether all went out.
-struct Writer {
-    OutFile& out;
-    bool ok = true;
-    void line(const std::string& rec) {
-        if (ok) ok = out.writeLine(rec);
+// The reader takes no field after one that ends beyond this column.
+constexpr std::size_t LASTDATA = 99;
+// Columns of a card image: the reader cuts a longer line here.
+constexpr std::size_t CARDW = 120;
+
+// Whether the reader takes every field of REC: the card is no longer than a
+// card image, and every field but the last ends by the last data column.
+bool readable(const std::string& rec) {
+    if (rec.size() > CARDW) return false;
+    const std::size_t last = rec.find_last_not_of(' ');
+    if (last == std::string::npos) return true;
+    const std::size_t before = rec.find_last_of(' ', last);
+    if (before == std::string::npos) return true;
+    const std::size_t end = rec.find_last_not_of(' ', before);
+    return end == std::string::npos || end + 1 <= LASTDATA;
+}
+
+// The records of a data file, built before any is written, and the warning
+// for the first card the reader could not take whole.
+struct Cards {
+    std::vector<std::string>& recs;
+    std::string misfit;
+    // A fixed record, or a card that always fits.
+    void line(const std::string& rec) { recs.push_back(rec); }
+    // A card, with the warning that names what it holds.
+    void card(const std::string& rec, const std::string& what) {
+        if (misfit.empty() && !readable(rec)) misfit = what;
+        recs.push_back(rec);
     }
 };
 
 // INFI, MANN or FLPC cards for subsystems 1..S, five pairs a card.
 template <typename Value>
-void subsystemCards(Writer& w, const std::string& word, int S, Value value) {
+void subsystemCards(Cards& w, const std::string& word, int S, Value value) {
     for (int first = 1; first <= S; first += 5) {
         std::string rec = A(4, word) + X(6);
         for (int j = first; j <= std::min(first + 4, S); ++j) {
             join(rec, fitI(2, j));
             join(rec, value(j));
         }
-        w.line(rec);
+        w.card(rec, " " + BELL2 + "SUBSYSTEM DEFAULTS DO NOT FIT ON THEIR CARDS.");
     }
 }
 
-void peakingCards(State& s, Writer& w) {
+const std::string PEAK_MISFIT = " " + BELL2 + "PEAKING TABLE DOES NOT FIT ON ITS CARDS.";
+
+void peakingCards(State& s, Cards& w) {
     if (s.PKEQN) {
         std::string rec = "PEAK EQUA";
         for (int j = 1; j <= 6; ++j) join(rec, fitF(8, 3, s.PKFAC[j]));
-        w.line(rec);
+        w.card(rec, PEAK_MISFIT);
         return;
     }
     // The leading points whose factor is above 0. Points the reader would
@@ -150,25 +232,13 @@ void peakingCards(State& s, Writer& w) {
         join(peak, fitF(9, 2, s.PKFAC[j]));
         join(popu, fitF(9, 0, s.PKPOP[j]));
     }
-    w.line(peak);
-    w.line(popu);
+    // Seven negative populations in exponent form reach past the reader's
+    // column after the full word; the reader knows the card by its first
+    // four letters.
+    if (!readable(popu)) popu.replace(0, 10, "POPU");
+    w.card(peak, PEAK_MISFIT);
+    w.card(popu, PEAK_MISFIT);
 }
-
-// A number in its shortest form, for a card that must be narrowed: no
-// leading blanks and no trailing zeros after the point (" 15.0" is "15.").
-// BARE also drops a point that ends the number ("15." is "15"), which the
-// reader takes as the same real.
-std::string shortest(const std::string& field, bool bare = false) {
-    std::string f = field.substr(std::min(field.find_first_not_of(' '), field.size()));
-    if (f.find('.') != std::string::npos)
-        while (!f.empty() && f.back() == '0') f.pop_back();
-    if (bare && !f.empty() && f.back() == '.') f.pop_back();
-    if (bare && (f.empty() || f == "-")) f = "0";
-    return f;
-}
-
-// The reader takes no field after one that ends beyond this column.
-constexpr std::size_t LASTDATA = 99;
 
 // How the numbers of a criteria card are written, from the widest form to
 // the narrowest; a card takes the first form that fits.
@@ -176,7 +246,8 @@ enum class CritForm {
     COLUMNS,  // the fixed columns of the layout
     PACKED,   // shortest forms one blank apart
     BARE,     // and no point after a whole number
-    WHOLE,    // and thresholds rounded to whole sizes
+    EXACT,    // each number in its shortest exact form
+    WHOLE,    // fractions as BARE, thresholds rounded to whole sizes
 };
 
 // One number of a criteria card: a fraction, or a size threshold.
@@ -186,6 +257,7 @@ struct CritNumber {
 };
 
 std::string critField(const CritNumber& n, bool first, CritForm form) {
+    if (form == CritForm::EXACT) return exact(n.value);
     if (!n.threshold) {
         const std::string f = fitF(first ? 7 : 5, 2, n.value);
         return form == CritForm::COLUMNS ? f : shortest(f, form != CritForm::PACKED);
@@ -195,28 +267,26 @@ std::string critField(const CritNumber& n, bool first, CritForm form) {
     return form == CritForm::COLUMNS ? f : shortest(f, form == CritForm::BARE);
 }
 
-// A criteria card from LEAD and the numbers in FORM. False when a field
-// before the last would end beyond the reader's last column.
+// A criteria card from LEAD and the numbers in FORM. False when the reader
+// would not take every field of it.
 bool criteriaCard(const std::string& lead, const std::vector<CritNumber>& numbers, CritForm form,
                   std::string& rec) {
     rec = lead;
-    bool fits = true;
     for (std::size_t f = 0; f < numbers.size(); ++f) {
         const std::string field = critField(numbers[f], f == 0, form);
         if (form == CritForm::COLUMNS)
             join(rec, field);
         else
             rec += " " + field;
-        if (f + 1 < numbers.size() && rec.size() > LASTDATA) fits = false;
     }
-    return fits;
+    return readable(rec);
 }
 
 // One card per criteria row: fraction 1, then each threshold with the
 // fraction above it, up to the row's end mark (a zero threshold). A row of
 // ten points without an end mark is written whole, its tenth threshold
 // last, so that the stored file keeps the user's criteria.
-void criteriaCards(State& s, Writer& w) {
+void criteriaCards(State& s, Cards& w) {
     const char* rowWord[3] = {"", "OLD", "NEW"};
     for (int i = 1; i <= 2; ++i) {
         int k = 0;
@@ -247,9 +317,10 @@ void criteriaCards(State& s, Writer& w) {
         if (!criteriaCard(head, numbers, CritForm::COLUMNS, rec) &&
             !criteriaCard(head, numbers, CritForm::PACKED, rec) &&
             !criteriaCard(shortHead, numbers, CritForm::PACKED, rec) &&
-            !criteriaCard(shortHead, numbers, CritForm::BARE, rec))
+            !criteriaCard(shortHead, numbers, CritForm::BARE, rec) &&
+            !criteriaCard(shortHead, numbers, CritForm::EXACT, rec))
             criteriaCard(shortHead, numbers, CritForm::WHOLE, rec);
-        w.line(rec);
+        w.card(rec, " " + BELL2 + "CRITERIA FOR " + rowWord[i] + " CONDUITS DO NOT FIT ON A CARD.");
     }
 }
 
@@ -339,7 +410,7 @@ void secondCard(State& s, int k, std::string& rec) {
     join(rec, fitI(10, s.IPUMP[k]));
 }
 
-void conduitCards(State& s, Writer& w) {
+void conduitCards(State& s, Cards& w) {
     if (s.IREORD == 1) ORDNET(s);
     int lastSub = 0;
     FirstCard first;
@@ -359,8 +430,11 @@ void conduitCards(State& s, Writer& w) {
         // A manhole name that begins with a character the reader passes over
         // in column 1 was indented in the file it came from; so it is here.
         if (!first.rec.empty() && skipsLine(first.rec[0])) first.rec.insert(0, 1, ' ');
-        w.line(first.rec);
         secondCard(s, k, second);
+        if (w.misfit.empty() && !(readable(first.rec) && readable(second)))
+            w.misfit = " " + BELL2 + "CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
+                       " DOES NOT FIT ON ITS CARDS.";
+        w.line(first.rec);
         w.line(second);
     }
 }
@@ -369,16 +443,23 @@ void cancel(State& s) {
     SAY(s, " STORE COMMAND CANCELLED.");
 }
 
-// Writes the data file named by the 20-column field NAME through a file that
-// replaces it only when every record is out. Says what went wrong and returns
-// false on any failure.
-bool writeFile(State& s, const std::string& name) {
+// Writes RECS until the first failure; false when any failed.
+bool writeAll(OutFile& out, const std::vector<std::string>& recs) {
+    for (const std::string& rec : recs)
+        if (!out.writeLine(rec)) return false;
+    return true;
+}
+
+// Writes RECS into the data file named by the 20-column field NAME through a
+// file that replaces it only when every record is out. Says what went wrong
+// and returns false on any failure.
+bool writeFile(State& s, const std::string& name, const std::vector<std::string>& recs) {
     s.store = s.fs.openWrite(trimRight(name));
     if (!s.store) {
         SAY(s, " ERROR IN OPENING FILE " + name);
         return false;
     }
-    const bool ok = WRSTOR(s, *s.store) && s.store->commit();
+    const bool ok = writeAll(*s.store, recs) && s.store->commit();
     s.store.reset();
     if (!ok) SAY(s, " ERROR IN WRITING FILE " + name);
     return ok;
@@ -386,8 +467,9 @@ bool writeFile(State& s, const std::string& name) {
 
 }  // namespace
 
-bool WRSTOR(State& s, OutFile& out) {
-    Writer w{out};
+std::string CARDS(State& s, std::vector<std::string>& recs) {
+    recs.clear();
+    Cards w{recs, ""};
 
     std::string title = s.TITLE;
     title.resize(80, ' ');
@@ -422,7 +504,12 @@ bool WRSTOR(State& s, OutFile& out) {
     criteriaCards(s, w);
     if (s.SLOPMD) w.line(" SLOPE");
     conduitCards(s, w);
-    return w.ok;
+    return w.misfit;
+}
+
+bool WRSTOR(State& s, OutFile& out) {
+    std::vector<std::string> recs;
+    return CARDS(s, recs).empty() && writeAll(out, recs);
 }
 
 void STORE(State& s) {
@@ -456,12 +543,20 @@ void STORE(State& s) {
                             {"NO  ", "CANC", "ERRO"});
     if (!yes) return cancel(s);
 
+    // A value no card can hold leaves the old file as it was.
+    std::vector<std::string> recs;
+    const std::string misfit = CARDS(s, recs);
+    if (!misfit.empty()) {
+        SAY(s, misfit);
+        return cancel(s);
+    }
+
     // Storing onto the loaded file: the data file is closed while it is
     // replaced and opened again afterwards, whether or not the store worked,
     // so that the run keeps its data file open.
     const bool loaded = name == s.FILENM;
     if (loaded) s.data.reset();
-    const bool ok = writeFile(s, name);
+    const bool ok = writeFile(s, name, recs);
     if (loaded) s.data = s.fs.openRead(target);
     if (!ok) return cancel(s);
     SAY(s, " STORE SUCCESSFULLY COMPLETED.");

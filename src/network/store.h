@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 
@@ -10,10 +11,17 @@ namespace gravo {
 
 void STORE(State& s);
 
-// Writes the data file's records for the current tables to OUT, in the
+// Builds the data file's records for the current tables into RECS, in the
 // layout the reader loads: header, subsystem defaults, peaking, criteria,
 // slope mode and the conduits in analysis order (rebuilt first when IREORD
-// is 1). Stops at the first failed write and returns false; does not commit.
+// is 1). Returns the warning that names the first card the reader could not
+// take whole (a value too long for any form of its card); empty when every
+// card fits.
+std::string CARDS(State& s, std::vector<std::string>& recs);
+
+// Writes the records of CARDS to OUT. Returns false, writing nothing, when a
+// card does not fit, and stops at the first failed write and returns false;
+// does not commit.
 bool WRSTOR(State& s, OutFile& out);
 
 // Squeezes an 80-character record in place: leading blanks removed, every run

@@ -258,11 +258,11 @@ TEST(Wrstor, PeakingCards) {
          {1, 2, 3, 4, 5, 6, 7},
          {"PEAK           7.00     6.00     5.00     4.00     3.00     2.00     1.00",
           "POPULATION       1.       2.       3.       4.       5.       6.       7."}},
-        {"values that fill their field keep a blank before them",
+        {"values that fill their field keep a blank before them; wider ones take their shortest form",
          false,
          {1234567.0f, 2.0f, 0, 0, 0, 0, 0},
          {12345678.0f, 100000000.0f, 0, 0, 0, 0, 0},
-         {"PEAK      1234567.00     2.00", "POPULATION 12345678. 100000000."}},
+         {"PEAK      1234567     2.00", "POPULATION 12345678. 1E8"}},
         {"equation: six coefficients on one card",
          true,
          {1.5f, 2.0f, -0.5f, 0, 0, 12.3456f, 9.0f},
@@ -419,7 +419,7 @@ TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
     State& s = b.state();
     s.SUBINF[1] = 12345678;  // fills I8
     s.SUBFPC[1] = 32767;
-    s.SUBMAN[1] = 123.0f;  // too wide for F8.5: written wider, never as asterisks
+    s.SUBMAN[1] = 123.0f;  // too wide for F8.5: in its shortest form, never as asterisks
     setConduit(s, 1, "MANHOLE1", "MANHOLE2", 1);
     s.UPELEV[1] = 1234567.5f;  // fills F10.2
     s.DNELEV[1] = 1234566.25f;
@@ -439,10 +439,10 @@ TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
     setOrder(s, {1, -1000});
     const std::vector<std::string> got = written(s);
     EXPECT_EQ("INFI       1 12345678", got[3]);
-    EXPECT_EQ("MANN       1 123.00000", got[4]);
+    EXPECT_EQ("MANN       1 123", got[4]);
     EXPECT_EQ("FLPC       1   32767", got[5]);
     EXPECT_EQ("MANHOLE1 MANHOLE2 1234567.50 1234566.25 TRAP 12000 24000 32767 .0130 32767 ", got[11]);
-    EXPECT_EQ("1234567890       150 1000000000.        .4 2000000000 1000000000", got[12]);
+    EXPECT_EQ("1234567890       150 1E9        .4 2000000000 1000000000", got[12]);
 }
 
 // Values that the layout's fixed decimals or columns would have the reader
