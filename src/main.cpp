@@ -15,6 +15,8 @@ int main() {
     gravo::DiskFiles files;
     auto state = std::make_unique<gravo::State>(console, files);
     int status = gravo::RUNGRV(*state);
-    std::cout.flush();
+    // A session whose transcript did not reach the user failed, however it
+    // ended; a fatal stop keeps its own status.
+    if (!console.flush() && status == gravo::EXIT_NORMAL) status = gravo::EXIT_LOST_CONSOLE;
     return status;
 }

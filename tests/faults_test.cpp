@@ -10,15 +10,18 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "core/state.h"
 #include "platform/format.h"
@@ -37,16 +40,21 @@ std::string padded(const std::string& name) {
     return (name + std::string(20, ' ')).substr(0, 20);
 }
 
-// The console lines of a STORE typed with its name and YES on one line that
-// fails with ERROR IN OPENING or ERROR IN WRITING (FAILURE).
-std::string storeFails(const std::string& name, bool exists, const std::string& failure) {
+// The console lines of a STORE typed with its name and YES on one line, up to
+// the confirmation.
+std::string storeAsked(const std::string& name, bool exists) {
     return "I>STORE " + name + " YES\n" + " " + B +
            "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.\n" +
            " SPECIFY DRIVE AND PATH IF NECESSARY.\n\n" + "WILL WRITE UPDATED VERSION OF DATA ON FILE " +
            padded(name) + "\n" +
            (exists ? "THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.\n" : "THIS A NEW FILE.\n") +
-           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n" + "ERROR IN " + failure + " FILE " +
-           padded(name) + "\nSTORE COMMAND CANCELLED.\nENTER A MAIN COMMAND.\n";
+           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n";
+}
+
+// The same STORE failing with ERROR IN OPENING or ERROR IN WRITING (FAILURE).
+std::string storeFails(const std::string& name, bool exists, const std::string& failure) {
+    return storeAsked(name, exists) + "ERROR IN " + failure + " FILE " + padded(name) +
+           "\nSTORE COMMAND CANCELLED.\nENTER A MAIN COMMAND.\n";
 }
 
 // The console lines of a BATCH before any analysis, its name and YES on lines
@@ -83,6 +91,12 @@ std::map<std::string, std::string> contentsOf(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         files[e.path().filename().string()] = readFile(e.path().string());
     return files;
+}
+
+std::set<std::string> namesOf(const std::map<std::string, std::string>& files) {
+    std::set<std::string> names;
+    for (const auto& f : files) names.insert(f.first);
+    return names;
 }
 
 // What went wrong, or "" when WANT and GOT agree; for checks made in a child
@@ -129,6 +143,9 @@ int statusIn(const std::string& io) {
 }
 
 const std::string kNetwork = readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/two-conduits/NET.DAT");
+// The two-conduit network as STORE writes it.
+const std::string kStored =
+    readFile(std::string(GRAVO_SESSIONS_DIR) + "/store-copy-and-overwrite/after/COPY.DAT");
 const std::string kOlderStore = "GRAVO\nAN OLDER STORED NETWORK\n11111\nA B 10 9 12 100\n0 10\n";
 const std::string kOlderReport = "\f\n AN OLDER REPORT\n";
 
@@ -248,6 +265,38 @@ TEST(FaultsOfTheBuiltProgram, OnAFullFileSystem) {
     ASSERT_TRUE(o.ran) << o.failure;
     if (o.failure.rfind(kCannot, 0) == 0) GTEST_SKIP() << o.failure.substr(kCannot.size());
     EXPECT_EQ("", o.failure);
+}
+
+// A console that takes nothing: standard output onto a full device, or
+// closed. The session goes on to its end as usual and stores its file whole,
+// but ends with status 1, since the user saw none of it.
+TEST(FaultsOfTheBuiltProgram, ALostConsoleEndsTheRunWithStatusOne) {
+    const struct {
+        const char* label;
+        const char* output;  // the shell's redirection of standard output
+        const char* end;     // the last lines typed
+        int status;
+    } cases[] = {
+        {"a full device, ended by HALT", "> /dev/full", "HALT YES\n", 1},
+        {"a full device, ended by the end of input", "> /dev/full", "", 1},
+        {"a closed standard output, ended by HALT", ">&-", "HALT YES\n", 1},
+        {"a closed standard output, ended by the end of input", ">&-", "", 1},
+        {"a file that takes it all", "> '../SEEN'", "HALT YES\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir io;
+        ASSERT_EQ(0, ::mkdir((io.path() + "/work").c_str(), 0755));
+        writeFileAt(io.path() + "/work/NET.DAT", kNetwork);
+        prepareRun(io.path(), std::string("\nNET.DAT\nSTORE NEW.DAT YES\n") + c.end);
+        const std::string cmd = "cd '" + io.path() + "/work' && ../gravo < ../input " + c.output +
+                                " 2> ../errors; echo $? > ../status";
+        ASSERT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(c.status, statusIn(io.path()));
+        EXPECT_EQ("", readFile(io.path() + "/errors"));
+        EXPECT_EQ(kStored, readFile(io.path() + "/work/NEW.DAT"));
+        EXPECT_EQ((std::set<std::string>{"NET.DAT", "NEW.DAT"}), namesOf(contentsOf(io.path() + "/work")));
+    }
 }
 
 }  // namespace
