@@ -267,6 +267,55 @@ TEST(FaultsOfTheBuiltProgram, OnAFullFileSystem) {
     EXPECT_EQ("", o.failure);
 }
 
+// Whether the system, asked as this user, finds a plain file under PATH: what
+// STORE and BATCH say of a name before they write it. The system's own rule
+// for links (which may be switched on or off) decides it for a link.
+bool systemFinds(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// In a sticky directory that every user may write, another user's link to a
+// file in a directory only the superuser enters, and another user's dangling
+// link into it: STORE and BATCH, run by the superuser, refuse both, and the
+// file is left as it was and no file is made. A link of the superuser's own
+// there is written through.
+TEST(FaultsOfTheBuiltProgram, AnotherUsersLinkInAStickyDirectoryIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make links that other users own";
+    ScratchDir io, work, priv;
+    const uid_t other = unprivilegedUser().uid;
+    writeFileAt(work.path() + "/NET.DAT", kNetwork);
+    writeFileAt(priv.path() + "/OUT.DAT", "PRIVATE\n");
+    ASSERT_EQ(0, ::chmod(priv.path().c_str(), 0700));
+    const struct {
+        const char* name;
+        const char* to;
+        uid_t owner;
+    } links[] = {{"OUT.DAT", "OUT.DAT", other}, {"LOST.LNK", "NEW.TXT", other}, {"MINE.DAT", "MINE.DAT", 0}};
+    for (const auto& l : links) {
+        const std::string link = work.path() + "/" + l.name;
+        ASSERT_EQ(0, ::symlink((priv.path() + "/" + l.to).c_str(), link.c_str()));
+        ASSERT_EQ(0, ::lchown(link.c_str(), l.owner, static_cast<gid_t>(-1)));
+    }
+    ASSERT_EQ(0, ::chmod(work.path().c_str(), 01777));
+    const std::set<std::string> names = {"NET.DAT", "OUT.DAT", "LOST.LNK", "MINE.DAT"};
+    prepareRun(
+        io.path(),
+        "\nNET.DAT\nSTORE OUT.DAT YES\nBATCH\nLOST.LNK\nYES\nSTORE MINE.DAT YES\nLIST ROOT\nHALT YES\n");
+
+    ASSERT_EQ("", runProgram(io.path(), work.path()));
+    EXPECT_EQ(0, statusIn(io.path()));
+    EXPECT_EQ(storeFails("OUT.DAT", systemFinds(work.path() + "/OUT.DAT"), "OPENING") +
+                  batchFails("LOST.LNK", false) + storeAsked("MINE.DAT", false) +
+                  "STORE SUCCESSFULLY COMPLETED.\nENTER A MAIN COMMAND.\n" + listRootsAndHalt("      OUT"),
+              afterLoad(readFile(io.path() + "/transcript")));
+    const std::map<std::string, std::string> privateFiles = contentsOf(priv.path());
+    EXPECT_EQ((std::set<std::string>{"OUT.DAT", "MINE.DAT"}), namesOf(privateFiles));
+    EXPECT_EQ("PRIVATE\n", privateFiles.count("OUT.DAT") ? privateFiles.at("OUT.DAT") : "");
+    EXPECT_EQ(kStored, privateFiles.count("MINE.DAT") ? privateFiles.at("MINE.DAT") : "");
+    EXPECT_EQ(names, namesOf(contentsOf(work.path())));
+}
+
 // A console that takes nothing: standard output onto a full device, or
 // closed. The session goes on to its end as usual and stores its file whole,
 // but ends with status 1, since the user saw none of it.

@@ -162,23 +162,60 @@ int createTemp(const std::string& dir, const std::string& base, mode_t mode, std
     return -1;
 }
 
-// Follows symbolic links from PATH to the name they end at, which need not
-// exist yet: a link to a file not yet written is written through too. False
-// when the links go round in a loop or cannot be read.
-bool followLinks(std::string path, std::string& out) {
-    for (int hop = 0; hop < 40; ++hop) {
+// Whether the link that ST describes, in directory DIR ("" the working one),
+// may be followed. A link in a sticky directory that every user may write
+// (such as /tmp) is followed only when its owner is this user or the
+// directory's owner: anyone may put a link there, and another user's link
+// would let that user choose which file is written, with this user's rights.
+// The system applies the same rule to the links it follows when configured
+// to; the writer follows links itself, so it applies the rule whatever the
+// system's setting.
+bool mayFollow(const struct stat& st, const std::string& dir) {
+    struct stat d;
+    if (::stat(dir.empty() ? "." : dir.c_str(), &d) != 0) return false;
+    if ((d.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return st.st_uid == ::geteuid() || st.st_uid == d.st_uid;
+}
+
+// Follows the symbolic links of PATH, in every part of it, to the name they
+// end at, which need not exist yet: a link to a file not yet written is
+// written through too. The name found has no link in it, so nothing but this
+// walk decides which links are followed. False when the links go round in a
+// loop, cannot be read, or one may not be followed.
+bool followLinks(const std::string& path, std::string& out) {
+    std::string done = path[0] == '/' ? "/" : "";  // the part walked, free of links
+    std::string rest = path;                       // the part still to walk
+    for (int hop = 0;;) {
+        const std::size_t from = rest.find_first_not_of('/');
+        if (from == std::string::npos) break;
+        const std::size_t to = rest.find('/', from);
+        const std::string part = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        rest = to == std::string::npos ? std::string() : rest.substr(to);
+        const std::string next = done.empty() ? part : done.back() == '/' ? done + part : done + "/" + part;
+        const bool dots = part == "." || part == "..";
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            out = path;
+        if (!dots && ::lstat(next.c_str(), &st) != 0) {
+            // A name that is not there ends the walk: it is the file to be
+            // made, or the open that follows fails as it should.
+            out = next + rest;
             return true;
         }
+        if (dots || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (++hop > 40 || !mayFollow(st, done)) return false;
         std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
-        const std::string to(buf.data(), static_cast<std::size_t>(n));
-        path = to[0] == '/' ? to : dirOf(path) + to;
+        const std::string target(buf.data(), static_cast<std::size_t>(n));
+        // A link to "NAME/" names a directory, never a file to write.
+        if (target.back() == '/' && rest.empty()) return false;
+        if (target[0] == '/') done = "/";
+        rest = "/" + target + rest;
     }
-    return false;
+    out = done;
+    return true;
 }
 
 bool inGroup(gid_t gid) {
@@ -248,8 +285,9 @@ std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
 }
 
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
+    // A name that ends in a slash names a directory, never a file to write.
     std::string target;
-    if (!usable(name) || !followLinks(path(name), target)) return nullptr;
+    if (!usable(name) || name.back() == '/' || !followLinks(path(name), target)) return nullptr;
     const std::string dir = dirOf(target);
     std::string temp;
 

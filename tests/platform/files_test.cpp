@@ -353,5 +353,64 @@ TEST(DiskFiles, AFileOfAnotherOwnerKeepsItsOwnerAndGroup) {
     }
 }
 
+// The rule for links in a sticky directory that every user may write, for
+// links the writer follows at the end of the name and in the middle of it.
+// The file the link points at lies in a directory only the superuser enters,
+// as the file another user might want the superuser to replace.
+TEST(DiskFiles, ALinkInAStickyDirectoryThatAllMayWriteIsFollowedOnlyForItsOwnerOrTheDirectorysOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make links that other users own";
+    const uid_t me = ::geteuid();
+    const uid_t other = test::unprivilegedUser().uid;
+    const uid_t third = 4243;  // a user who owns neither the directory nor the follower
+    struct Case {
+        const char* label;
+        mode_t dirMode;
+        uid_t dirOwner, linkOwner;
+        bool dangling;  // the link names a file not yet there
+        bool midway;    // the link is a directory in the middle of the name
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", 01777, me, other, false, false, false},
+        {"another user's dangling link", 01777, me, other, true, false, false},
+        {"another user's link to a directory, in the middle of the name", 01777, me, other, false, true,
+         false},
+        {"a third user's link in another user's directory", 01777, other, third, false, false, false},
+        {"the follower's own link", 01777, me, me, false, false, true},
+        {"the follower's own dangling link", 01777, me, me, true, false, true},
+        {"the directory owner's link", 01777, other, other, false, false, true},
+        {"the directory owner's link in the middle of the name", 01777, other, other, false, true, true},
+        {"another user's link where the directory is not sticky", 0777, me, other, false, false, true},
+        {"another user's link where only the owner may write", 01755, me, other, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        const std::string priv = dir.path() + "/PRIVATE", pub = dir.path() + "/PUBLIC";
+        ASSERT_EQ(0, ::mkdir(priv.c_str(), 0700));
+        dir.write("PRIVATE/OUT.DAT", "PRIVATE\n");
+        ASSERT_EQ(0, ::mkdir(pub.c_str(), 0755));
+        const std::string link = c.midway ? pub + "/SUB" : pub + "/OUT.DAT";
+        ASSERT_EQ(0, ::symlink(c.midway     ? "../PRIVATE"
+                               : c.dangling ? "../PRIVATE/NEW.DAT"
+                                            : "../PRIVATE/OUT.DAT",
+                               link.c_str()));
+        ASSERT_EQ(0, ::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)));
+        ASSERT_EQ(0, ::chown(pub.c_str(), c.dirOwner, static_cast<gid_t>(-1)));
+        ASSERT_EQ(0, ::chmod(pub.c_str(), c.dirMode));
+        const std::set<std::string> publicNames = namesIn(pub);
+
+        DiskFiles files(dir.path());
+        EXPECT_EQ(c.followed, store(files, c.midway ? "PUBLIC/SUB/OUT.DAT" : "PUBLIC/OUT.DAT", {"NEW"}));
+        const std::string written = c.dangling ? "NEW.DAT" : "OUT.DAT";
+        EXPECT_EQ(c.followed ? "NEW\n" : c.dangling ? "" : "PRIVATE\n", dir.read("PRIVATE/" + written));
+        std::set<std::string> privateNames{"OUT.DAT"};
+        if (c.followed) privateNames.insert(written);
+        EXPECT_EQ(privateNames, namesIn(priv));
+        EXPECT_EQ(publicNames, namesIn(pub));
+        EXPECT_TRUE(isLink(link));
+    }
+}
+
 }  // namespace
 }  // namespace gravo
