@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,15 @@ void syncDir(const std::string& dir) {
     ::close(fd);
 }
 
+// Takes an exclusive lock on the whole open file, waiting while another
+// process (a second GRAVO) holds one. False when the file system offers no
+// such lock: the caller goes on without it.
+bool lockFile(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
 // A file being written. The records are held in memory and reach the disk in
 // commit(), in one of two ways chosen when the file is opened:
 // - through a new file: the records go into a file created beside the target,
@@ -118,8 +128,17 @@ private:
 
     // The target in place. The old bytes are read at the last moment, so that
     // they are the ones on disk; when any step fails they are written back and
-    // the file is cut to its old length, so that it is whole again.
+    // the file is cut to its old length, so that it is whole again. A second
+    // GRAVO writing the same file waits for the lock from the read of the old
+    // bytes to the end of the flush, so that the file ends as one writer's
+    // whole content, never a mixture of both.
     bool overwrite() {
+        const bool locked = lockFile(fd_);
+        const bool ok = overwriteLocked();
+        if (locked) ::flock(fd_, LOCK_UN);
+        return ok;
+    }
+    bool overwriteLocked() {
         std::string old;
         if (!readAll(fd_, old)) return false;
         if (writeAt(fd_, text_, 0) && ::ftruncate(fd_, static_cast<off_t>(text_.size())) == 0 &&

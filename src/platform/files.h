@@ -49,7 +49,8 @@ public:
 // over an existing one keeps its permissions, owner, group and links, and a
 // symbolic link is written through to the file it names, unless it lies in a
 // sticky directory that every user may write and neither this user nor the
-// directory's owner owns it.
+// directory's owner owns it. A file overwritten in place is locked meanwhile
+// (flock), so that two programs writing it at once leave one whole file.
 class DiskFiles : public FileSystem {
 public:
     explicit DiskFiles(std::string dir = "") : dir_(std::move(dir)) {}

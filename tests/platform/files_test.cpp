@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -409,6 +410,98 @@ TEST(DiskFiles, ALinkInAStickyDirectoryThatAllMayWriteIsFollowedOnlyForItsOwnerO
         EXPECT_EQ(privateNames, namesIn(priv));
         EXPECT_EQ(publicNames, namesIn(pub));
         EXPECT_TRUE(isLink(link));
+    }
+}
+
+// Two processes that overwrite one file in place at the same moment, round
+// after round, each released by its own pipe: NAME in DIR, with the contents
+// A and B. "" when the file was one writer's whole content after every round.
+std::string raceInPlace(const std::string& dir, const std::string& name, const std::string& a,
+                        const std::string& b) {
+    constexpr int kRounds = 100;
+    const std::string contents[2] = {a, b};
+    int go[2][2], done[2];
+    pid_t pids[2];
+    if (::pipe(done) != 0) return "no pipe";
+    for (int w = 0; w < 2; ++w) {
+        if (::pipe(go[w]) != 0) return "no pipe";
+        pids[w] = ::fork();
+        if (pids[w] < 0) return "no child process";
+        if (pids[w] == 0) {
+            // Only the parent may hold a release pipe open for writing, so
+            // that its close ends each writer.
+            for (int v = 0; v <= w; ++v) ::close(go[v][1]);
+            ::close(done[0]);
+            DiskFiles files(dir);
+            char byte;
+            while (::read(go[w][0], &byte, 1) == 1) {
+                auto out = files.openWrite(name);
+                const bool ok = out && out->writeLine(contents[w]) && out->commit();
+                const char said = ok ? '+' : '-';
+                if (::write(done[1], &said, 1) != 1) break;
+            }
+            ::_exit(0);
+        }
+        ::close(go[w][0]);
+    }
+    ::close(done[1]);
+    std::string failure;
+    for (int round = 1; round <= kRounds && failure.empty(); ++round) {
+        for (int w = 0; w < 2; ++w)
+            if (::write(go[w][1], "G", 1) != 1) failure = "a writer is gone";
+        for (int w = 0; w < 2 && failure.empty(); ++w) {
+            char said = 0;
+            if (::read(done[0], &said, 1) != 1 || said != '+') failure = "a writer failed";
+        }
+        const std::string now = test::readFile(dir + "/" + name);
+        if (failure.empty() && now != a + "\n" && now != b + "\n")
+            failure = "round " + std::to_string(round) + " left a mixed file of " +
+                      std::to_string(now.size()) + " bytes";
+    }
+    for (int w = 0; w < 2; ++w) {
+        ::close(go[w][1]);
+        int status;
+        ::waitpid(pids[w], &status, 0);
+    }
+    ::close(done[0]);
+    return failure;
+}
+
+// The two ways a file is overwritten in place: it has a second hard link, or
+// its directory takes no new file (for a user who is not the superuser).
+// Without the lock the writes and cuts of the two interleave: the file ends
+// cut in a record or padded with NUL bytes.
+TEST(DiskFiles, TwoWritersOverwritingInPlaceAtOnceLeaveOneWritersWholeFile) {
+    // Lengths far apart, so that the longer file cut to the shorter one's
+    // length, or the shorter one padded to the longer one's, shows.
+    const std::string a(400000, 'A'), b(3000, 'B');
+    for (bool secondLink : {true, false}) {
+        SCOPED_TRACE(secondLink ? "a file with a second link"
+                                : "a file in a directory that takes no new file");
+        test::UserDir dir;
+        if (!dir.ok()) GTEST_SKIP() << dir.why();
+        const std::string path = dir.path() + "/NET.DAT";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fputs("OLD\n", f);
+            std::fclose(f);
+        }
+        if (secondLink) {
+            ASSERT_EQ(0, ::link(path.c_str(), (dir.path() + "/ALSO.DAT").c_str()));
+            EXPECT_EQ("", raceInPlace(dir.path(), "NET.DAT", a, b));
+            continue;
+        }
+        const test::User user = test::unprivilegedUser();
+        if (::geteuid() == 0) {
+            ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+        }
+        ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0555));
+        const test::Outcome o =
+            test::asUnprivileged([&] { return raceInPlace(dir.path(), "NET.DAT", a, b); });
+        if (!o.ran) GTEST_SKIP() << o.failure;
+        EXPECT_EQ("", o.failure);
+        EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
     }
 }
 
