@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "control/gravo.h"
+#include "platform/process.h"
 
 int main() {
+    gravo::holdStandardDescriptors();
+    gravo::removeTemporariesOnSignals();
     std::ios::sync_with_stdio(false);
     // A piped session echoes what it reads, so its transcript reads like a
     // terminal session.

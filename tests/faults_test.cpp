@@ -348,5 +348,113 @@ TEST(FaultsOfTheBuiltProgram, ALostConsoleEndsTheRunWithStatusOne) {
     }
 }
 
+// Starts PROGRAM with ARGS in WORK, its input from INPUT, with the library
+// that holds it when it flushes a temporary file, and waits until it does.
+// Returns the process, or -1 when it ended without writing one.
+pid_t startHeld(const std::string& program, const std::vector<std::string>& args, const std::string& work,
+                const std::string& input) {
+    int held[2];
+    if (::pipe(held) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(held[0]);
+        // The program starts with the ending signals as the system gives
+        // them, whatever the test's own process inherited.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int out = ::open((work + "/../transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::chdir(work.c_str()) != 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("LD_PRELOAD", GRAVO_HOLD_LIBRARY, 1);
+        ::setenv("GRAVO_TEST_HOLD_FD", std::to_string(held[1]).c_str(), 1);
+        // A build with AddressSanitizer wants its library first; the preloaded
+        // one comes before it here, which changes nothing that it checks.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(held[1]);
+    char byte = 0;
+    ssize_t n;
+    while ((n = ::read(held[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(held[0]);
+    if (pid > 0 && n != 1) {
+        int status;
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// SIGTERM, SIGINT or SIGHUP while a stored file, a report or an output of
+// gravo-export is written through its temporary file: the temporary is
+// removed, the older file is left as it was, and the program ends by the
+// signal. Each program is held while it flushes its temporary file (by a
+// preloaded library), so the signal comes at that moment on every run.
+TEST(FaultsOfTheBuiltProgram, AnEndingSignalWhileAFileIsWrittenLeavesNoTemporary) {
+    struct Case {
+        const char* label;
+        std::string program;
+        std::vector<std::string> args;
+        std::string input;
+        std::string target;  // the file being written; an older one is there
+        int signal;
+    };
+    const Case cases[] = {
+        {"STORE, by SIGTERM",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nSTORE OLD.DAT YES\nHALT YES\n",
+         "OLD.DAT",
+         SIGTERM},
+        {"STORE onto the loaded data file, by SIGHUP",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nSTORE NET.DAT YES\nHALT YES\n",
+         "NET.DAT",
+         SIGHUP},
+        {"BATCH, by SIGINT",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nBATCH\nREPORT.TXT\nYES\nHALT YES\n",
+         "REPORT.TXT",
+         SIGINT},
+        {"gravo-export, by SIGTERM",
+         GRAVO_EXPORT_BINARY,
+         {"--csv", "OUT.CSV", "NET.DAT"},
+         "",
+         "OUT.CSV",
+         SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir io;
+        const std::string work = io.path() + "/work";
+        ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+        writeFileAt(work + "/NET.DAT", kNetwork);
+        if (c.target != "NET.DAT") writeFileAt(work + "/" + c.target, kOlderStore);
+        writeFileAt(io.path() + "/input", c.input);
+        const std::map<std::string, std::string> before = contentsOf(work);
+
+        const pid_t pid = startHeld(c.program, c.args, work, io.path() + "/input");
+        ASSERT_GT(pid, 0) << "the program wrote no temporary file:\n" << readFile(io.path() + "/transcript");
+        ASSERT_EQ(0, ::kill(pid, c.signal));
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        EXPECT_EQ("", differs("the working directory", before, contentsOf(work)));
+    }
+}
+
 }  // namespace
 }  // namespace gravo::test

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace gravo {
 
 namespace {
@@ -78,6 +80,13 @@ void syncDir(const std::string& dir) {
     ::close(fd);
 }
 
+// Removes a temporary file that will not become the target, and forgets it.
+void dropTemp(const std::string& temp, int slot) {
+    EndingSignalsHeld held;
+    ::unlink(temp.c_str());
+    forgetTemporary(slot);
+}
+
 // Takes an exclusive lock on the whole open file, waiting while another
 // process (a second GRAVO) holds one. False when the file system offers no
 // such lock: the caller goes on without it.
@@ -95,14 +104,15 @@ bool lockFile(int fd) {
 //   read just before, are put back when the overwrite fails.
 class DiskOut : public OutFile {
 public:
-    // Through a new file: FD is the new file TEMP, to become TARGET.
-    DiskOut(int fd, std::string target, std::string temp)
-        : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
+    // Through a new file: FD is the new file TEMP, to become TARGET; SLOT is
+    // its entry among the temporaries an ending signal removes.
+    DiskOut(int fd, std::string target, std::string temp, int slot)
+        : fd_(fd), target_(std::move(target)), temp_(std::move(temp)), slot_(slot) {}
     // In place: FD is the target, open for reading and writing.
     explicit DiskOut(int fd) : fd_(fd) {}
     ~DiskOut() override {
         if (fd_ >= 0) ::close(fd_);
-        if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+        if (!temp_.empty() && !committed_) dropTemp(temp_, slot_);
     }
     bool writeLine(const std::string& line) override {
         text_ += line;
@@ -116,8 +126,14 @@ public:
         fd_ = -1;
         if (!ok || !closed) return false;
         if (temp_.empty()) return true;
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        committed_ = true;
+        {
+            // Renamed and forgotten as one step, so that a handler never
+            // removes a name that is no longer the temporary's.
+            EndingSignalsHeld held;
+            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+            forgetTemporary(slot_);
+            committed_ = true;
+        }
         syncDir(dirOf(target_));
         return true;
     }
@@ -152,6 +168,7 @@ private:
     int fd_;
     std::string target_;  // through a new file: the name it takes on commit
     std::string temp_;    // through a new file: its own name until then; empty in place
+    int slot_ = -1;       // through a new file: its entry among the temporaries
     std::string text_;    // the records written so far
     bool committed_ = false;
 };
@@ -159,9 +176,10 @@ private:
 // Creates a file in DIR that no other file is named like, with O_EXCL so that
 // neither a file nor a link that is already there is ever opened: the name
 // starts with the target's and ends in six random letters. MODE is before the
-// umask. Returns the open file and sets TEMP, or -1 when the directory takes
-// no new file.
-int createTemp(const std::string& dir, const std::string& base, mode_t mode, std::string& temp) {
+// umask. Returns the open file and sets TEMP and SLOT, its entry among the
+// temporaries that an ending signal removes, or -1 when the directory takes no
+// new file.
+int createTemp(const std::string& dir, const std::string& base, mode_t mode, std::string& temp, int& slot) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::seed_seq seed{static_cast<long long>(::getpid()),
                        static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
@@ -173,8 +191,14 @@ int createTemp(const std::string& dir, const std::string& base, mode_t mode, std
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = head;
         for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+        // Made and kept as one step, so that no signal between the two leaves
+        // it behind.
+        EndingSignalsHeld held;
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            slot = keepTemporary(temp);
+            return fd;
+        }
         if (errno != EEXIST) break;
     }
     temp.clear();
@@ -309,13 +333,14 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     if (!usable(name) || name.back() == '/' || !followLinks(path(name), target)) return nullptr;
     const std::string dir = dirOf(target);
     std::string temp;
+    int slot = -1;
 
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) return nullptr;
-        const int fd = createTemp(dir, baseOf(target), 0666, temp);
+        const int fd = createTemp(dir, baseOf(target), 0666, temp, slot);
         if (fd < 0) return nullptr;
-        return std::make_unique<DiskOut>(fd, target, temp);
+        return std::make_unique<DiskOut>(fd, target, temp, slot);
     }
 
     // Only a plain file whose permissions allow writing is replaced.
@@ -325,11 +350,11 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     // that changes nothing else: the directory takes a new file, no other name
     // links to the old one, and the new one can have its owner and group.
     if (st.st_nlink == 1) {
-        const int fd = createTemp(dir, baseOf(target), 0600, temp);
+        const int fd = createTemp(dir, baseOf(target), 0600, temp, slot);
         if (fd >= 0) {
-            if (takeOver(fd, st)) return std::make_unique<DiskOut>(fd, target, temp);
+            if (takeOver(fd, st)) return std::make_unique<DiskOut>(fd, target, temp, slot);
             ::close(fd);
-            ::unlink(temp.c_str());
+            dropTemp(temp, slot);
         }
     }
 
