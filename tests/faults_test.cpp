@@ -4,7 +4,9 @@
 // the loaded data file, an older stored file and an older report are left as
 // they were, byte for byte, with no file left beside them. (The cases that a
 // session folder can hold, /dev/full, a directory and dangling links, are
-// sessions under tests/sessions.)
+// sessions under tests/sessions.) Also where it must not write, through
+// another user's link; where the console takes nothing; and where a signal
+// ends it while it writes a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
