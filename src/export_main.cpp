@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "export/export.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+    gravo::holdStandardDescriptors();
+    gravo::removeTemporariesOnSignals();
     std::ios::sync_with_stdio(false);
     gravo::StreamConsole console(std::cin, std::cerr, false);
     gravo::DiskFiles files;

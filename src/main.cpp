@@ -9,8 +9,11 @@
 
 #include "control/args.h"
 #include "control/gravo.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+    gravo::holdStandardDescriptors();
+    gravo::removeTemporariesOnSignals();
     std::ios::sync_with_stdio(false);
     int asked = 0;
     if (!gravo::GRVARG(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, asked))
@@ -21,6 +24,8 @@ int main(int argc, char** argv) {
     gravo::DiskFiles files;
     auto state = std::make_unique<gravo::State>(console, files);
     int status = gravo::RUNGRV(*state);
-    std::cout.flush();
+    // A session whose transcript did not reach the user failed, however it
+    // ended; a fatal stop keeps its own status.
+    if (!console.flush() && status == gravo::EXIT_NORMAL) status = gravo::EXIT_LOST_CONSOLE;
     return status;
 }

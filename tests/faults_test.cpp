@@ -4,21 +4,26 @@
 // the loaded data file, an older stored file and an older report are left as
 // they were, byte for byte, with no file left beside them. (The cases that a
 // session folder can hold, /dev/full, a directory and dangling links, are
-// sessions under tests/sessions.)
+// sessions under tests/sessions.) Also where it must not write, through
+// another user's link; where the console takes nothing; and where a signal
+// ends it while it writes a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "core/state.h"
 #include "platform/format.h"
@@ -37,16 +42,21 @@ std::string padded(const std::string& name) {
     return (name + std::string(20, ' ')).substr(0, 20);
 }
 
-// The console lines of a STORE typed with its name and YES on one line that
-// fails with ERROR IN OPENING or ERROR IN WRITING (FAILURE).
-std::string storeFails(const std::string& name, bool exists, const std::string& failure) {
+// The console lines of a STORE typed with its name and YES on one line, up to
+// the confirmation.
+std::string storeAsked(const std::string& name, bool exists) {
     return "I>STORE " + name + " YES\n" + " " + B +
            "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.\n" +
            " SPECIFY DRIVE AND PATH IF NECESSARY.\n\n" + "WILL WRITE UPDATED VERSION OF DATA ON FILE " +
            padded(name) + "\n" +
            (exists ? "THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.\n" : "THIS A NEW FILE.\n") +
-           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n" + "ERROR IN " + failure + " FILE " +
-           padded(name) + "\nSTORE COMMAND CANCELLED.\nENTER A MAIN COMMAND.\n";
+           "INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.\n";
+}
+
+// The same STORE failing with ERROR IN OPENING or ERROR IN WRITING (FAILURE).
+std::string storeFails(const std::string& name, bool exists, const std::string& failure) {
+    return storeAsked(name, exists) + "ERROR IN " + failure + " FILE " + padded(name) +
+           "\nSTORE COMMAND CANCELLED.\nENTER A MAIN COMMAND.\n";
 }
 
 // The console lines of a BATCH before any analysis, its name and YES on lines
@@ -83,6 +93,12 @@ std::map<std::string, std::string> contentsOf(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         files[e.path().filename().string()] = readFile(e.path().string());
     return files;
+}
+
+std::set<std::string> namesOf(const std::map<std::string, std::string>& files) {
+    std::set<std::string> names;
+    for (const auto& f : files) names.insert(f.first);
+    return names;
 }
 
 // What went wrong, or "" when WANT and GOT agree; for checks made in a child
@@ -129,6 +145,9 @@ int statusIn(const std::string& io) {
 }
 
 const std::string kNetwork = readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/two-conduits/NET.DAT");
+// The two-conduit network as STORE writes it.
+const std::string kStored =
+    readFile(std::string(GRAVO_SESSIONS_DIR) + "/store-copy-and-overwrite/after/COPY.DAT");
 const std::string kOlderStore = "GRAVO\nAN OLDER STORED NETWORK\n11111\nA B 10 9 12 100\n0 10\n";
 const std::string kOlderReport = "\f\n AN OLDER REPORT\n";
 
@@ -248,6 +267,195 @@ TEST(FaultsOfTheBuiltProgram, OnAFullFileSystem) {
     ASSERT_TRUE(o.ran) << o.failure;
     if (o.failure.rfind(kCannot, 0) == 0) GTEST_SKIP() << o.failure.substr(kCannot.size());
     EXPECT_EQ("", o.failure);
+}
+
+// Whether the system, asked as this user, finds a plain file under PATH: what
+// STORE and BATCH say of a name before they write it. The system's own rule
+// for links (which may be switched on or off) decides it for a link.
+bool systemFinds(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// In a sticky directory that every user may write, another user's link to a
+// file in a directory only the superuser enters, and another user's dangling
+// link into it: STORE and BATCH, run by the superuser, refuse both, and the
+// file is left as it was and no file is made. A link of the superuser's own
+// there is written through.
+TEST(FaultsOfTheBuiltProgram, AnotherUsersLinkInAStickyDirectoryIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make links that other users own";
+    ScratchDir io, work, priv;
+    const uid_t other = unprivilegedUser().uid;
+    writeFileAt(work.path() + "/NET.DAT", kNetwork);
+    writeFileAt(priv.path() + "/OUT.DAT", "PRIVATE\n");
+    ASSERT_EQ(0, ::chmod(priv.path().c_str(), 0700));
+    const struct {
+        const char* name;
+        const char* to;
+        uid_t owner;
+    } links[] = {{"OUT.DAT", "OUT.DAT", other}, {"LOST.LNK", "NEW.TXT", other}, {"MINE.DAT", "MINE.DAT", 0}};
+    for (const auto& l : links) {
+        const std::string link = work.path() + "/" + l.name;
+        ASSERT_EQ(0, ::symlink((priv.path() + "/" + l.to).c_str(), link.c_str()));
+        ASSERT_EQ(0, ::lchown(link.c_str(), l.owner, static_cast<gid_t>(-1)));
+    }
+    ASSERT_EQ(0, ::chmod(work.path().c_str(), 01777));
+    const std::set<std::string> names = {"NET.DAT", "OUT.DAT", "LOST.LNK", "MINE.DAT"};
+    prepareRun(
+        io.path(),
+        "\nNET.DAT\nSTORE OUT.DAT YES\nBATCH\nLOST.LNK\nYES\nSTORE MINE.DAT YES\nLIST ROOT\nHALT YES\n");
+
+    ASSERT_EQ("", runProgram(io.path(), work.path()));
+    EXPECT_EQ(0, statusIn(io.path()));
+    EXPECT_EQ(storeFails("OUT.DAT", systemFinds(work.path() + "/OUT.DAT"), "OPENING") +
+                  batchFails("LOST.LNK", false) + storeAsked("MINE.DAT", false) +
+                  "STORE SUCCESSFULLY COMPLETED.\nENTER A MAIN COMMAND.\n" + listRootsAndHalt("      OUT"),
+              afterLoad(readFile(io.path() + "/transcript")));
+    const std::map<std::string, std::string> privateFiles = contentsOf(priv.path());
+    EXPECT_EQ((std::set<std::string>{"OUT.DAT", "MINE.DAT"}), namesOf(privateFiles));
+    EXPECT_EQ("PRIVATE\n", privateFiles.count("OUT.DAT") ? privateFiles.at("OUT.DAT") : "");
+    EXPECT_EQ(kStored, privateFiles.count("MINE.DAT") ? privateFiles.at("MINE.DAT") : "");
+    EXPECT_EQ(names, namesOf(contentsOf(work.path())));
+}
+
+// A console that takes nothing: standard output onto a full device, or
+// closed. The session goes on to its end as usual and stores its file whole,
+// but ends with status 1, since the user saw none of it.
+TEST(FaultsOfTheBuiltProgram, ALostConsoleEndsTheRunWithStatusOne) {
+    const struct {
+        const char* label;
+        const char* output;  // the shell's redirection of standard output
+        const char* end;     // the last lines typed
+        int status;
+    } cases[] = {
+        {"a full device, ended by HALT", "> /dev/full", "HALT YES\n", 1},
+        {"a full device, ended by the end of input", "> /dev/full", "", 1},
+        {"a closed standard output, ended by HALT", ">&-", "HALT YES\n", 1},
+        {"a closed standard output, ended by the end of input", ">&-", "", 1},
+        {"a file that takes it all", "> '../SEEN'", "HALT YES\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir io;
+        ASSERT_EQ(0, ::mkdir((io.path() + "/work").c_str(), 0755));
+        writeFileAt(io.path() + "/work/NET.DAT", kNetwork);
+        prepareRun(io.path(), std::string("\nNET.DAT\nSTORE NEW.DAT YES\n") + c.end);
+        const std::string cmd = "cd '" + io.path() + "/work' && ../gravo < ../input " + c.output +
+                                " 2> ../errors; echo $? > ../status";
+        ASSERT_EQ(0, std::system(cmd.c_str()));
+        EXPECT_EQ(c.status, statusIn(io.path()));
+        EXPECT_EQ("", readFile(io.path() + "/errors"));
+        EXPECT_EQ(kStored, readFile(io.path() + "/work/NEW.DAT"));
+        EXPECT_EQ((std::set<std::string>{"NET.DAT", "NEW.DAT"}), namesOf(contentsOf(io.path() + "/work")));
+    }
+}
+
+// Starts PROGRAM with ARGS in WORK, its input from INPUT, with the library
+// that holds it when it flushes a temporary file, and waits until it does.
+// Returns the process, or -1 when it ended without writing one.
+pid_t startHeld(const std::string& program, const std::vector<std::string>& args, const std::string& work,
+                const std::string& input) {
+    int held[2];
+    if (::pipe(held) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(held[0]);
+        // The program starts with the ending signals as the system gives
+        // them, whatever the test's own process inherited.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int out = ::open((work + "/../transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::chdir(work.c_str()) != 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("LD_PRELOAD", GRAVO_HOLD_LIBRARY, 1);
+        ::setenv("GRAVO_TEST_HOLD_FD", std::to_string(held[1]).c_str(), 1);
+        // A build with AddressSanitizer wants its library first; the preloaded
+        // one comes before it here, which changes nothing that it checks.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(held[1]);
+    char byte = 0;
+    ssize_t n;
+    while ((n = ::read(held[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(held[0]);
+    if (pid > 0 && n != 1) {
+        int status;
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// SIGTERM, SIGINT or SIGHUP while a stored file, a report or an output of
+// gravo-export is written through its temporary file: the temporary is
+// removed, the older file is left as it was, and the program ends by the
+// signal. Each program is held while it flushes its temporary file (by a
+// preloaded library), so the signal comes at that moment on every run.
+TEST(FaultsOfTheBuiltProgram, AnEndingSignalWhileAFileIsWrittenLeavesNoTemporary) {
+    struct Case {
+        const char* label;
+        std::string program;
+        std::vector<std::string> args;
+        std::string input;
+        std::string target;  // the file being written; an older one is there
+        int signal;
+    };
+    const Case cases[] = {
+        {"STORE, by SIGTERM",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nSTORE OLD.DAT YES\nHALT YES\n",
+         "OLD.DAT",
+         SIGTERM},
+        {"STORE onto the loaded data file, by SIGHUP",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nSTORE NET.DAT YES\nHALT YES\n",
+         "NET.DAT",
+         SIGHUP},
+        {"BATCH, by SIGINT",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nBATCH\nREPORT.TXT\nYES\nHALT YES\n",
+         "REPORT.TXT",
+         SIGINT},
+        {"gravo-export, by SIGTERM",
+         GRAVO_EXPORT_BINARY,
+         {"--csv", "OUT.CSV", "NET.DAT"},
+         "",
+         "OUT.CSV",
+         SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir io;
+        const std::string work = io.path() + "/work";
+        ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+        writeFileAt(work + "/NET.DAT", kNetwork);
+        if (c.target != "NET.DAT") writeFileAt(work + "/" + c.target, kOlderStore);
+        writeFileAt(io.path() + "/input", c.input);
+        const std::map<std::string, std::string> before = contentsOf(work);
+
+        const pid_t pid = startHeld(c.program, c.args, work, io.path() + "/input");
+        ASSERT_GT(pid, 0) << "the program wrote no temporary file:\n" << readFile(io.path() + "/transcript");
+        ASSERT_EQ(0, ::kill(pid, c.signal));
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        EXPECT_EQ("", differs("the working directory", before, contentsOf(work)));
+    }
 }
 
 }  // namespace

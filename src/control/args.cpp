@@ -25,7 +25,8 @@ void usage(std::ostream& out) {
         << "gravo-export --help tells of its companion, which writes an analysis's results\n"
         << "as CSV and the network as an SVG picture.\n"
         << "Exit status: 0 after HALT or at the end of the input, 1 when the data file cannot\n"
-        << "be loaded, 2 for an argument GRAVO does not take.\n";
+        << "be loaded or the console output could not be written, 2 for an argument GRAVO\n"
+        << "does not take.\n";
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ constexpr int LUSTOR = 19;  // data file being written
 constexpr int EXIT_NORMAL = 0;  // HALT or end of console input
 constexpr int EXIT_FATAL = 1;   // loading stopped on fatal input
 constexpr int EXIT_USAGE = 2;   // a command line the program does not take
+// The session ended as usual, but a write to the console failed: the user
+// did not see all of it.
+constexpr int EXIT_LOST_CONSOLE = 1;
 
 // The 4-byte value of a token: a real, or four characters. A word is held in
 // w (blank-padded); a number in r, with w left blank.

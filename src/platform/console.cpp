@@ -65,13 +65,21 @@ void Console::record(const std::string& rec, bool endLine) {
 StreamConsole::StreamConsole(std::istream& in, std::ostream& out, bool echo)
     : in_(in), out_(out), echo_(echo) {}
 
-bool StreamConsole::getLine(std::string& line) {
+bool StreamConsole::flush() {
+    // A buffered write fails only when the buffer goes out.
     out_.flush();
+    if (!out_) noteLost();
+    return !lost();
+}
+
+bool StreamConsole::getLine(std::string& line) {
+    flush();
     return readBoundedLine(in_, line, kKeptTypedLine);
 }
 
 void StreamConsole::put(const std::string& text) {
     out_ << text;
+    if (!out_) noteLost();
 }
 
 }  // namespace gravo

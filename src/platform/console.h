@@ -29,15 +29,22 @@ public:
     // a typed line was read in between.
     void record(const std::string& rec, bool endLine = true);
 
+    // Whether any write to the device failed, so that the user did not see
+    // the whole session.
+    bool lost() const { return lost_; }
+
 protected:
     // Raw access to the device.
     virtual bool getLine(std::string& line) = 0;
     virtual void put(const std::string& text) = 0;
     // Whether a line read is written back (input that is not a terminal).
     virtual bool echoes() const = 0;
+    // Called by the device when a write to it failed.
+    void noteLost() { lost_ = true; }
 
 private:
     bool midLine_ = false;  // the last record left the cursor after itself
+    bool lost_ = false;     // a write to the device failed
 };
 
 // A console over two streams. With echo set, every line read is written back
@@ -45,6 +52,9 @@ private:
 class StreamConsole : public Console {
 public:
     StreamConsole(std::istream& in, std::ostream& out, bool echo);
+    // Sends out what is still buffered; false when anything written to the
+    // stream, now or before, failed to go out.
+    bool flush();
 
 protected:
     bool getLine(std::string& line) override;

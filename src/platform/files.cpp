@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/lines.h"
+#include "platform/process.h"
 
 namespace gravo {
 
@@ -79,6 +81,22 @@ void syncDir(const std::string& dir) {
     ::close(fd);
 }
 
+// Removes a temporary file that will not become the target, and forgets it.
+void dropTemp(const std::string& temp, int slot) {
+    EndingSignalsHeld held;
+    ::unlink(temp.c_str());
+    forgetTemporary(slot);
+}
+
+// Takes an exclusive lock on the whole open file, waiting while another
+// process (a second GRAVO) holds one. False when the file system offers no
+// such lock: the caller goes on without it.
+bool lockFile(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
 // A file being written. The records are held in memory and reach the disk in
 // commit(), in one of two ways chosen when the file is opened:
 // - through a new file: the records go into a file created beside the target,
@@ -87,14 +105,15 @@ void syncDir(const std::string& dir) {
 //   read just before, are put back when the overwrite fails.
 class DiskOut : public OutFile {
 public:
-    // Through a new file: FD is the new file TEMP, to become TARGET.
-    DiskOut(int fd, std::string target, std::string temp)
-        : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
+    // Through a new file: FD is the new file TEMP, to become TARGET; SLOT is
+    // its entry among the temporaries an ending signal removes.
+    DiskOut(int fd, std::string target, std::string temp, int slot)
+        : fd_(fd), target_(std::move(target)), temp_(std::move(temp)), slot_(slot) {}
     // In place: FD is the target, open for reading and writing.
     explicit DiskOut(int fd) : fd_(fd) {}
     ~DiskOut() override {
         if (fd_ >= 0) ::close(fd_);
-        if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+        if (!temp_.empty() && !committed_) dropTemp(temp_, slot_);
     }
     bool writeLine(const std::string& line) override {
         text_ += line;
@@ -108,8 +127,14 @@ public:
         fd_ = -1;
         if (!ok || !closed) return false;
         if (temp_.empty()) return true;
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        committed_ = true;
+        {
+            // Renamed and forgotten as one step, so that a handler never
+            // removes a name that is no longer the temporary's.
+            EndingSignalsHeld held;
+            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+            forgetTemporary(slot_);
+            committed_ = true;
+        }
         syncDir(dirOf(target_));
         return true;
     }
@@ -120,8 +145,17 @@ private:
 
     // The target in place. The old bytes are read at the last moment, so that
     // they are the ones on disk; when any step fails they are written back and
-    // the file is cut to its old length, so that it is whole again.
+    // the file is cut to its old length, so that it is whole again. A second
+    // GRAVO writing the same file waits for the lock from the read of the old
+    // bytes to the end of the flush, so that the file ends as one writer's
+    // whole content, never a mixture of both.
     bool overwrite() {
+        const bool locked = lockFile(fd_);
+        const bool ok = overwriteLocked();
+        if (locked) ::flock(fd_, LOCK_UN);
+        return ok;
+    }
+    bool overwriteLocked() {
         std::string old;
         if (!readAll(fd_, old)) return false;
         if (writeAt(fd_, text_, 0) && ::ftruncate(fd_, static_cast<off_t>(text_.size())) == 0 &&
@@ -135,6 +169,7 @@ private:
     int fd_;
     std::string target_;  // through a new file: the name it takes on commit
     std::string temp_;    // through a new file: its own name until then; empty in place
+    int slot_ = -1;       // through a new file: its entry among the temporaries
     std::string text_;    // the records written so far
     bool committed_ = false;
 };
@@ -142,9 +177,10 @@ private:
 // Creates a file in DIR that no other file is named like, with O_EXCL so that
 // neither a file nor a link that is already there is ever opened: the name
 // starts with the target's and ends in six random letters. MODE is before the
-// umask. Returns the open file and sets TEMP, or -1 when the directory takes
-// no new file.
-int createTemp(const std::string& dir, const std::string& base, mode_t mode, std::string& temp) {
+// umask. Returns the open file and sets TEMP and SLOT, its entry among the
+// temporaries that an ending signal removes, or -1 when the directory takes no
+// new file.
+int createTemp(const std::string& dir, const std::string& base, mode_t mode, std::string& temp, int& slot) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::seed_seq seed{static_cast<long long>(::getpid()),
                        static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
@@ -156,31 +192,74 @@ int createTemp(const std::string& dir, const std::string& base, mode_t mode, std
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = head;
         for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+        // Made and kept as one step, so that no signal between the two leaves
+        // it behind.
+        EndingSignalsHeld held;
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            slot = keepTemporary(temp);
+            return fd;
+        }
         if (errno != EEXIST) break;
     }
     temp.clear();
     return -1;
 }
 
-// Follows symbolic links from PATH to the name they end at, which need not
-// exist yet: a link to a file not yet written is written through too. False
-// when the links go round in a loop or cannot be read.
-bool followLinks(std::string path, std::string& out) {
-    for (int hop = 0; hop < 40; ++hop) {
+// Whether the link that ST describes, in directory DIR ("" the working one),
+// may be followed. A link in a sticky directory that every user may write
+// (such as /tmp) is followed only when its owner is this user or the
+// directory's owner: anyone may put a link there, and another user's link
+// would let that user choose which file is written, with this user's rights.
+// The system applies the same rule to the links it follows when configured
+// to; the writer follows links itself, so it applies the rule whatever the
+// system's setting.
+bool mayFollow(const struct stat& st, const std::string& dir) {
+    struct stat d;
+    if (::stat(dir.empty() ? "." : dir.c_str(), &d) != 0) return false;
+    if ((d.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return st.st_uid == ::geteuid() || st.st_uid == d.st_uid;
+}
+
+// Follows the symbolic links of PATH, in every part of it, to the name they
+// end at, which need not exist yet: a link to a file not yet written is
+// written through too. The name found has no link in it, so nothing but this
+// walk decides which links are followed. False when the links go round in a
+// loop, cannot be read, or one may not be followed.
+bool followLinks(const std::string& path, std::string& out) {
+    std::string done = path[0] == '/' ? "/" : "";  // the part walked, free of links
+    std::string rest = path;                       // the part still to walk
+    for (int hop = 0;;) {
+        const std::size_t from = rest.find_first_not_of('/');
+        if (from == std::string::npos) break;
+        const std::size_t to = rest.find('/', from);
+        const std::string part = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        rest = to == std::string::npos ? std::string() : rest.substr(to);
+        const std::string next = done.empty() ? part : done.back() == '/' ? done + part : done + "/" + part;
+        const bool dots = part == "." || part == "..";
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            out = path;
+        if (!dots && ::lstat(next.c_str(), &st) != 0) {
+            // A name that is not there ends the walk: it is the file to be
+            // made, or the open that follows fails as it should.
+            out = next + rest;
             return true;
         }
+        if (dots || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (++hop > 40 || !mayFollow(st, done)) return false;
         std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
-        const std::string to(buf.data(), static_cast<std::size_t>(n));
-        path = to[0] == '/' ? to : dirOf(path) + to;
+        const std::string target(buf.data(), static_cast<std::size_t>(n));
+        // A link to "NAME/" names a directory, never a file to write.
+        if (target.back() == '/' && rest.empty()) return false;
+        if (target[0] == '/') done = "/";
+        rest = "/" + target + rest;
     }
-    return false;
+    out = done;
+    return true;
 }
 
 bool inGroup(gid_t gid) {
@@ -250,17 +329,19 @@ std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
 }
 
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
+    // A name that ends in a slash names a directory, never a file to write.
     std::string target;
-    if (!usable(name) || !followLinks(path(name), target)) return nullptr;
+    if (!usable(name) || name.back() == '/' || !followLinks(path(name), target)) return nullptr;
     const std::string dir = dirOf(target);
     std::string temp;
+    int slot = -1;
 
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) return nullptr;
-        const int fd = createTemp(dir, baseOf(target), 0666, temp);
+        const int fd = createTemp(dir, baseOf(target), 0666, temp, slot);
         if (fd < 0) return nullptr;
-        return std::make_unique<DiskOut>(fd, target, temp);
+        return std::make_unique<DiskOut>(fd, target, temp, slot);
     }
 
     // Only a plain file whose permissions allow writing is replaced.
@@ -270,11 +351,11 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     // that changes nothing else: the directory takes a new file, no other name
     // links to the old one, and the new one can have its owner and group.
     if (st.st_nlink == 1) {
-        const int fd = createTemp(dir, baseOf(target), 0600, temp);
+        const int fd = createTemp(dir, baseOf(target), 0600, temp, slot);
         if (fd >= 0) {
-            if (takeOver(fd, st)) return std::make_unique<DiskOut>(fd, target, temp);
+            if (takeOver(fd, st)) return std::make_unique<DiskOut>(fd, target, temp, slot);
             ::close(fd);
-            ::unlink(temp.c_str());
+            dropTemp(temp, slot);
         }
     }
 

@@ -42,7 +42,8 @@ public:
     // Null when the file cannot be opened.
     virtual std::unique_ptr<InFile> openRead(const std::string& name) = 0;
     // Null when the file cannot be created, or is there and must not be
-    // replaced: a directory, or a file whose permissions deny writing.
+    // replaced: a directory, or a file whose permissions deny writing; or
+    // when the name leads through a link that must not be followed.
     virtual std::unique_ptr<OutFile> openWrite(const std::string& name) = 0;
     // Whether the two names lead to one existing file, by whatever path or
     // link each takes.
@@ -52,7 +53,10 @@ public:
 // The machine's own file system. Relative names are taken from the given
 // directory, or from the working directory when it is empty. A file written
 // over an existing one keeps its permissions, owner, group and links, and a
-// symbolic link is written through to the file it names.
+// symbolic link is written through to the file it names, unless it lies in a
+// sticky directory that every user may write and neither this user nor the
+// directory's owner owns it. A file overwritten in place is locked meanwhile
+// (flock), so that two programs writing it at once leave one whole file.
 class DiskFiles : public FileSystem {
 public:
     explicit DiskFiles(std::string dir = "") : dir_(std::move(dir)) {}

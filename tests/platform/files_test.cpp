@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -349,6 +350,157 @@ TEST(DiskFiles, AFileOfAnotherOwnerKeepsItsOwnerAndGroup) {
         EXPECT_EQ(owner, st.st_uid);
         EXPECT_EQ(shared, st.st_gid);
         EXPECT_EQ(0664u, st.st_mode & 07777);
+        EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
+    }
+}
+
+// The rule for links in a sticky directory that every user may write, for
+// links the writer follows at the end of the name and in the middle of it.
+// The file the link points at lies in a directory only the superuser enters,
+// as the file another user might want the superuser to replace.
+TEST(DiskFiles, ALinkInAStickyDirectoryThatAllMayWriteIsFollowedOnlyForItsOwnerOrTheDirectorysOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make links that other users own";
+    const uid_t me = ::geteuid();
+    const uid_t other = test::unprivilegedUser().uid;
+    const uid_t third = 4243;  // a user who owns neither the directory nor the follower
+    struct Case {
+        const char* label;
+        mode_t dirMode;
+        uid_t dirOwner, linkOwner;
+        bool dangling;  // the link names a file not yet there
+        bool midway;    // the link is a directory in the middle of the name
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", 01777, me, other, false, false, false},
+        {"another user's dangling link", 01777, me, other, true, false, false},
+        {"another user's link to a directory, in the middle of the name", 01777, me, other, false, true,
+         false},
+        {"a third user's link in another user's directory", 01777, other, third, false, false, false},
+        {"the follower's own link", 01777, me, me, false, false, true},
+        {"the follower's own dangling link", 01777, me, me, true, false, true},
+        {"the directory owner's link", 01777, other, other, false, false, true},
+        {"the directory owner's link in the middle of the name", 01777, other, other, false, true, true},
+        {"another user's link where the directory is not sticky", 0777, me, other, false, false, true},
+        {"another user's link where only the owner may write", 01755, me, other, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        const std::string priv = dir.path() + "/PRIVATE", pub = dir.path() + "/PUBLIC";
+        ASSERT_EQ(0, ::mkdir(priv.c_str(), 0700));
+        dir.write("PRIVATE/OUT.DAT", "PRIVATE\n");
+        ASSERT_EQ(0, ::mkdir(pub.c_str(), 0755));
+        const std::string link = c.midway ? pub + "/SUB" : pub + "/OUT.DAT";
+        ASSERT_EQ(0, ::symlink(c.midway     ? "../PRIVATE"
+                               : c.dangling ? "../PRIVATE/NEW.DAT"
+                                            : "../PRIVATE/OUT.DAT",
+                               link.c_str()));
+        ASSERT_EQ(0, ::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)));
+        ASSERT_EQ(0, ::chown(pub.c_str(), c.dirOwner, static_cast<gid_t>(-1)));
+        ASSERT_EQ(0, ::chmod(pub.c_str(), c.dirMode));
+        const std::set<std::string> publicNames = namesIn(pub);
+
+        DiskFiles files(dir.path());
+        EXPECT_EQ(c.followed, store(files, c.midway ? "PUBLIC/SUB/OUT.DAT" : "PUBLIC/OUT.DAT", {"NEW"}));
+        const std::string written = c.dangling ? "NEW.DAT" : "OUT.DAT";
+        EXPECT_EQ(c.followed ? "NEW\n" : c.dangling ? "" : "PRIVATE\n", dir.read("PRIVATE/" + written));
+        std::set<std::string> privateNames{"OUT.DAT"};
+        if (c.followed) privateNames.insert(written);
+        EXPECT_EQ(privateNames, namesIn(priv));
+        EXPECT_EQ(publicNames, namesIn(pub));
+        EXPECT_TRUE(isLink(link));
+    }
+}
+
+// Two processes that overwrite one file in place at the same moment, round
+// after round, each released by its own pipe: NAME in DIR, with the contents
+// A and B. "" when the file was one writer's whole content after every round.
+std::string raceInPlace(const std::string& dir, const std::string& name, const std::string& a,
+                        const std::string& b) {
+    constexpr int kRounds = 100;
+    const std::string contents[2] = {a, b};
+    int go[2][2], done[2];
+    pid_t pids[2];
+    if (::pipe(done) != 0) return "no pipe";
+    for (int w = 0; w < 2; ++w) {
+        if (::pipe(go[w]) != 0) return "no pipe";
+        pids[w] = ::fork();
+        if (pids[w] < 0) return "no child process";
+        if (pids[w] == 0) {
+            // Only the parent may hold a release pipe open for writing, so
+            // that its close ends each writer.
+            for (int v = 0; v <= w; ++v) ::close(go[v][1]);
+            ::close(done[0]);
+            DiskFiles files(dir);
+            char byte;
+            while (::read(go[w][0], &byte, 1) == 1) {
+                auto out = files.openWrite(name);
+                const bool ok = out && out->writeLine(contents[w]) && out->commit();
+                const char said = ok ? '+' : '-';
+                if (::write(done[1], &said, 1) != 1) break;
+            }
+            ::_exit(0);
+        }
+        ::close(go[w][0]);
+    }
+    ::close(done[1]);
+    std::string failure;
+    for (int round = 1; round <= kRounds && failure.empty(); ++round) {
+        for (int w = 0; w < 2; ++w)
+            if (::write(go[w][1], "G", 1) != 1) failure = "a writer is gone";
+        for (int w = 0; w < 2 && failure.empty(); ++w) {
+            char said = 0;
+            if (::read(done[0], &said, 1) != 1 || said != '+') failure = "a writer failed";
+        }
+        const std::string now = test::readFile(dir + "/" + name);
+        if (failure.empty() && now != a + "\n" && now != b + "\n")
+            failure = "round " + std::to_string(round) + " left a mixed file of " +
+                      std::to_string(now.size()) + " bytes";
+    }
+    for (int w = 0; w < 2; ++w) {
+        ::close(go[w][1]);
+        int status;
+        ::waitpid(pids[w], &status, 0);
+    }
+    ::close(done[0]);
+    return failure;
+}
+
+// The two ways a file is overwritten in place: it has a second hard link, or
+// its directory takes no new file (for a user who is not the superuser).
+// Without the lock the writes and cuts of the two interleave: the file ends
+// cut in a record or padded with NUL bytes.
+TEST(DiskFiles, TwoWritersOverwritingInPlaceAtOnceLeaveOneWritersWholeFile) {
+    // Lengths far apart, so that the longer file cut to the shorter one's
+    // length, or the shorter one padded to the longer one's, shows.
+    const std::string a(400000, 'A'), b(3000, 'B');
+    for (bool secondLink : {true, false}) {
+        SCOPED_TRACE(secondLink ? "a file with a second link"
+                                : "a file in a directory that takes no new file");
+        test::UserDir dir;
+        if (!dir.ok()) GTEST_SKIP() << dir.why();
+        const std::string path = dir.path() + "/NET.DAT";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fputs("OLD\n", f);
+            std::fclose(f);
+        }
+        if (secondLink) {
+            ASSERT_EQ(0, ::link(path.c_str(), (dir.path() + "/ALSO.DAT").c_str()));
+            EXPECT_EQ("", raceInPlace(dir.path(), "NET.DAT", a, b));
+            continue;
+        }
+        const test::User user = test::unprivilegedUser();
+        if (::geteuid() == 0) {
+            ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
+        }
+        ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0555));
+        const test::Outcome o =
+            test::asUnprivileged([&] { return raceInPlace(dir.path(), "NET.DAT", a, b); });
+        if (!o.ran) GTEST_SKIP() << o.failure;
+        EXPECT_EQ("", o.failure);
         EXPECT_EQ(std::set<std::string>{"NET.DAT"}, namesIn(dir.path()));
     }
 }
