@@ -17,8 +17,8 @@
 
 #include "network/store.h"
 #include "platform/format.h"
-#include "support/session.h"
 #include "support/rng.h"
+#include "support/session.h"
 #include "support/verify.h"
 
 namespace gravo {
@@ -26,6 +26,7 @@ namespace {
 
 // --- The generator ---------------------------------------------------------
 
+using test::readable;
 using test::Rng;
 
 long tenTo(int places) {
@@ -70,18 +71,6 @@ std::string typed(Rng& r, long units, int places, bool exp = false, bool shortes
 std::string whole(Rng& r, long n, bool fraction = false) {
     if (fraction && r.chance(5)) return std::to_string(n) + "." + std::to_string(r.in(1, 9));
     return typed(r, n, 0);
-}
-
-// The reader takes a field only while the one before it ends by column 99,
-// and cuts a card at column 120.
-bool readable(const std::string& card) {
-    if (card.size() > 120) return false;
-    const std::size_t last = card.find_last_not_of(' ');
-    if (last == std::string::npos) return true;
-    const std::size_t before = card.find_last_of(' ', last);
-    if (before == std::string::npos) return true;
-    const std::size_t prevEnd = card.find_last_not_of(' ', before);
-    return prevEnd == std::string::npos || prevEnd + 1 <= 99;
 }
 
 // The fields of a card joined by blanks, now and then more than one, and now

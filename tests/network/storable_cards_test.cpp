@@ -15,21 +15,11 @@
 namespace gravo {
 namespace {
 
+using test::readable;
+
 const std::string HEAD = "GRAVO\nHUGE VALUES\n11111\n";
 // One conduit, MH1 to OUT.
 const std::string BASE = HEAD + "MH1 OUT 100 99 12 .013 100\n0 150\n";
-
-// The reader takes a field only while the one before it ends by column 99,
-// and cuts a card at column 120.
-bool readable(const std::string& card) {
-    if (card.size() > 120) return false;
-    const std::size_t last = card.find_last_not_of(' ');
-    if (last == std::string::npos) return true;
-    const std::size_t before = card.find_last_of(' ', last);
-    if (before == std::string::npos) return true;
-    const std::size_t end = card.find_last_not_of(' ', before);
-    return end == std::string::npos || end + 1 <= 99;
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

@@ -105,4 +105,14 @@ void expectSameNetwork(const State& a, const State& b) {
     EXPECT_EQ(conduits, j);
 }
 
+bool readable(const std::string& card) {
+    if (card.size() > 120) return false;
+    const std::size_t last = card.find_last_not_of(' ');
+    if (last == std::string::npos) return true;
+    const std::size_t before = card.find_last_of(' ', last);
+    if (before == std::string::npos) return true;
+    const std::size_t prevEnd = card.find_last_not_of(' ', before);
+    return prevEnd == std::string::npos || prevEnd + 1 <= 99;
+}
+
 }  // namespace gravo::test

@@ -18,4 +18,8 @@ void loadNetwork(State& s, const std::string& name);
 // analysis order.
 void expectSameNetwork(const State& a, const State& b);
 
+// Whether the reader takes the whole of CARD: it takes a field only while the
+// one before it ends by column 99, and cuts a card at column 120.
+bool readable(const std::string& card);
+
 }  // namespace gravo::test
