@@ -298,14 +298,7 @@ Step peakCopy(State& s, Work& w) {
 
 Step peakShow(State& s, const Work& w) {
     SAY(s, " " + BELL2 + "PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE ");
-    std::string pops = "    POPULATION ";
-    std::string facs = "        FACTOR";
-    for (int i = 1; i <= w.count; ++i) {
-        pops += F(9, 0, w.pop[i]);
-        facs += F(9, 2, w.fac[i]);
-    }
-    SAY(s, pops);
-    SAY(s, facs);
+    writePeakingCurve(s, LUCON, w.pop, w.fac, w.count);
     SAY(s, " CONFIRM THESE BY TYPING YES");
     SAY(s, "   OR INDICATE NUMBER OF POINTS ON POPULATION - PEAKING FACTOR CURVE.");
     SAY(s, "   OR TYPE FIXED AND A NUMBER TO INDICATE A FIXED,");
@@ -390,16 +383,7 @@ Step peakStore(State& s, const Work& w) {
 }
 
 Step eqnShow(State& s, const Work& w) {
-    SAY(s, "");
-    SAY(s, "");
-    SAY(s, " PEAKING FACTOR EQUATION IS ");
-    SAY(s, "");
-    SAY(s,
-        "    " + F(6, 2, w.fac[1]) + " + " + F(6, 2, w.fac[2]) + " * (POP IN 000'S) **" + F(6, 2, w.fac[3]));
-    SAY(s, "    " + std::string(43, '-'));
-    SAY(s,
-        "    " + F(6, 2, w.fac[4]) + " + " + F(6, 2, w.fac[5]) + " * (POP IN 000'S) **" + F(6, 2, w.fac[6]));
-    SAY(s, "");
+    writePeakingEquation(s, LUCON, w.fac);
     SAY(s, " CONFIRM WITH YES OR ENTER 6 COEFFICIENTS.");
     return Step::EQN_ANSWER;
 }

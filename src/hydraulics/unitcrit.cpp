@@ -1,9 +1,10 @@
-// The units listing (console only) and the flow evaluation criteria listing
-// (console or report). Start-up, RUN, LIST and BATCH call them; both only read
-// the tables.
+// The units listing (console only), the flow evaluation criteria listing and
+// the peaking curve and equation records (console or report). Start-up, RUN,
+// LIST and BATCH call them; none changes a table.
 #include "hydraulics/unitcrit.h"
 
 #include <array>
+#include <string>
 
 #include "core/output.h"
 #include "platform/format.h"
@@ -85,6 +86,34 @@ void CRITLS(State& s, int IU) {
         PUT(s, IU, diam);
     }
     PUT(s, IU, " ");
+}
+
+void writePeakingCurve(State& s, int IU, const std::array<float, NPEAK + 1>& POP,
+                       const std::array<float, NPEAK + 1>& FAC, int COUNT) {
+    std::string pops = "    POPULATION ";
+    std::string facs = "        FACTOR";
+    for (int i = 1; i <= COUNT; ++i) {
+        pops += F(9, 0, POP[i]);
+        facs += F(9, 2, FAC[i]);
+    }
+    PUT(s, IU, pops);
+    PUT(s, IU, facs);
+}
+
+void writePeakingEquation(State& s, int IU, const std::array<float, NPEAK + 1>& FAC) {
+    // One term: C1 + C2 * (POP IN 000'S) ** C3, from coefficient C1 = FAC[c].
+    const auto term = [&](int c) {
+        return "    " + F(6, 2, FAC[c]) + " + " + F(6, 2, FAC[c + 1]) + " * (POP IN 000'S) **" +
+               F(6, 2, FAC[c + 2]);
+    };
+    PUT(s, IU, "");
+    PUT(s, IU, "");
+    PUT(s, IU, " PEAKING FACTOR EQUATION IS ");
+    PUT(s, IU, "");
+    PUT(s, IU, term(1));
+    PUT(s, IU, "    " + std::string(43, '-'));
+    PUT(s, IU, term(4));
+    PUT(s, IU, "");
 }
 
 }  // namespace gravo

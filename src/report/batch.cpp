@@ -113,30 +113,10 @@ void peakingSection(State& s) {
                 npk = p - 1;
                 break;
             }
-        std::string pop = "    POPULATION ";
-        std::string fac = "        FACTOR";
-        for (int p = 1; p <= npk; ++p) {
-            pop += F(9, 0, s.PKPOP[p]);
-            fac += F(9, 2, s.PKFAC[p]);
-        }
         PUT(s, LUREP, " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE");
-        PUT(s, LUREP, pop);
-        PUT(s, LUREP, fac);
+        writePeakingCurve(s, LUREP, s.PKPOP, s.PKFAC, npk);
     }
-    if (s.PKEQN) {
-        const auto term = [&](int c) {
-            return "    " + F(6, 2, s.PKFAC[c]) + " + " + F(6, 2, s.PKFAC[c + 1]) + " * (POP IN 000'S) **" +
-                   F(6, 2, s.PKFAC[c + 2]);
-        };
-        PUT(s, LUREP, "");
-        PUT(s, LUREP, "");
-        PUT(s, LUREP, " PEAKING FACTOR EQUATION IS ");
-        PUT(s, LUREP, "");
-        PUT(s, LUREP, term(1));
-        PUT(s, LUREP, "    " + std::string(43, '-'));
-        PUT(s, LUREP, term(4));
-        PUT(s, LUREP, "");
-    }
+    if (s.PKEQN) writePeakingEquation(s, LUREP, s.PKFAC);
 }
 
 void headerPage(State& s, const std::string& PAGECH) {
