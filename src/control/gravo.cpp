@@ -9,12 +9,10 @@
 #include "edit/delete.h"
 #include "edit/revise.h"
 #include "edit/valchg.h"
+#include "hydraulics/load.h"
 #include "hydraulics/run.h"
-#include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
-#include "network/rdfile.h"
 #include "network/store.h"
-#include "network/struct.h"
 #include "platform/format.h"
 #include "report/batch.h"
 #include "report/list.h"
@@ -44,21 +42,17 @@ void greet(State& s) {
     RDLINE(s, 0);
 }
 
-// Asks for the data file until one of that name exists, and opens it.
-void openDataFile(State& s) {
+// Asks for the data file until one of that name can be opened, and loads it.
+void loadTypedDataFile(State& s) {
     for (;;) {
         SAY(s, "");
         SAY(s, " WHAT IS THE NAME OF YOUR INPUT DATA FILE");
         SAY(s, "  (BE SURE TO INCLUDE IF NECESSARY THE DRIVE NAME, FOLLOWED BY");
         SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME.  ");
         PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM):  ", false);
-        s.FILENM = RDLINE(s, 20);
-        std::string name = trimRight(s.FILENM);
-        if (s.fs.exists(name)) {
-            s.data = s.fs.openRead(name);
-            if (s.data) return;
-        }
-        SAY(s, " NO FILE EXISTS NAMED " + s.FILENM);
+        const std::string typed = RDLINE(s, 20);
+        if (loadDataFile(s, trimRight(typed))) return;
+        SAY(s, " NO FILE EXISTS NAMED " + typed);
         SAY(s, " TRY AGAIN.");
         SAY(s, "");
     }
@@ -117,12 +111,7 @@ int RUNGRV(State& s) {
     try {
         INITAB(s);
         greet(s);
-        openDataFile(s);
-        RDFILE(s);
-        SAY(s, " ");
-        CRITLS(s, LUCON);
-        STRUCT(s, s.NCOND);
-        s.IREORD = 1;
+        loadTypedDataFile(s);
         commandLoop(s);
     } catch (const ProgramEnd& end) {
         return end.status;

@@ -3,7 +3,6 @@
 // error; standard output carries only what was asked for.
 #include "export/export.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -15,10 +14,8 @@
 #include "export/csv.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
-#include "hydraulics/unitcrit.h"
-#include "network/rdfile.h"
-#include "network/struct.h"
-#include "platform/format.h"
+#include "hydraulics/load.h"
+#include "hydraulics/peaking.h"
 
 namespace gravo {
 
@@ -257,18 +254,11 @@ std::string EXVERS() {
 }
 
 bool EXLOAD(State& s, const std::string& name) {
-    s.data = s.fs.openRead(name);
-    if (!s.data) {
+    if (!loadDataFile(s, name)) {
         tell(s, "cannot read " + name);
         return false;
     }
-    s.FILENM = A(20, "");
-    s.FILENM.replace(0, std::min<std::size_t>(name.size(), 20), name.substr(0, 20));
-    RDFILE(s);
-    SAY(s, " ");
-    CRITLS(s, LUCON);
-    STRUCT(s, s.NCOND);
-    s.IREORD = 1;
+    // Nothing is stored back, so the data file is not kept open.
     s.data.reset();
     return true;
 }
@@ -277,29 +267,13 @@ void EXRUN(State& s, int16_t IANTYP, float FIXED) {
     if (s.IREORD != 0) INVCHK(s);
     s.IREORD = 0;
     s.FIXPF = 0.0f;
-    if (IANTYP == 1) {
-        // Average dry weather flow is not peaked.
-        s.FIXPF = 1.0f;
-    } else if (FIXED > 0.0f) {
-        // FIXED shows the flat curve of the factor, which YES then stores.
-        s.FIXPF = FIXED;
-        if (!s.PKEQN) {
-            for (int i = 1; i <= NPEAK; ++i) s.PKPOP[i] = s.PKFAC[i] = 0.0f;
-            s.PKPOP[2] = 500000.0f;
-            s.PKFAC[1] = s.PKFAC[2] = FIXED;
-        }
-    } else {
-        // YES keeps the points shown: up to the last with a factor, or the
-        // six coefficients of an equation.
-        int count = 6;
-        if (!s.PKEQN) {
-            for (int i = NPEAK; i >= 1; --i)
-                if (s.PKFAC[i] != 0.0f) {
-                    count = i;
-                    break;
-                }
-        }
-        for (int i = count + 1; i <= NPEAK; ++i) s.PKPOP[i] = s.PKFAC[i] = 0.0f;
+    if (needsPeaking(s, IANTYP)) {
+        // The table as RUN shows it, FIXED typed if a factor is given, and YES.
+        PeakPoints pop, fac;
+        int count = 0;
+        copyPeakingTable(s, pop, fac, count);
+        if (FIXED > 0.0f) fixPeakingFactor(s, pop, fac, count, FIXED);
+        storePeakingTable(s, pop, fac, count);
     }
     ANRSET(s);
     ANPASS(s, IANTYP);

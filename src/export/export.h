@@ -54,16 +54,18 @@ bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why);
 // The version line of --version.
 std::string EXVERS();
 
-// Loads the data file NAME as start-up does: the reader, the criteria listing
-// and the structure, their messages on the console. False, with a message,
-// when there is no such file or it cannot be read; a fatal stop of the
-// reader or of the structure ends the run through FINISH.
+// Loads the data file NAME with start-up's own load (loadDataFile): the
+// reader, the criteria listing and the structure, their messages on the
+// console; the file is closed after. False, with a message, when there is no
+// such file or it cannot be read; a fatal stop of the reader or of the
+// structure ends the run through FINISH.
 bool EXLOAD(State& s, const std::string& name);
 
 // The analysis of RUN when the criteria in force are confirmed with YES and
 // so are the peaking factors, or FIXED with factor FIXED (above 0) is typed
-// and then YES: the peaking table is stored as RUN stores it, FIXPF set, and
-// the pass run for IANTYP; IRUN := IANTYP. The invert warnings and the
+// and then YES: the peaking table is settled by RUN's own steps (the
+// routines of hydraulics/peaking.h), and the pass run for IANTYP;
+// IRUN := IANTYP. The invert warnings and the
 // pass's own messages go to the console, RUN's prompts and listings do not.
 // A fixed factor with a peaking equation in force (which RUN offers no FIXED
 // for) applies to every conduit and leaves the equation as it is.

@@ -10,6 +10,7 @@
 
 #include "core/output.h"
 #include "hydraulics/analys.h"
+#include "hydraulics/peaking.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
 #include "input/sufwhich.h"
@@ -276,24 +277,14 @@ Step critStore(State& s, Work& w) {
 
 // Average dry weather flow is not peaked: its factor is 1.0 throughout.
 Step peakStart(State& s, const Work& w) {
-    if (w.IANTYP != 1) return Step::PEAK_COPY;
-    s.FIXPF = 1.0f;
-    return Step::DONE;
+    return needsPeaking(s, w.IANTYP) ? Step::PEAK_COPY : Step::DONE;
 }
 
 // A curve shows its points up to the last with a factor; an equation has
 // six coefficients.
 Step peakCopy(State& s, Work& w) {
-    w.pop = s.PKPOP;
-    w.fac = s.PKFAC;
-    w.count = 6;
-    if (s.PKEQN) return Step::EQN_SHOW;
-    for (int i = NPEAK; i >= 1; --i)
-        if (s.PKFAC[i] != 0.0f) {
-            w.count = i;
-            break;
-        }
-    return Step::PEAK_SHOW;
+    copyPeakingTable(s, w.pop, w.fac, w.count);
+    return s.PKEQN ? Step::EQN_SHOW : Step::PEAK_SHOW;
 }
 
 Step peakShow(State& s, const Work& w) {
@@ -306,21 +297,12 @@ Step peakShow(State& s, const Work& w) {
     return Step::PEAK_ANSWER;
 }
 
-// FIXED sets the factor of this run at once; it stays in force for the
-// analysis even when a curve is entered afterwards. The curve shown becomes
-// the flat one of that factor, two points, so that what YES stores is what
-// was shown and no point of the older curve is left after population
-// 500000 out of order.
+// FIXED sets the factor of this run at once and shows its flat curve.
 Step peakAnswer(State& s, Work& w) {
     if (TRYTOK(s, "FIXE").ok()) {
         const Token f = TRYTOK(s, "RE=?");
         if (!f.ok()) return Step::PEAK_REFUSED;
-        w.pop[1] = 0.0f;
-        w.fac[1] = f.real();
-        w.pop[2] = 500000.0f;
-        w.fac[2] = f.real();
-        w.count = 2;
-        s.FIXPF = f.real();
+        fixPeakingFactor(s, w.pop, w.fac, w.count, f.real());
         return Step::PEAK_SHOW;
     }
     if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
@@ -370,15 +352,9 @@ Step peakCheck(State& s, const Work& w) {
     return Step::PEAK_SHOW;
 }
 
-// The table keeps exactly the points that were confirmed (the six
-// coefficients of an equation); the points beyond them are cleared, so no
-// point of an older curve is left behind the new one.
+// The table keeps exactly the points that were confirmed.
 Step peakStore(State& s, const Work& w) {
-    const int n = s.PKEQN ? 6 : w.count;
-    for (int i = 1; i <= NPEAK; ++i) {
-        s.PKPOP[i] = i <= n ? w.pop[i] : 0.0f;
-        s.PKFAC[i] = i <= n ? w.fac[i] : 0.0f;
-    }
+    storePeakingTable(s, w.pop, w.fac, w.count);
     return Step::DONE;
 }
 

@@ -1,0 +1,28 @@
+// The load of a data file, shared by GRAVO's start-up and gravo-export, so
+// that both read a file into the same tables with the same messages.
+#include "hydraulics/load.h"
+
+#include <algorithm>
+
+#include "core/output.h"
+#include "hydraulics/unitcrit.h"
+#include "network/rdfile.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+bool loadDataFile(State& s, const std::string& name) {
+    s.FILENM = A(20, "");
+    s.FILENM.replace(0, std::min<std::size_t>(name.size(), 20), name.substr(0, 20));
+    s.data = s.fs.openRead(name);
+    if (!s.data) return false;
+    RDFILE(s);
+    SAY(s, " ");
+    CRITLS(s, LUCON);
+    STRUCT(s, s.NCOND);
+    s.IREORD = 1;
+    return true;
+}
+
+}  // namespace gravo
