@@ -12,6 +12,7 @@
 #include "hydraulics/load.h"
 #include "hydraulics/run.h"
 #include "input/dialog.h"
+#include "input/identi.h"
 #include "network/store.h"
 #include "platform/format.h"
 #include "report/batch.h"
@@ -20,11 +21,6 @@
 namespace gravo {
 
 namespace {
-
-// Keyword codes of the words that are commands at the main prompt.
-bool isCommandCode(int16_t code) {
-    return (code >= 1 && code <= 9) || code == 13 || code == 14 || (code >= 34 && code <= 36) || code >= 53;
-}
 
 void greet(State& s) {
     for (int i = 0; i < 11; ++i) SAY(s, "");
@@ -67,41 +63,55 @@ void help(State& s) {
     SAY(s, "  TRY AGAIN.");
 }
 
+void verb(State& s) {
+    s.IVERB = 1;
+    SAY(s, " DONE.");
+    SAY(s, "");
+}
+
+void noverb(State& s) {
+    s.IVERB = 0;
+}
+
+// The main commands by their keyword codes. HELP is one of them: it lists
+// them all and asks again.
+struct Command {
+    int16_t code;
+    void (*routine)(State&);
+};
+const Command COMMANDS[] = {
+    {KW_ADD, ADD},
+    {KW_DELE, DELETE},
+    {KW_REVI, REVISE},
+    {KW_LIST, LSTCMD},
+    {KW_RUN, [](State& s) { RUN(s, 0); }},
+    {KW_HALT, HALT},
+    {KW_STOR, STORE},
+    {KW_TITL, TITLE},
+    {KW_MANN, [](State& s) { VALCHG(s, 2); }},
+    {KW_INFI, [](State& s) { VALCHG(s, 1); }},
+    {KW_FPC, [](State& s) { VALCHG(s, 3); }},
+    {KW_BATC, BATCMD},
+    {KW_HELP, help},
+    {KW_VERB, verb},
+    {KW_NOVE, noverb},
+};
+
 void commandLoop(State& s) {
     for (;;) {
         SAY(s, " ENTER A MAIN COMMAND.");
         const Token command = GETTOK(s);
-        // A number leaves the word blank, so it matches no command word.
-        const std::string& w = command.value.w;
-        if (w == "HELP") {
-            help(s);
-            continue;
-        }
-        if (w == "VERB") s.IVERB = 1;
-        if (w == "NOVE") s.IVERB = 0;
-        if (w == "VERB") {
-            SAY(s, " DONE.");
-            SAY(s, "");
-        }
-        if (w == "INFI") VALCHG(s, 1);
-        if (w == "MANN") VALCHG(s, 2);
-        if (w == "FPC ") VALCHG(s, 3);
-        if (w == "TITL") TITLE(s);
-        if (w == "STOR") STORE(s);
-
-        if (command.kind != TK_KEYWORD || !isCommandCode(command.ival)) {
+        const Command* found = nullptr;
+        if (command.kind == TK_KEYWORD)
+            for (const Command& c : COMMANDS)
+                if (c.code == command.ival) found = &c;
+        if (!found) {
             SAY(s, " NEXT INPUT MUST BE A MAIN COMMAND RATHER THAN " + A(8, s.TTOKEN.substr(0, 4) + "    "));
             SAY(s, " TRY AGAIN.");
             DISCRD(s);
             continue;
         }
-        if (w == "ADD ") ADD(s);
-        if (w == "DELE") DELETE(s);
-        if (w == "REVI") REVISE(s);
-        if (w == "LIST") LSTCMD(s);
-        if (w == "RUN ") RUN(s, 0);
-        if (w == "HALT") HALT(s);
-        if (w == "BATC") BATCMD(s);
+        found->routine(s);
     }
 }
 

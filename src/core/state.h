@@ -43,8 +43,9 @@ constexpr int EXIT_USAGE = 2;   // a command line the program does not take
 // did not see all of it.
 constexpr int EXIT_LOST_CONSOLE = 1;
 
-// The 4-byte value of a token: a real, or four characters. A word is held in
-// w (blank-padded); a number in r, with w left blank.
+// The 4-byte value of a token or card field: a real, or four characters. A
+// word is held in w, blank-padded to four characters, with r 0.0; a number in
+// r, with w left as four blanks. So a word never compares equal to a number.
 struct Cell {
     float r = 0.0f;
     std::string w = "    ";
@@ -77,7 +78,7 @@ public:
     Slots<float> DNELEV;        // downstream invert (elevation units)
     Slots<float> SLOPE;         // fall per length, given in slope mode or derived
     Slots<int16_t> LENGTH;      // length in whole length units; 0 = not given
-    Slots<int16_t> ISUB;        // subsystem 1..20
+    Slots<int16_t> ISUB;        // subsystem 1..20; 0 on root entries and free slots
     Slots<float> XMANN;         // Manning coefficient
     Slots<int16_t> ISHAPE;      // shape 1..6, index into SHAPNM
     Slots<int16_t> RISE;        // diameter or rise (dimension units)
@@ -89,12 +90,15 @@ public:
     Slots<float> UPP;           // miles (km) of upstream pipe not modelled
     Slots<int32_t> INFILT;      // infiltration (volume per day per mile or km); 0 with a pump
     Slots<int32_t> IPUMP;       // pump capacity (volume per day); 0 = none, >0 = force main
-    Slots<float> QTOT;          // design flow of the last analysis
-    Slots<float> VEL;           // velocity of the last analysis
-    Slots<float> CAPOLD;        // capacity of the existing conduit, last analysis
-    Slots<float> CAPNEW;        // capacity after redesign (= CAPOLD when not redesigned)
-    Slots<int16_t> NEWDIM;      // redesign enlargement in percent (5..500)
-    Slots<float> POPT;          // total population upstream, last analysis
+    // Design flow of the last analysis. During the pass it holds the unpeaked
+    // flow from population (volume units per day) and then cubic feet per
+    // second; after it, the output flow unit (cubic feet or liters per second).
+    Slots<float> QTOT;
+    Slots<float> VEL;       // velocity of the last analysis (feet or meters per second)
+    Slots<float> CAPOLD;    // capacity of the existing conduit, last analysis (output flow unit)
+    Slots<float> CAPNEW;    // capacity after redesign, output flow unit; = CAPOLD when not redesigned
+    Slots<int16_t> NEWDIM;  // enlargement of every dimension in percent (5..500); 0 when not enlarged
+    Slots<float> POPT;      // total population upstream, last analysis
     Slots<int64_t>
         QBASE;  // accumulated unpeaked flow (volume per day), last analysis; 64 bits so no sum wraps
 
@@ -102,7 +106,7 @@ public:
     Slots<int16_t> ITO;    // slot this conduit discharges into; 0 on root entries and free slots
     Slots<int16_t> IUPST;  // first conduit discharging into this one; 0 = none
     Slots<int16_t> ISIB;   // next conduit discharging into the same one; 0 = end
-    Slots<int16_t> IPOS;   // position of the slot in IORDER
+    Slots<int16_t> IPOS;   // position (1..) of the slot in IORDER; valid while IREORD is 0
     std::array<int16_t, NORDER + 1> IORDER;  // analysis order; root entries negated; 0 ends it
     int16_t NROOT;                           // number of root entries (<= 20)
     std::array<int16_t, MAXROOT + 1> IROOT;  // slots of the root entries
@@ -111,9 +115,9 @@ public:
     std::array<int16_t, NHASH + 1> IHASH;    // name index: slot, 0 = empty, -1 = deleted
 
     // --- Subsystem defaults, indexed by subsystem number. ---
-    std::array<int32_t, MAXSUB + 1> SUBINF;  // default infiltration rate
+    std::array<int32_t, MAXSUB + 1> SUBINF;  // default infiltration (volume per day per mile or km)
     std::array<float, MAXSUB + 1> SUBMAN;    // default Manning coefficient
-    std::array<int16_t, MAXSUB + 1> SUBFPC;  // default flow per capita
+    std::array<int16_t, MAXSUB + 1> SUBFPC;  // default flow per capita (volume per person per day)
 
     // --- Peaking table. ---
     std::array<float, NPEAK + 1> PKPOP;  // population break points, ascending
@@ -123,7 +127,7 @@ public:
     // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
     std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
     std::array<std::array<float, NCRITS + 1>, 3>
-        CRDIAM;  // point J applies below CRDIAM(I,J); the list ends at a 0
+        CRDIAM;  // point J applies below size CRDIAM(I,J), inches or centimeters; a 0 ends the list
     std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;  // allowed fraction of point J
     int16_t NCRIT;                                        // points per row
 

@@ -23,8 +23,10 @@ const std::array<std::string, NKEY + 1> KEYTAB = {
 
 const std::array<int16_t, NKEY + 1> KEYCOD = {
     0,  // slot 0 unused
-    1,  2,  3,  4,  34, 35, 36, 8,  9,  10, 11, 12, 13, 14, 20, 21, 22, 23,
-    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 50, 51, 52, 53, 54, 55, 56, 37,
+    KW_ADD,  KW_DELE, KW_REVI, KW_LIST, KW_MANN, KW_INFI, KW_FPC,  KW_RUN,  KW_HALT,
+    KW_CANC, KW_ERRO, KW_DONE, KW_STOR, KW_TITL, KW_POPU, KW_UPP,  KW_FLOW, KW_DOWN,
+    KW_INFL, KW_LENG, KW_XSEC, KW_PUMP, KW_SUBS, KW_ROOT, KW_NEW,  KW_VELO, KW_OUTP,
+    KW_INPU, KW_ALL,  KW_UPST, KW_ONLY, KW_BATC, KW_HELP, KW_VERB, KW_NOVE, KW_SLOP,
 };
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
+#include "input/identi.h"
 #include "network/lookup.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -25,17 +26,12 @@ constexpr int TABPAG = 60;   // rows on a page of a table
 constexpr int MAXPAG = 10;   // pages of one listing at most
 constexpr int NCOLS = 3;     // entries per record of a one-element listing
 
-// Keyword codes that LIST gives a meaning of their own. UPSTREAM (code 51)
-// is taken as 33, the code it shares with INPUT; the word tells them apart.
+// The keyword codes of the data elements. UPSTREAM (KW_UPST) is taken as
+// KW_INPU, the code it shares with INPUT in the listings; the word tells them
+// apart.
 enum : int16_t {
-    EL_FIRST = 20,  // lowest code of a data element
-    EL_XSEC = 26,
-    EL_SUBS = 28,
-    EL_ROOT = 29,
-    EL_OUTP = 32,
-    EL_INPU = 33,  // INPUT, and UPSTREAM taken as 33
-    EL_FPC = 36,
-    EL_LAST = 37,  // highest code of a data element (SLOPE); no keyword has 38..49
+    EL_FIRST = KW_POPU,  // lowest code of a data element
+    EL_LAST = KW_SLOP,   // highest code of a data element; no keyword has 38..49
 };
 
 // Column labels of the data elements by code (20..37), 12 characters each.
@@ -84,33 +80,33 @@ long wholeFPC(float fpc) {
 // so that every column is 23 characters wide. Empty for SUBSYSTEM.
 std::string valueField(const State& s, int16_t code, int k) {
     switch (code) {
-        case 20:
+        case KW_POPU:
             return I(10, s.IPOP[k]) + X(3);
-        case 21:
+        case KW_UPP:
             return F(8, 4, s.UPP[k]) + X(5);
-        case 22:
+        case KW_FLOW:
             return F(10, 2, s.QTOT[k]) + X(3);
-        case 23:
+        case KW_DOWN:
             return F(8, 2, s.DNELEV[k]) + X(5);
-        case 24:
+        case KW_INFL:
             return I(10, s.INFLOW[k]) + X(3);
-        case 25:
+        case KW_LENG:
             return I(8, s.LENGTH[k]) + X(5);
-        case 27:
+        case KW_PUMP:
             return I(10, s.IPUMP[k]) + X(3);
-        case 30:
+        case KW_NEW:
             return I(8, s.NEWDIM[k]) + X(5);
-        case 31:
+        case KW_VELO:
             return F(8, 2, s.VEL[k]) + X(5);
-        case 33:
+        case KW_INPU:
             return F(8, 2, s.UPELEV[k]) + X(5);
-        case 34:
+        case KW_MANN:
             return F(8, 4, s.XMANN[k]) + X(5);
-        case 35:
+        case KW_INFI:
             return I(10, s.INFILT[k]) + X(3);
-        case EL_FPC:
+        case KW_FPC:
             return I(10, wholeFPC(s.FPC[k])) + X(3);
-        case EL_LAST:
+        case KW_SLOP:
             return F(8, 4, s.SLOPE[k]) + X(5);
         default:
             return "";
@@ -291,7 +287,7 @@ void listElement(State& s, int16_t code, const CondSet& ISET) {
         SAY(s, "");
         SAY(s, heading);
         const int last = std::min(page * ONEPAG, n);
-        if (code != EL_SUBS) {
+        if (code != KW_SUBS) {
             for (int j = (page - 1) * ONEPAG; j < last; j += NCOLS) {
                 std::string rec;
                 for (int c = j; c < std::min(j + NCOLS, last); ++c)
@@ -300,7 +296,7 @@ void listElement(State& s, int16_t code, const CondSet& ISET) {
             }
         }
         for (int i = 0; i < 4; ++i) SAY(s, "");
-        if (code == EL_SUBS || last == n) return;
+        if (code == KW_SUBS || last == n) return;
         // The tenth page still asks, and the listing ends whatever the answer.
         if (!continuePages(s) || page == MAXPAG) return;
     }
@@ -447,25 +443,25 @@ void LSTCMD(State& s) {
     }
 
     const Token t = GETTOK(s);
-    const int16_t code = t.is("UPST") ? int16_t{EL_INPU} : t.ival;
+    const int16_t code = t.is("UPST") ? int16_t{KW_INPU} : t.ival;
     if (t.kind != TK_KEYWORD || code < EL_FIRST || code > EL_LAST) {
         SAY(s, " " + BELL2 + "A PERMITTED DATA TYPE, XSECTION, INPUT OR   OUTPUT DID NOT FOLLOW LIST.");
         DISCRD(s);
         cancelled(s);
         return;
     }
-    if (code == EL_ROOT) {
+    if (code == KW_ROOT) {
         listRoots(s);
         return;
     }
 
     What what = What::ELEMENT;
-    if (code == EL_XSEC) what = What::XSEC;
-    if (code == EL_OUTP) what = What::OUTPUT;
-    if (code == EL_INPU && t.is("INPU")) what = What::INPUT;
+    if (code == KW_XSEC) what = What::XSEC;
+    if (code == KW_OUTP) what = What::OUTPUT;
+    if (code == KW_INPU && t.is("INPU")) what = What::INPUT;
 
     CondSet ISET;
-    if (!chooseSet(s, code == EL_SUBS ? Step::SUBSYSTEM : Step::SET, ISET)) {
+    if (!chooseSet(s, code == KW_SUBS ? Step::SUBSYSTEM : Step::SET, ISET)) {
         cancelled(s);
         return;
     }
