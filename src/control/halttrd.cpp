@@ -10,33 +10,33 @@
 namespace gravo {
 
 void HALT(State& s) {
-    const bool yes = CONFRM(
-        s, [&] { SAY(s, " " + BELL2 + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL."); });
+    const bool yes =
+        CONFRM(s, [&] { SAY(s, bell("HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.")); });
     if (!yes) {
-        SAY(s, " " + BELL2 + "HALT COMMAND DISREGARDED.");
+        SAY(s, bell("HALT COMMAND DISREGARDED."));
         return;
     }
-    SAY(s, " " + BELL2 + "GRAVO SESSION HAS BEEN ENDED.");
+    SAY(s, bell("GRAVO SESSION HAS BEEN ENDED."));
     SAY(s, "");
     SAY(s, "");
     FINISH(s, EXIT_NORMAL);
 }
 
 void TITLE(State& s) {
-    SAY(s, " " + BELL2 + "ENTER A NEW TITLE ON NEXT LINE.");
+    SAY(s, bell("ENTER A NEW TITLE ON NEXT LINE."));
     PUT(s, LUCON, " I>", false);
     const std::string title = RDLINE(s, 80);
 
     // The title is not asked again when the confirmation is refused: only
     // the question is repeated.
     const bool yes = CONFRM(s, [&] {
-        SAY(s, " " + BELL2 + "INDICATE YES TO CONFIRM, NO TO CANCEL TITLE COMMAND ");
+        SAY(s, bell("INDICATE YES TO CONFIRM, NO TO CANCEL TITLE COMMAND "));
         SAY(s, " " + A(80, title));
     });
     if (yes)
         s.TITLE = title;
     else
-        SAY(s, " " + BELL2 + "TITLE COMMAND CANCELLED.  TITLE UNCHANGED.");
+        SAY(s, bell("TITLE COMMAND CANCELLED.  TITLE UNCHANGED."));
 }
 
 }  // namespace gravo

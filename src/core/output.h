@@ -17,4 +17,10 @@ inline void SAY(State& s, const std::string& rec) {
     PUT(s, LUCON, rec);
 }
 
+// The record of an alert: the carriage-control blank, the bell in its A2
+// field, then TEXT.
+inline std::string bell(const std::string& text) {
+    return " " + BELL2 + text;
+}
+
 }  // namespace gravo

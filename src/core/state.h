@@ -184,6 +184,18 @@ const char BELL = '\a';
 // BELL written in an A2 field, as every alert begins: one blank, then BEL.
 const std::string BELL2 = std::string(" ") + BELL;
 
+// Whether NAME holds blanks only: the name of a free slot, or the downstream
+// manhole of an outfall's root entry.
+inline bool isBlank(const std::string& name) {
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// The unit choice U of IUNITS as 1 (English) or 2 (metric). Anything else
+// reads as English, so a damaged setting cannot index outside a unit table.
+inline int unitChoice(int16_t u) {
+    return u == 2 ? 2 : 1;
+}
+
 // Sets every table to its start-up value; the constructor calls it, and it is
 // the one place where start-up values are written down.
 void INITAB(State& s);

@@ -4,8 +4,8 @@
 // The dialogue is a small state machine: each step writes its prompt, reads
 // its answers and returns the step that comes next. ERROR typed as the first
 // answer of a step goes back one step; a bad answer writes the error message
-// and starts again the step being answered (STEP). No table changes before
-// the last step is answered, so a cancel has nothing to undo.
+// and starts again the step being answered. No table changes before the last
+// step is answered, so a cancel has nothing to undo.
 #include "edit/add.h"
 
 #include <array>
@@ -26,15 +26,20 @@ namespace gravo {
 
 namespace {
 
+// The error retry starts again the step whose answers were being read. On
+// the way into step 3 that is still step 2, so ERROR as its first answer
+// goes back to step 2 with the message; once step 3 has been answered wrongly
+// or taken back from step 4, it is step 3 itself (FLOWS_AGAIN). Step 4 is
+// alike.
 enum class Step {
-    NAMES,       // 1: manholes, elevations or slope, subsystem
-    PIPE,        // 2: Manning coefficient, length, shape
-    DIMENSIONS,  // 2 continued: the shape's dimensions
-    FLOWS,       // 3: inflow, population, unmodelled pipe, pump capacity
-    RATES,       // 4: per-capita flow, infiltration
-    DONE,        // every answer taken: link the conduit
-    CANCELLED,   // say so; nothing changed
-    REFUSED,     // refused with its own message; nothing changed
+    NAMES,        // 1: manholes, elevations or slope, subsystem
+    PIPE,         // 2: Manning coefficient, length, shape
+    DIMENSIONS,   // 2 continued: the shape's dimensions
+    FLOWS,        // 3: inflow, population, unmodelled pipe, pump capacity
+    FLOWS_AGAIN,  // 3 after its own error retry, or from 4: ERROR asks 3 again
+    RATES,        // 4: per-capita flow, infiltration
+    RATES_AGAIN,  // 4 after its own error retry: ERROR asks 4 again
+    CANCEL,       // say that the command is cancelled; nothing changed
 };
 
 // The answers of one ADD.
@@ -49,14 +54,9 @@ struct Work {
     std::array<float, 4> dim{};       // dimensions 1..3 as typed
     float inflow = 0.0f, pop = 0.0f, upp = 0.0f, pump = 0.0f;  // flow inputs as typed
     float fpc = 0.0f, infilt = 0.0f;  // per-capita flow and infiltration; negative = default
-    Step STEP = Step::NAMES;          // the step whose answers are being read
     int16_t IDX1 = 0, IDX2 = 0;       // slots of the two manholes when they exist
     bool F1 = false, F2 = false;      // the upstream / downstream manhole exists
 };
-
-std::string bell(const std::string& text) {
-    return " " + BELL2 + text;
-}
 
 // Whether the integer part of V can be held in 16 or 32 bits.
 bool fits16(float v) {
@@ -92,21 +92,22 @@ bool isNumber(const Token& t) {
     return t.kind == TK_INTEGER || t.kind == TK_REAL;
 }
 
-// The error retry: the message, the rest of the line thrown away, and the step
-// being answered from its prompt.
-Step errorRetry(State& s, const Work& w) {
+// The error retry: the message, the rest of the line thrown away, and AGAIN,
+// the step whose answers were being read, from its prompt.
+Next<Step> errorRetry(State& s, Step again) {
     SAY(s, "");
     SAY(s, bell("ERROR       TRY AGAIN "));
     DISCRD(s);
-    return w.STEP;
+    return again;
 }
 
-// A bad answer: CANCEL as the next answer cancels, anything else is the error
-// retry. The next answer is the refused token itself when it is still
-// pending, else the token after the answer that was taken and then refused.
-Step badAnswer(State& s, const Work& w) {
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
-    return errorRetry(s, w);
+// A bad answer to step AGAIN: CANCEL as the next answer cancels, anything
+// else is the error retry. The next answer is the refused token itself when
+// it is still pending, else the token after the answer that was taken and
+// then refused.
+Next<Step> badAnswer(State& s, Step again) {
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
+    return errorRetry(s, again);
 }
 
 // Whether conduits lead down from slot FROM to slot TO.
@@ -118,8 +119,7 @@ bool drainsInto(const State& s, int from, int to) {
 
 // Step 1: the two manholes with their inverts (in slope mode the slope after
 // the downstream manhole) and the subsystem number.
-Step askNames(State& s, Work& w) {
-    w.STEP = Step::NAMES;
+Next<Step> askNames(State& s, Work& w) {
     if (!s.SLOPMD) {
         SAY(s, " INDICATE THE UPSTREAM MANHOLE, THE UPSTREAM INVERT ELEVATION,");
         SAY(s, "  THE DOWNSTREAM MANHOLE, THE DOWNSTREAM INVERT ELEVATION");
@@ -130,16 +130,16 @@ Step askNames(State& s, Work& w) {
     }
     for (int i = 1; i <= 2; ++i) {
         const Token name = GETTOK(s);
-        if (name.is("ERRO") || name.is("CANC")) return Step::CANCELLED;
-        if (!isManholeName(s, name, i == 1)) return badAnswer(s, w);
+        if (name.is("ERRO") || name.is("CANC")) return Step::CANCEL;
+        if (!isManholeName(s, name, i == 1)) return badAnswer(s, Step::NAMES);
         w.NODE[i] = s.TNAME;
         // A conduit that starts and ends at one manhole drains nowhere.
-        if (i == 2 && w.NODE[2] == w.NODE[1]) return badAnswer(s, w);
+        if (i == 2 && w.NODE[2] == w.NODE[1]) return badAnswer(s, Step::NAMES);
         if (i == 1 && s.SLOPMD) continue;
         const Token elev = GETTOK(s);
-        if (elev.is("ERRO")) return errorRetry(s, w);
-        if (elev.is("CANC")) return Step::CANCELLED;
-        if (!isNumber(elev)) return badAnswer(s, w);
+        if (elev.is("ERRO")) return errorRetry(s, Step::NAMES);
+        if (elev.is("CANC")) return Step::CANCEL;
+        if (!isNumber(elev)) return badAnswer(s, Step::NAMES);
         w.ELEV[i] = elev.real();
     }
 
@@ -147,7 +147,7 @@ Step askNames(State& s, Work& w) {
     if (w.F1 && s.DNNODE[w.IDX1] != BLANK8) {
         SAY(s, "");
         SAY(s, bell("PIPE HAVING " + A(8, w.NODE[1]) + " AS UPSTREAM MANHOLE ALREADY EXISTS."));
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     LOOKUP(s, w.NODE[2], LK_FIND, w.IDX2, w.F2);
     if (!w.F1 && !w.F2) {
@@ -159,11 +159,11 @@ Step askNames(State& s, Work& w) {
     // in a loop and reach no outfall.
     if (w.F1 && w.F2 && drainsInto(s, w.IDX2, w.IDX1)) {
         SAY(s, bell(A(8, w.NODE[2]) + " ALREADY DRAINS INTO " + A(8, w.NODE[1]) + ".  A LOOP WOULD RESULT."));
-        return badAnswer(s, w);
+        return badAnswer(s, Step::NAMES);
     }
 
     const Token sub = TRYTOK(s, "FI=?");
-    if (!sub.ok()) return badAnswer(s, w);
+    if (!sub.ok()) return badAnswer(s, Step::NAMES);
     if (sub.ival > MAXSUB) {
         // The rest of the line stays: it is read as step 1 again.
         SAY(s, bell("POSITIVE SUBSYSTEM NUMBER ENTERED NOT BETWEEN 1 AND 20."));
@@ -175,23 +175,22 @@ Step askNames(State& s, Work& w) {
 }
 
 // Step 2: the Manning coefficient, the length and the shape.
-Step askPipe(State& s, Work& w) {
+Next<Step> askPipe(State& s, Work& w) {
     SAY(s, " INDICATE THE MANNING COEFFICIENT, PIPE LENGTH");
     SAY(s, " AND THE CROSS-SECTION SHAPE (CIRC, RECT, OBLO, TRAP, TRIA OR HORS).");
     if (TRYTOK(s, "ERRO").ok()) return Step::NAMES;
-    w.STEP = Step::PIPE;
     const Token mann = TRYTOK(s, "RE=?");
-    if (!mann.ok()) return badAnswer(s, w);
+    if (!mann.ok()) return badAnswer(s, Step::PIPE);
     const Token len = TRYTOK(s, "RE=?");
-    if (!len.ok()) return badAnswer(s, w);
+    if (!len.ok()) return badAnswer(s, Step::PIPE);
     // The slope is the fall over the stored whole-number length, which must
     // therefore be at least 1 when the slope comes from the elevations.
-    if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, w);
+    if (!fits16(len.real()) || (!s.SLOPMD && len.real() < 1.0f)) return badAnswer(s, Step::PIPE);
     // Inverts so far apart that no real number holds their slope over this
     // length could be neither analysed nor stored.
     float slope = 0.0f;
     if (!s.SLOPMD && !FALL(s, w.ELEV[1], w.ELEV[2], static_cast<int16_t>(len.real()), slope))
-        return badAnswer(s, w);
+        return badAnswer(s, Step::PIPE);
     // Only a coefficient that a conduit card reads back as one is kept.
     if (!MANNOK(mann.real())) {
         SAY(s, "");
@@ -205,14 +204,14 @@ Step askPipe(State& s, Work& w) {
     const std::vector<std::string> shapes(s.SHAPNM.begin() + 1, s.SHAPNM.end());
     int16_t shape = 0;
     WHICH(s, shapes, 1, NSHAPE, shape);
-    if (shape == 0) return badAnswer(s, w);
+    if (shape == 0) return badAnswer(s, Step::PIPE);
     w.ishape = shape;
     w.ndim = s.NDIMS[shape];
     return Step::DIMENSIONS;
 }
 
 // The dimension retry: the same shape's dimensions asked again.
-Step dimensionRetry(State& s) {
+Next<Step> dimensionRetry(State& s) {
     SAY(s, bell("CROSS SECTION-DIMENSIONS IMPROPERLY ENTERED.   ANOTHER CHANCE COMING."));
     DISCRD(s);
     return Step::DIMENSIONS;
@@ -220,19 +219,14 @@ Step dimensionRetry(State& s) {
 
 // Step 2 continued: the dimensions of the shape chosen. A zero dimension is
 // no size: the answer after it may cancel or take back step 2.
-Step askDimensions(State& s, Work& w) {
-    if (w.ndim == 1)
-        SAY(s, " INPUT THE DIAMETER FOR THIS CONDUIT.");
-    else if (w.ndim == 2)
-        SAY(s, " INDICATE THE RISE AND SPAN FOR THIS CONDUIT.");
-    else
-        SAY(s, " INDICATE THE RISE, SPAN AND BOTTOM FOR THIS CONDUIT.");
+Next<Step> askDimensions(State& s, Work& w) {
+    dimensionPrompt(s, w.ndim);
     w.dim = {};
     for (int j = 1; j <= w.ndim; ++j) {
         const Token d = TRYTOK(s, "RE=?");
         if (!d.ok()) return dimensionRetry(s);
         if (d.real() == 0.0f) {
-            if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+            if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
             if (TRYTOK(s, "ERRO").ok()) return Step::PIPE;
             return dimensionRetry(s);
         }
@@ -246,13 +240,13 @@ Step askDimensions(State& s, Work& w) {
 // Step 3: the inflow constant, the population, the miles of unmodelled
 // upstream pipe and the pump capacity, none below 0: a data file holds no
 // negative flow input (it reads one as not given). A conduit that falls the
-// wrong way needs a pump.
-Step askFlows(State& s, Work& w) {
+// wrong way needs a pump. ERROR as the first answer gives the error retry of
+// BACK.
+Next<Step> askFlows(State& s, Work& w, Step back) {
     SAY(s, bell("ENTER (1) THE INFLOW CONSTANT,   (2) THE POPULATION INCIDENT ON THIS PIPE"));
     SAY(s, "  (3)THE MILES OF UPSTREAM OF UNMODELLED UPSTREAM PIPE AND");
     SAY(s, "  (4) THE PUMP CAPACITY (GPD).");
-    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, w);  // STEP is still 2
-    w.STEP = Step::FLOWS;
+    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, back);
     // Each value with the width it is stored in; miles are kept as a real.
     struct Value {
         float* to;
@@ -261,7 +255,7 @@ Step askFlows(State& s, Work& w) {
     const Value values[] = {{&w.inflow, fits32}, {&w.pop, fits16}, {&w.upp, anyReal}, {&w.pump, fits32}};
     for (const Value& v : values) {
         const Token t = TRYTOK(s, "RE=?");
-        if (!t.ok() || t.real() < 0.0f || !v.fits(t.real())) return badAnswer(s, w);
+        if (!t.ok() || t.real() < 0.0f || !v.fits(t.real())) return badAnswer(s, Step::FLOWS_AGAIN);
         *v.to = t.real();
     }
 
@@ -272,7 +266,7 @@ Step askFlows(State& s, Work& w) {
         SAY(s, "");
         SAY(s, " CONDUIT HAS NONPOSITIVE SLOPE, BUT NO PUMP.");
         SAY(s, " NO FLOW CAN OCCUR.   ADD COMMAND CANCELLED.");
-        return Step::REFUSED;
+        return End::CANCELLED;
     }
     return Step::RATES;
 }
@@ -291,24 +285,24 @@ int16_t neighbourSubsystem(const State& s, const Work& w) {
 }
 
 // Step 4: the per-capita flow and the infiltration rate; negative numbers
-// ask for the subsystem's defaults.
-Step askRates(State& s, Work& w) {
+// ask for the subsystem's defaults. ERROR as the first answer gives the
+// error retry of BACK.
+Next<Step> askRates(State& s, Work& w, Step back) {
     SAY(s, bell("ENTER THE PER CAPITA INFLOW AND THE INFILTRATION RATE FOR THIS PIPE."));
     SAY(s, "  ENTER NEGATIVE NUMBERS FOR SUBSYSTEM DEFAULT VALUES.");
-    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, w);  // STEP is still 3
-    w.STEP = Step::RATES;
+    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, back);
     const Token fpc = TRYTOK(s, "RE=?");
-    if (!fpc.ok()) return badAnswer(s, w);
+    if (!fpc.ok()) return badAnswer(s, Step::RATES_AGAIN);
     const Token infilt = TRYTOK(s, "RE=?");
-    if (!infilt.ok()) return badAnswer(s, w);
-    if (infilt.real() >= 0.0f && !fits32(infilt.real())) return badAnswer(s, w);
+    if (!infilt.ok()) return badAnswer(s, Step::RATES_AGAIN);
+    if (infilt.real() >= 0.0f && !fits32(infilt.real())) return badAnswer(s, Step::RATES_AGAIN);
     w.fpc = fpc.real();
     w.infilt = infilt.real();
 
     if (w.isub <= 0) w.isub = neighbourSubsystem(s, w);
     if (w.infilt < 0.0f) w.infilt = static_cast<float>(s.SUBINF[w.isub]);
     if (w.fpc < 0.0f) w.fpc = static_cast<float>(s.SUBFPC[w.isub]);
-    return Step::DONE;
+    return End::DONE;
 }
 
 // The lowest free slot other than BUT; 0 when every slot is taken.
@@ -415,38 +409,38 @@ void link(State& s, Work& w) {
     s.IREORD = 1;
 }
 
+Next<Step> cancel(State& s) {
+    SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
+    return End::CANCELLED;
+}
+
+Next<Step> ask(State& s, Work& w, Step step) {
+    switch (step) {
+        case Step::NAMES:
+            return askNames(s, w);
+        case Step::PIPE:
+            return askPipe(s, w);
+        case Step::DIMENSIONS:
+            return askDimensions(s, w);
+        case Step::FLOWS:
+            return askFlows(s, w, Step::PIPE);
+        case Step::FLOWS_AGAIN:
+            return askFlows(s, w, Step::FLOWS_AGAIN);
+        case Step::RATES:
+            return askRates(s, w, Step::FLOWS_AGAIN);
+        case Step::RATES_AGAIN:
+            return askRates(s, w, Step::RATES_AGAIN);
+        case Step::CANCEL:
+            return cancel(s);
+    }
+    return End::CANCELLED;  // not reached: every step has its case
+}
+
 }  // namespace
 
 void ADD(State& s) {
     Work w;
-    Step step = Step::NAMES;
-    for (;;) {
-        switch (step) {
-            case Step::NAMES:
-                step = askNames(s, w);
-                continue;
-            case Step::PIPE:
-                step = askPipe(s, w);
-                continue;
-            case Step::DIMENSIONS:
-                step = askDimensions(s, w);
-                continue;
-            case Step::FLOWS:
-                step = askFlows(s, w);
-                continue;
-            case Step::RATES:
-                step = askRates(s, w);
-                continue;
-            case Step::DONE:
-                link(s, w);
-                return;
-            case Step::CANCELLED:
-                SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
-                return;
-            case Step::REFUSED:
-                return;
-        }
-    }
+    if (runDialogue(Step::NAMES, [&](Step step) { return ask(s, w, step); }) == End::DONE) link(s, w);
 }
 
 }  // namespace gravo

@@ -14,10 +14,6 @@ namespace gravo {
 
 namespace {
 
-std::string bell(const std::string& text) {
-    return " " + BELL2 + text;
-}
-
 // Removes NAME from the name index. The index holds every manhole, so a name
 // it lacks means the tables no longer agree, and the run cannot go on safely.
 void unindex(State& s, const std::string& name) {

@@ -38,9 +38,7 @@ enum class Step {
     DIMENSIONS,     // XSEC: the shape's dimensions
     AFTER_XSEC,     // ERROR here drops the cross-section, CANCEL ends all
     INAPPROPRIATE,  // not a data element code
-    DONE,           // write the work copy back
-    CANCELLED,      // say so; nothing changed
-    ENDED,          // ended with its own message; nothing changed
+    CANCEL,         // say that the command is cancelled; nothing changed
 };
 
 // The data element codes in search order, by row. In slope mode row 2 is
@@ -90,10 +88,6 @@ struct Work {
     std::array<double, 4> newDim{};
 };
 
-std::string bell(const std::string& text) {
-    return " " + BELL2 + text;
-}
-
 void load(const State& s, Work& w) {
     const int k = w.K;
     w.row[R_UPST] = s.UPELEV[k];
@@ -116,6 +110,11 @@ void codePrompt(State& s) {
     if (s.IVERB != 1) return;
     SAY(s, " INDICATE EITHER (1) THE CODE FOR DATA TYPE TO BE  REVISED,");
     SAY(s, "  (2) DONE, (3) HELP, OR (4) CANCEL.");
+}
+
+Next<Step> askCodePrompt(State& s) {
+    codePrompt(s);
+    return Step::CODE;
 }
 
 void helpListing(State& s) {
@@ -164,7 +163,7 @@ void notNumeric(State& s, const Work& w) {
 }
 
 // Which conduit: its upstream manhole, which must start a conduit.
-Step askConduit(State& s, Work& w) {
+Next<Step> askConduit(State& s, Work& w) {
     const std::string prompt = " INDICATE UPSTREAM MANHOLE OF CONDUIT TO BE REVISED.";
     if (s.IVERB == 1) SAY(s, prompt);
     while (GETTOK(s).is("HELP")) SAY(s, prompt);
@@ -174,13 +173,13 @@ Step askConduit(State& s, Work& w) {
     if (!found) {
         SAY(s, bell("INPUT " + A(8, s.TNAME) + " IS NOT AN EXISTING NODE."));
         DISCRD(s);
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     if (s.DNNODE[k] == BLANK8) {
         // An outfall's root entry carries no conduit data to revise.
         SAY(s, bell("REVISE COMMAND CANCELLED SINCE " + A(8, s.TNAME) + " IS A ROOT NODE."));
         DISCRD(s);
-        return Step::ENDED;
+        return End::CANCELLED;
     }
     w.K = k;
     w.D = s.ITO[k];
@@ -189,11 +188,11 @@ Step askConduit(State& s, Work& w) {
 }
 
 // A code: DONE, CANCEL, ERROR (ignored), HELP, XSEC or a data element code.
-Step askCode(State& s, Work& w) {
+Next<Step> askCode(State& s, Work& w) {
     const Token t = GETTOK(s);
     if (t.kind != TK_KEYWORD) return Step::INAPPROPRIATE;
-    if (t.is("DONE")) return Step::DONE;
-    if (t.is("CANC")) return Step::CANCELLED;
+    if (t.is("DONE")) return End::DONE;
+    if (t.is("CANC")) return Step::CANCEL;
     if (t.is("ERRO")) return Step::CODE_PROMPT;
     if (t.is("HELP")) {
         helpListing(s);
@@ -211,7 +210,7 @@ Step askCode(State& s, Work& w) {
     return Step::INAPPROPRIATE;
 }
 
-Step inappropriate(State& s) {
+Next<Step> inappropriate(State& s) {
     SAY(s, bell("INAPPROPRIATE INPUT ENTERED."));
     SAY(s, " NEXT INPUT MUST BE A DATA ELEMENT LABEL, DONE, OR CANCEL;");
     SAY(s, " TYPE HELP FOR A LISTING OF PERMITTED DATA TYPES.");
@@ -223,7 +222,7 @@ Step inappropriate(State& s) {
     return Step::CODE;
 }
 
-Step askValuePrompt(State& s) {
+Next<Step> askValuePrompt(State& s) {
     if (s.IVERB == 1) SAY(s, " ENTER THE NEW VALUE.");
     if (TRYTOK(s, "HELP").ok()) SAY(s, " ENTER THE NEW VALUE.");
     return Step::VALUE;
@@ -231,7 +230,7 @@ Step askValuePrompt(State& s) {
 
 // The value of row J, with its checks. A refused number leaves the rest of
 // the line to be read as the value asked again.
-Step takeValue(State& s, Work& w, float value) {
+Next<Step> takeValue(State& s, Work& w, float value) {
     if (w.J == R_SUBS) {
         const double whole = std::clamp(std::trunc(static_cast<double>(value)), -1e12, 1e12);
         if (whole < 1.0 || whole > MAXSUB) {
@@ -281,7 +280,7 @@ Step takeValue(State& s, Work& w, float value) {
     return Step::AFTER_VALUE;
 }
 
-Step askValue(State& s, Work& w) {
+Next<Step> askValue(State& s, Work& w) {
     if (TRYTOK(s, "ERRO").ok()) {
         SAY(s, bell("DATA ELEMENT IDENTIFIER " + A(8, w.name) + " IS DISREGARDED."));
         w.row[w.J] = w.before;
@@ -289,7 +288,7 @@ Step askValue(State& s, Work& w) {
         DISCRD(s);
         return Step::CODE_PROMPT;
     }
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
     const Token v = TRYTOK(s, "RE=?");
     if (!v.ok()) {
         notNumeric(s, w);
@@ -299,7 +298,7 @@ Step askValue(State& s, Work& w) {
     return takeValue(s, w, v.real());
 }
 
-Step askAfterValue(State& s) {
+Next<Step> askAfterValue(State& s) {
     codePrompt(s);
     if (TRYTOK(s, "ERRO").ok()) {
         SAY(s, bell("RE-ENTER THE NUMERIC VALUE JUST ENTERED."));
@@ -310,7 +309,7 @@ Step askAfterValue(State& s) {
 
 // The cross-section and whatever was typed after it are dropped; the work
 // shape and dimensions keep their values.
-Step disregardXsec(State& s) {
+Next<Step> disregardXsec(State& s) {
     SAY(s, " XSECTION AND WHATEVER FOLLOWED HAS BEEN DISREGARDED.");
     DISCRD(s);
     return Step::CODE_PROMPT;
@@ -325,7 +324,7 @@ void shapePrompt(State& s) {
     SAY(s, names.substr(1));
 }
 
-Step askShape(State& s, Work& w) {
+Next<Step> askShape(State& s, Work& w) {
     if (s.IVERB == 1) shapePrompt(s);
     if (TRYTOK(s, "HELP").ok()) shapePrompt(s);
     const std::vector<std::string> shapes(s.SHAPNM.begin() + 1, s.SHAPNM.end());
@@ -339,18 +338,9 @@ Step askShape(State& s, Work& w) {
     return Step::DIMENSIONS;
 }
 
-void dimensionPrompt(State& s, int n) {
-    if (n == 1)
-        SAY(s, " INPUT THE DIAMETER FOR THIS CONDUIT.");
-    else if (n == 2)
-        SAY(s, " INDICATE THE RISE AND SPAN FOR THIS CONDUIT.");
-    else
-        SAY(s, " INDICATE THE RISE, SPAN AND BOTTOM FOR THIS CONDUIT.");
-}
-
 // The dimensions of the new shape. Zero is accepted; a word that is not a
 // number drops the cross-section, unless it is CANCEL.
-Step askDimensions(State& s, Work& w) {
+Next<Step> askDimensions(State& s, Work& w) {
     const int n = s.NDIMS[w.newShape];
     w.newDim = {};
     if (s.IVERB == 1) dimensionPrompt(s, n);
@@ -359,7 +349,7 @@ Step askDimensions(State& s, Work& w) {
         const Token d = TRYTOK(s, "RE=?");
         if (!d.ok()) {
             if (TRYTOK(s, "ERRO").ok()) return disregardXsec(s);
-            if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+            if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
             return disregardXsec(s);
         }
         if (!FITS(Width::W16, d.real())) {
@@ -371,9 +361,9 @@ Step askDimensions(State& s, Work& w) {
     return Step::AFTER_XSEC;
 }
 
-Step askAfterXsec(State& s, Work& w) {
+Next<Step> askAfterXsec(State& s, Work& w) {
     codePrompt(s);
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
     if (TRYTOK(s, "ERRO").ok()) return disregardXsec(s);
     w.ishape = w.newShape;
     w.dim = w.newDim;
@@ -417,57 +407,47 @@ void writeBack(State& s, const Work& w) {
     FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
 }
 
-void cancel(State& s, const Work& w) {
+Next<Step> cancel(State& s, const Work& w) {
     SAY(s, bell("REVISE COMMAND CANCELLED."));
     if (w.K != 0 && w.D != 0)
         SAY(s, " NO CHANGES HAVE BEEN MADE TO CONDUIT FROM " + A(8, s.UPNODE[w.K]) + " TO " +
                    A(8, s.DNNODE[w.K]));
+    return End::CANCELLED;
+}
+
+Next<Step> ask(State& s, Work& w, Step step) {
+    switch (step) {
+        case Step::CONDUIT:
+            return askConduit(s, w);
+        case Step::CODE_PROMPT:
+            return askCodePrompt(s);
+        case Step::CODE:
+            return askCode(s, w);
+        case Step::VALUE_PROMPT:
+            return askValuePrompt(s);
+        case Step::VALUE:
+            return askValue(s, w);
+        case Step::AFTER_VALUE:
+            return askAfterValue(s);
+        case Step::SHAPE:
+            return askShape(s, w);
+        case Step::DIMENSIONS:
+            return askDimensions(s, w);
+        case Step::AFTER_XSEC:
+            return askAfterXsec(s, w);
+        case Step::INAPPROPRIATE:
+            return inappropriate(s);
+        case Step::CANCEL:
+            return cancel(s, w);
+    }
+    return End::CANCELLED;  // not reached: every step has its case
 }
 
 }  // namespace
 
 void REVISE(State& s) {
     Work w;
-    Step step = Step::CONDUIT;
-    while (step != Step::DONE && step != Step::CANCELLED && step != Step::ENDED) {
-        switch (step) {
-            case Step::CONDUIT:
-                step = askConduit(s, w);
-                break;
-            case Step::CODE_PROMPT:
-                codePrompt(s);
-                step = Step::CODE;
-                break;
-            case Step::CODE:
-                step = askCode(s, w);
-                break;
-            case Step::VALUE_PROMPT:
-                step = askValuePrompt(s);
-                break;
-            case Step::VALUE:
-                step = askValue(s, w);
-                break;
-            case Step::AFTER_VALUE:
-                step = askAfterValue(s);
-                break;
-            case Step::SHAPE:
-                step = askShape(s, w);
-                break;
-            case Step::DIMENSIONS:
-                step = askDimensions(s, w);
-                break;
-            case Step::AFTER_XSEC:
-                step = askAfterXsec(s, w);
-                break;
-            case Step::INAPPROPRIATE:
-                step = inappropriate(s);
-                break;
-            default:
-                break;
-        }
-    }
-    if (step == Step::DONE) writeBack(s, w);
-    if (step == Step::CANCELLED) cancel(s, w);
+    if (runDialogue(Step::CONDUIT, [&](Step step) { return ask(s, w, step); }) == End::DONE) writeBack(s, w);
 }
 
 }  // namespace gravo

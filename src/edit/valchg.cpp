@@ -31,8 +31,7 @@ enum class Step {
     WHOLE,        // the change of the whole network
     ONE,          // the one conduit leaving a manhole
     APPLY,        // the confirmed subsystem or upstream change
-    ENDED,        // finished, or ended with its own message
-    CANCELLED,    // say so, discard the rest of the line; nothing changed
+    CANCEL,       // say that the command is cancelled, discard the rest of the line
 };
 
 enum Command : int16_t { C_INFIL = 1, C_MANNING = 2, C_FPC = 3 };
@@ -50,10 +49,6 @@ struct Work {
     int16_t K1 = 0;            // the manhole's slot: the conduit leaving it, or its root entry
     int sel = S_ALL;
 };
-
-std::string bell(const std::string& text) {
-    return " " + BELL2 + text;
-}
 
 // Whether conduit C holds its own subsystem's default of the value changed.
 // The comparison is exact, as the values are stored.
@@ -86,23 +81,23 @@ void setValue(State& s, const Work& w, int c) {
     }
 }
 
-Step askValue(State& s, Work& w) {
+Next<Step> askValue(State& s, Work& w) {
     const std::string prompt = " INDICATE THE NEW VALUE OF " + w.label;
     if (s.IVERB == 1) SAY(s, prompt);
     if (TRYTOK(s, "HELP").ok()) SAY(s, prompt);
     const Token v = TRYTOK(s, "RE=?");
     if (!v.ok()) {
         if (!TRYTOK(s, "CANC").ok()) SAY(s, " VALUE OF " + w.label + " DID NOT FOLLOW COMMAND.");
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     if (w.ICMD == C_INFIL && !FITS(Width::W32, v.real())) {
         SAY(s, bell("VALUE OF " + w.label + "MUST BE FROM " + RANGE(Width::W32) + "."));
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     // Only a coefficient that a conduit card reads back as one is kept.
     if (w.ICMD == C_MANNING && !MANNOK(v.real())) {
         SAY(s, bell("VALUE OF " + w.label + "MUST BE ABOVE 0 AND AT MOST .08."));
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     w.VAL = v.real();
     return Step::DESIGNATION;
@@ -128,7 +123,7 @@ void designationHelp(State& s, const Work& w) {
     SAY(s, "  ITS UPSTREAM MANHOLE WILL RECEIVE THE NEW  VALUE.");
 }
 
-Step askDesignation(State& s, Work& w) {
+Next<Step> askDesignation(State& s, Work& w) {
     if (s.IVERB == 1 || TRYTOK(s, "HELP").ok()) designationPrompt(s, w);
     if (TRYTOK(s, "HELP").ok()) designationHelp(s, w);
 
@@ -137,12 +132,12 @@ Step askDesignation(State& s, Work& w) {
         const Token n = TRYTOK(s, "FI=?");
         if (!n.ok()) {
             if (!TRYTOK(s, "CANC").ok()) SAY(s, " SUBSYSTEM NUMBER DID NOT FOLLOW SUBS.");
-            return Step::CANCELLED;
+            return Step::CANCEL;
         }
         // Only subsystems 1..20 have defaults, and only they hold conduits.
         if (n.ival < 1 || n.ival > MAXSUB) {
             SAY(s, bell("SUBSYSTEM NUMBER MUST BE FROM 1 TO 20."));
-            return Step::CANCELLED;
+            return Step::CANCEL;
         }
         w.bySubsystem = true;
         w.n = n.ival;
@@ -151,9 +146,9 @@ Step askDesignation(State& s, Work& w) {
     if (TRYTOK(s, "ALL ").ok()) {
         if (w.ICMD != C_MANNING) return Step::WHOLE;
         SAY(s, " ALL MANNING FACTOR VALUES MAY NOT BE CHANGED.");
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
 
     const Token t = GETTOK(s);
     bool found = false;
@@ -161,7 +156,7 @@ Step askDesignation(State& s, Work& w) {
     if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) {
         SAY(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
-        return Step::CANCELLED;
+        return Step::CANCEL;
     }
     w.bySubsystem = false;
     w.K1 = k;
@@ -169,18 +164,18 @@ Step askDesignation(State& s, Work& w) {
 }
 
 // Nothing valid followed the subsystem or the manhole.
-Step noSelection(State& s, const Work& w) {
+Next<Step> noSelection(State& s, const Work& w) {
     if (w.bySubsystem) {
         SAY(s, bell("DEFAULT, NOT DEFAULT OR ALL DID NOT FOLLOW SUBSYSTEM NUMBER."));
     } else {
         SAY(s, bell("ALL, DEFAULT, NOT DEFAULT OR THE DOWNSTREAM MANHOLE DID NOT FOLLOW "));
         SAY(s, "  THE MANHOLE NAMED " + A(8, s.UPNODE[w.K1]));
     }
-    return Step::CANCELLED;
+    return Step::CANCEL;
 }
 
-Step askSelection(State& s, Work& w) {
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCELLED;
+Next<Step> askSelection(State& s, Work& w) {
+    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
     if (TRYTOK(s, "ALL ").ok()) {
         w.sel = S_ALL;
         return Step::CONFIRM;
@@ -206,10 +201,10 @@ Step askSelection(State& s, Work& w) {
     if (!found) return noSelection(s, w);
     if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
     SAY(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));
-    return Step::CANCELLED;
+    return Step::CANCEL;
 }
 
-Step confirm(State& s, Work& w) {
+Next<Step> confirm(State& s, Work& w) {
     const std::string notWord = w.sel == S_NOT_DEFAULT ? "NOT" : "   ";
     const bool yes = CONFRM(
         s,
@@ -235,10 +230,11 @@ Step confirm(State& s, Work& w) {
             SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL.");
         },
         {"NO  ", "CANC"});
-    return yes ? Step::APPLY : Step::CANCELLED;
+    if (!yes) return Step::CANCEL;
+    return Step::APPLY;
 }
 
-Step changeWhole(State& s, Work& w) {
+Next<Step> changeWhole(State& s, Work& w) {
     const bool yes =
         CONFRM(s,
                [&] {
@@ -246,35 +242,35 @@ Step changeWhole(State& s, Work& w) {
                    SAY(s, " INDICATE YES TO CONFIRM, NO TO CHANGE.");
                },
                {"NO  ", "CANC"});
-    if (!yes) return Step::CANCELLED;
+    if (!yes) return Step::CANCEL;
     // Every slot, free slots and root entries too: a slot taken later gets
     // its own values.
     for (int k = 1; k <= MAXC; ++k) setValue(s, w, k);
     SAY(s, " DONE.");
     SAY(s, "");
-    return Step::ENDED;
+    return End::DONE;
 }
 
-Step changeOne(State& s, Work& w) {
+Next<Step> changeOne(State& s, Work& w) {
     const int k = w.K1;
     if (s.DNNODE[k] == BLANK8) {
         SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A ROOT NODE."));
-        return Step::ENDED;
+        return End::CANCELLED;
     }
     if (w.ICMD == C_INFIL && s.IPUMP[k] > 0) {
         SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A FORCE MAIN."));
-        return Step::ENDED;
+        return End::CANCELLED;
     }
     SAY(s, bell(w.label + "FOR PIPE WHOSE UPSTREAM MANHOLE IS " + A(8, s.UPNODE[k]) + " HAS BEEN"));
     SAY(s, "  CHANGED TO " + (w.ICMD == C_INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
     setValue(s, w, k);
-    return Step::ENDED;
+    return End::DONE;
 }
 
 // The conduits of the subsystem, or those draining into the manhole, in the
 // analysis order. A manhole's conduits are the positions from the first leaf
 // of its tree part up to the position before its own slot.
-Step apply(State& s, Work& w) {
+Next<Step> apply(State& s, Work& w) {
     if (s.IREORD == 1) ORDNET(s);
     int first = 1, last = MAXC;
     if (!w.bySubsystem) {
@@ -295,7 +291,35 @@ Step apply(State& s, Work& w) {
     }
     SAY(s, " DONE.");
     SAY(s, "");
-    return Step::ENDED;
+    return End::DONE;
+}
+
+Next<Step> cancel(State& s, const Work& w) {
+    SAY(s, bell(w.label + " COMMAND CANCELLED."));
+    DISCRD(s);
+    return End::CANCELLED;
+}
+
+Next<Step> ask(State& s, Work& w, Step step) {
+    switch (step) {
+        case Step::VALUE:
+            return askValue(s, w);
+        case Step::DESIGNATION:
+            return askDesignation(s, w);
+        case Step::SELECTION:
+            return askSelection(s, w);
+        case Step::CONFIRM:
+            return confirm(s, w);
+        case Step::WHOLE:
+            return changeWhole(s, w);
+        case Step::ONE:
+            return changeOne(s, w);
+        case Step::APPLY:
+            return apply(s, w);
+        case Step::CANCEL:
+            return cancel(s, w);
+    }
+    return End::CANCELLED;  // not reached: every step has its case
 }
 
 }  // namespace
@@ -304,38 +328,7 @@ void VALCHG(State& s, int16_t ICMD) {
     Work w;
     w.ICMD = ICMD;
     w.label = VALLAB[ICMD];
-    Step step = Step::VALUE;
-    while (step != Step::ENDED && step != Step::CANCELLED) {
-        switch (step) {
-            case Step::VALUE:
-                step = askValue(s, w);
-                break;
-            case Step::DESIGNATION:
-                step = askDesignation(s, w);
-                break;
-            case Step::SELECTION:
-                step = askSelection(s, w);
-                break;
-            case Step::CONFIRM:
-                step = confirm(s, w);
-                break;
-            case Step::WHOLE:
-                step = changeWhole(s, w);
-                break;
-            case Step::ONE:
-                step = changeOne(s, w);
-                break;
-            case Step::APPLY:
-                step = apply(s, w);
-                break;
-            default:
-                break;
-        }
-    }
-    if (step == Step::CANCELLED) {
-        SAY(s, bell(w.label + " COMMAND CANCELLED."));
-        DISCRD(s);
-    }
+    runDialogue(Step::VALUE, [&](Step step) { return ask(s, w, step); });
 }
 
 }  // namespace gravo

@@ -16,10 +16,6 @@ namespace gravo {
 
 namespace {
 
-bool isBlank(const std::string& name) {
-    return name.find_first_not_of(' ') == std::string::npos;
-}
-
 // The infiltration of one conduit, a real number of volume units per day,
 // truncated toward zero. It is held within +-2**52 so that the sum of a
 // thousand of them cannot overflow the 64-bit accumulated flow.

@@ -50,8 +50,6 @@ enum class Step {
     EQN_ANSWER,        // YES, or six new coefficients
     PEAK_REFUSED,      // an answer the peaking question cannot take: CANCEL?
     PEAK_ERROR,        // the error message, then the stored table again
-    DONE,              // settled: the analysis runs
-    CANCELLED,
 };
 
 // The answers of one RUN dialogue; nothing of it outlives the command.
@@ -100,8 +98,8 @@ void alert(State& s, const std::string& text) {
     SAY(s, " " + std::string(2, BELL) + text);
 }
 
-Step typeMenu(State& s) {
-    SAY(s, " " + BELL2 + "INDICATE A NUMBER TO DESIGNATE THE TYPE OF ANALYSIS ");
+Next<Step> typeMenu(State& s) {
+    SAY(s, bell("INDICATE A NUMBER TO DESIGNATE THE TYPE OF ANALYSIS "));
     SAY(s, "  1 FOR AVERAGE DRY WEATHER");
     SAY(s, "  2 FOR MAXIMUM DRY WEATHER");
     SAY(s, "  3 FOR MAXIMUM WET WEATHER");
@@ -109,45 +107,48 @@ Step typeMenu(State& s) {
 }
 
 // Only a whole number will do: 2.0 is refused like a word.
-Step typeAnswer(State& s, Work& w) {
+Next<Step> typeAnswer(State& s, Work& w) {
     const Token n = TRYTOK(s, "FI=?");
-    if (!n.ok()) return TRYTOK(s, "CANC").ok() ? Step::CANCELLED : Step::TYPE_REFUSED;
+    if (!n.ok()) {
+        if (TRYTOK(s, "CANC").ok()) return End::CANCELLED;
+        return Step::TYPE_REFUSED;
+    }
     if (n.ival < 1 || n.ival > 3) return Step::TYPE_REFUSED;
     w.IANTYP = n.ival;
     return Step::CRIT_CLEAR;
 }
 
 // The menu is not repeated.
-Step typeRefused(State& s) {
-    SAY(s, " " + BELL2 + "INDICATE 1, 2, OR 3 (WITHOUT A DECIMAL POINT) OR CANCEL RUN COMMAND.");
+Next<Step> typeRefused(State& s) {
+    SAY(s, bell("INDICATE 1, 2, OR 3 (WITHOUT A DECIMAL POINT) OR CANCEL RUN COMMAND."));
     DISCRD(s);
     return Step::TYPE_ANSWER;
 }
 
-Step critClear(Work& w) {
+Next<Step> critClear(Work& w) {
     w.dim.fill(0.0f);
     w.frac.fill(0.0f);
     return Step::CRIT_SHOW;
 }
 
-Step critShow(State& s) {
+Next<Step> critShow(State& s) {
     SAY(s, "");
     SAY(s, "");
     SAY(s, "");
     CRITLS(s, LUCON);
-    SAY(s, " " + BELL2 + "TYPE EITHER    YES TO CONFIRM THESE VALUES");
+    SAY(s, bell("TYPE EITHER    YES TO CONFIRM THESE VALUES"));
     SAY(s, "   OLD TO ENTER CRITERIA FOR EXISTING PIPE");
     SAY(s, "   NEW TO ENTER CRITERIA FOR NEW OR REDESIGNED PIPES.");
     SAY(s, "   BOTH TO ENTER CRITERIA TO APPLY TO BOTH.");
     return Step::CRIT_ANSWER;
 }
 
-Step critAnswer(State& s, Work& w) {
+Next<Step> critAnswer(State& s, Work& w) {
     switch (answer(s, A_BOTH)) {
         case A_ERROR:
             return Step::TYPE_MENU;
         case A_CANCEL:
-            return Step::CANCELLED;
+            return End::CANCELLED;
         case A_YES:
             return Step::PEAK_START;
         case A_OLD:
@@ -167,7 +168,7 @@ Step critAnswer(State& s, Work& w) {
 }
 
 // A word of the criteria question typed again here is passed over.
-Step kind(State& s, Work& w) {
+Next<Step> kind(State& s, Work& w) {
     SAY(s, " INDICATE VOLUME FOR % OF FULL FLOW VOLUME");
     SAY(s, "       OR DEPTH FOR % OF FULL FLOW DEPTH");
     const int16_t a = answer(s, A_DEPTH);
@@ -178,7 +179,7 @@ Step kind(State& s, Work& w) {
         case A_ERROR:
             return Step::CRIT_CLEAR;
         case A_CANCEL:
-            return Step::CANCELLED;
+            return End::CANCELLED;
         case A_VOLUME:
         case A_DEPTH:
             w.kind = a == A_VOLUME ? 1 : 2;
@@ -189,7 +190,7 @@ Step kind(State& s, Work& w) {
     }
 }
 
-Step fraction(State& s, Work& w) {
+Next<Step> fraction(State& s, Work& w) {
     ask(s, " ENTER FRACTION (0.3-1.0): ");
     w.frac[w.row] = 0.0f;
     return Step::FRACTION_ANSWER;
@@ -197,7 +198,7 @@ Step fraction(State& s, Work& w) {
 
 // The list holds NCRIT rows: the fraction of the last one applies to all
 // larger conduits without a dimension being asked for.
-Step fractionAnswer(State& s, Work& w) {
+Next<Step> fractionAnswer(State& s, Work& w) {
     switch (answer(s, A_CANCEL)) {
         case A_ERROR:
             if (w.row == 1) return Step::KIND;
@@ -205,7 +206,7 @@ Step fractionAnswer(State& s, Work& w) {
             ask(s, " RE-ENTER LAST DIAMETER: ");
             return Step::DIMENSION_ANSWER;
         case A_CANCEL:
-            return Step::CANCELLED;
+            return End::CANCELLED;
         default:
             break;
     }
@@ -223,7 +224,7 @@ Step fractionAnswer(State& s, Work& w) {
     return Step::CRIT_STORE;
 }
 
-Step dimension(State& s) {
+Next<Step> dimension(State& s) {
     SAY(s, " INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.");
     ask(s, "  (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ");
     return Step::DIMENSION_ANSWER;
@@ -231,13 +232,13 @@ Step dimension(State& s) {
 
 // Dimensions may repeat but not fall; a 0 is taken anywhere. A size below 0
 // is refused: a criteria card holds no such threshold.
-Step dimensionAnswer(State& s, Work& w) {
+Next<Step> dimensionAnswer(State& s, Work& w) {
     switch (answer(s, A_CANCEL)) {
         case A_ERROR:
             ask(s, " RE-ENTER LAST FRACTION: ");
             return Step::FRACTION_ANSWER;
         case A_CANCEL:
-            return Step::CANCELLED;
+            return End::CANCELLED;
         default:
             break;
     }
@@ -263,7 +264,7 @@ Step dimensionAnswer(State& s, Work& w) {
 // that still hold a dimension, left from rows taken back with ERROR, go in
 // too; they lie beyond the row's end mark, where nothing reads them. The
 // other rows of the stored table keep their values.
-Step critStore(State& s, Work& w) {
+Next<Step> critStore(State& s, Work& w) {
     for (int t = w.first; t <= w.last; ++t) {
         for (int r = 1; r <= s.NCRIT; ++r) {
             if (r > w.closed && w.dim[r] == 0.0f) continue;
@@ -276,19 +277,20 @@ Step critStore(State& s, Work& w) {
 }
 
 // Average dry weather flow is not peaked: its factor is 1.0 throughout.
-Step peakStart(State& s, const Work& w) {
-    return needsPeaking(s, w.IANTYP) ? Step::PEAK_COPY : Step::DONE;
+Next<Step> peakStart(State& s, const Work& w) {
+    if (needsPeaking(s, w.IANTYP)) return Step::PEAK_COPY;
+    return End::DONE;
 }
 
 // A curve shows its points up to the last with a factor; an equation has
 // six coefficients.
-Step peakCopy(State& s, Work& w) {
+Next<Step> peakCopy(State& s, Work& w) {
     copyPeakingTable(s, w.pop, w.fac, w.count);
     return s.PKEQN ? Step::EQN_SHOW : Step::PEAK_SHOW;
 }
 
-Step peakShow(State& s, const Work& w) {
-    SAY(s, " " + BELL2 + "PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE ");
+Next<Step> peakShow(State& s, const Work& w) {
+    SAY(s, bell("PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE "));
     writePeakingCurve(s, LUCON, w.pop, w.fac, w.count);
     SAY(s, " CONFIRM THESE BY TYPING YES");
     SAY(s, "   OR INDICATE NUMBER OF POINTS ON POPULATION - PEAKING FACTOR CURVE.");
@@ -298,7 +300,7 @@ Step peakShow(State& s, const Work& w) {
 }
 
 // FIXED sets the factor of this run at once and shows its flat curve.
-Step peakAnswer(State& s, Work& w) {
+Next<Step> peakAnswer(State& s, Work& w) {
     if (TRYTOK(s, "FIXE").ok()) {
         const Token f = TRYTOK(s, "RE=?");
         if (!f.ok()) return Step::PEAK_REFUSED;
@@ -318,7 +320,7 @@ Step peakAnswer(State& s, Work& w) {
 
 // The values of a new curve may be typed on one line or several; ERROR
 // before any of them starts again from the stored table.
-Step populations(State& s, Work& w) {
+Next<Step> populations(State& s, Work& w) {
     SAY(s, " ENTER " + I(2, w.count) + " POPULATION VALUES FOR POINTS ON THE CURVE (IN ASCENDING ORDER):");
     for (int i = 1; i <= w.count; ++i) {
         if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
@@ -329,7 +331,7 @@ Step populations(State& s, Work& w) {
     return Step::FACTORS;
 }
 
-Step factors(State& s, Work& w) {
+Next<Step> factors(State& s, Work& w) {
     SAY(s, " ENTER " + I(2, w.count) + " PEAK FACTOR VALUES FOR POINTS ON THE CURVE (IN DESCENDING ORDER):");
     for (int i = 1; i <= w.count; ++i) {
         if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
@@ -341,7 +343,7 @@ Step factors(State& s, Work& w) {
 }
 
 // Equal neighbours are accepted; a new curve is shown for confirmation.
-Step peakCheck(State& s, const Work& w) {
+Next<Step> peakCheck(State& s, const Work& w) {
     for (int i = 2; i <= w.count; ++i) {
         if (w.fac[i - 1] < w.fac[i] || w.pop[i - 1] > w.pop[i]) {
             SAY(s, " POPULATION VALUES NOT ASCENDING OR PEAKING FACTORS NOT DESCENDING.");
@@ -353,12 +355,12 @@ Step peakCheck(State& s, const Work& w) {
 }
 
 // The table keeps exactly the points that were confirmed.
-Step peakStore(State& s, const Work& w) {
+Next<Step> peakStore(State& s, const Work& w) {
     storePeakingTable(s, w.pop, w.fac, w.count);
-    return Step::DONE;
+    return End::DONE;
 }
 
-Step eqnShow(State& s, const Work& w) {
+Next<Step> eqnShow(State& s, const Work& w) {
     writePeakingEquation(s, LUCON, w.fac);
     SAY(s, " CONFIRM WITH YES OR ENTER 6 COEFFICIENTS.");
     return Step::EQN_ANSWER;
@@ -366,7 +368,7 @@ Step eqnShow(State& s, const Work& w) {
 
 // ERROR among the coefficients shows the equation again with those read
 // so far.
-Step eqnAnswer(State& s, Work& w) {
+Next<Step> eqnAnswer(State& s, Work& w) {
     if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
     if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
     for (int i = 1; i <= 6; ++i) {
@@ -380,18 +382,19 @@ Step eqnAnswer(State& s, Work& w) {
 
 // The refused answer is still pending, or a point count out of range was
 // read: the token now in turn may be CANCEL.
-Step peakRefused(State& s) {
-    return TRYTOK(s, "CANC").ok() ? Step::CANCELLED : Step::PEAK_ERROR;
+Next<Step> peakRefused(State& s) {
+    if (TRYTOK(s, "CANC").ok()) return End::CANCELLED;
+    return Step::PEAK_ERROR;
 }
 
-Step peakError(State& s) {
+Next<Step> peakError(State& s) {
     SAY(s, "");
-    SAY(s, " " + BELL2 + "ERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION ");
+    SAY(s, bell("ERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION "));
     DISCRD(s);
     return Step::PEAK_COPY;
 }
 
-Step next(State& s, Work& w, Step step) {
+Next<Step> ask(State& s, Work& w, Step step) {
     switch (step) {
         case Step::TYPE_MENU:
             return typeMenu(s);
@@ -441,11 +444,8 @@ Step next(State& s, Work& w, Step step) {
             return peakRefused(s);
         case Step::PEAK_ERROR:
             return peakError(s);
-        case Step::DONE:
-        case Step::CANCELLED:
-            break;
     }
-    return step;
+    return End::CANCELLED;  // not reached: every step has its case
 }
 
 }  // namespace
@@ -465,15 +465,12 @@ void RUN(State& s, int16_t /*IARG*/) {
     SAY(s, "");
 
     Work w;
-    Step step = Step::TYPE_MENU;
-    while (step != Step::DONE && step != Step::CANCELLED) step = next(s, w, step);
-
-    if (step == Step::CANCELLED) {
+    if (runDialogue(Step::TYPE_MENU, [&](Step step) { return ask(s, w, step); }) == End::CANCELLED) {
         s.ICRIT = saved.ICRIT;
         s.CRDIAM = saved.CRDIAM;
         s.CRFRAC = saved.CRFRAC;
         s.FIXPF = saved.FIXPF;
-        SAY(s, " " + BELL2 + "RUN COMMAND CANCELLED.");
+        SAY(s, bell("RUN COMMAND CANCELLED."));
         SAY(s, " ANY CHANGE TO CAPACITY OR PEAKING FACTORS SINCE RUN ENTERED ");
         SAY(s, "  WILL BE DISREGARDED.");
         return;

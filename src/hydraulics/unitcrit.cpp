@@ -26,20 +26,14 @@ const std::array<std::string, 3> ROWLAB = {"", "EXISTING RUNS:          ", "NEW 
 const std::array<std::string, 3> CRITXT = {"", "FRACTION OF FULL FLOW VOLUME ",
                                            "FRACTION OF FULL FLOW DEPTH  "};
 
-// A unit choice as an index 1 or 2; anything else reads as the English unit,
-// so a damaged setting cannot index outside the word table.
-int choice(int16_t u) {
-    return u == 2 ? 2 : 1;
-}
-
 }  // namespace
 
 void UNITLS(State& s) {
-    const int elev = choice(s.IUNITS[1]);
-    const int len = choice(s.IUNITS[2]);
-    const int xsec = choice(s.IUNITS[3]);
-    const int vol = choice(s.IUNITS[4]);
-    const int flow = choice(s.IUNITS[5]);
+    const int elev = unitChoice(s.IUNITS[1]);
+    const int len = unitChoice(s.IUNITS[2]);
+    const int xsec = unitChoice(s.IUNITS[3]);
+    const int vol = unitChoice(s.IUNITS[4]);
+    const int flow = unitChoice(s.IUNITS[5]);
 
     SAY(s, "");
     SAY(s, "");

@@ -51,4 +51,13 @@ bool CONFRM(State& s, const std::function<void()>& ASK, const std::vector<std::s
     }
 }
 
+void dimensionPrompt(State& s, int count) {
+    if (count == 1)
+        SAY(s, " INPUT THE DIAMETER FOR THIS CONDUIT.");
+    else if (count == 2)
+        SAY(s, " INDICATE THE RISE AND SPAN FOR THIS CONDUIT.");
+    else
+        SAY(s, " INDICATE THE RISE, SPAN AND BOTTOM FOR THIS CONDUIT.");
+}
+
 }  // namespace gravo

@@ -3,30 +3,33 @@
 // away, a whole console line, and the YES/NO confirmation. HALT, TITLE, STORE,
 // RUN, the editing commands, LIST and BATCH all ask through these.
 //
-// The shape of a dialogue of several questions. RUN, ADD and REVISE ask one
-// question after another, and ERROR takes back the previous answer. Such a
-// dialogue names its questions in an enum class and runs one loop over them;
-// each question is one routine that asks, reads the answer, and says which
-// question comes next:
+// The shape of a dialogue of several questions. RUN, ADD, REVISE, the bulk
+// changes and LIST's choice of conduits ask one question after another, and
+// ERROR takes back the previous answer. Such a dialogue names its questions
+// in an enum class; each question is one routine that asks, reads the answer
+// and says what comes next: a step (the following one, the previous one, or
+// itself again after discarding the rest of a refused line) or the end, DONE
+// or CANCELLED. One switch, without a default, hands each step to its
+// routine, and runDialogue runs the one loop:
 //
-//     enum class Step { TYPE, CRITERIA, PEAKING, DONE, CANCELLED };
+//     enum class Step { TYPE, CRITERIA, PEAKING };
 //
-//     Step step = Step::TYPE;
-//     while (step != Step::DONE && step != Step::CANCELLED) {
+//     Next<Step> ask(State& s, Work& w, Step step) {
 //         switch (step) {
-//         case Step::TYPE:     step = askType(s, work); break;     // ERROR: CANCELLED
-//         case Step::CRITERIA: step = askCriteria(s, work); break; // ERROR: TYPE
-//         case Step::PEAKING:  step = askPeaking(s, work); break;  // ERROR: CRITERIA
-//         default: break;
+//             case Step::TYPE: return askType(s, w);          // ERROR: End::CANCELLED
+//             case Step::CRITERIA: return askCriteria(s, w);  // ERROR: Step::TYPE
+//             case Step::PEAKING: return askPeaking(s, w);    // ERROR: Step::CRITERIA
 //         }
+//         return End::CANCELLED;  // not reached
 //     }
-//     if (step == Step::CANCELLED) { ...restore the copy taken at the start... }
 //
-// A step goes on (returns the next step), goes back one on ERROR (returns the
-// previous step), asks again (returns itself, after discarding the rest of the
-// line when the answer was refused), or ends the dialogue (DONE or
-// CANCELLED). Every transition of a question is thus in its own routine, and
-// what CANCEL must undo is undone in one place, after the loop.
+//     if (runDialogue(Step::TYPE, [&](Step step) { return ask(s, w, step); }) == End::CANCELLED)
+//         ...restore the copy taken at the start...
+//
+// Every transition of a question is thus in its own routine, a step that the
+// switch leaves out is a compiler warning (and so an error) rather than a
+// loop that spins for ever, and what CANCEL must undo is undone in one place,
+// after the loop.
 #pragma once
 
 #include <cstdint>
@@ -73,5 +76,41 @@ std::string RDLINE(State& s, std::size_t WIDTH);
 // and all.
 bool CONFRM(State& s, const std::function<void()>& ASK, const std::vector<std::string>& NO = {"NO  "},
             const std::vector<std::string>& YES = {"YES "}, const std::string& RETRY = "");
+
+// The prompt for the dimensions of a cross-section that has COUNT of them:
+// the diameter (1), the rise and span (2), or the rise, span and bottom (3).
+// ADD and REVISE's XSEC ask it.
+void dimensionPrompt(State& s, int count);
+
+// How a dialogue of several questions ended.
+enum class End { DONE, CANCELLED };
+
+// What a step of a dialogue says comes next: another step, or the end. Both
+// constructors are implicit, so that a step routine returns a Step or an End
+// alike.
+template <class Step>
+class Next {
+public:
+    Next(Step step) : step_(step) {}
+    Next(End end) : ended_(true), end_(end) {}
+
+    bool ended() const { return ended_; }
+    Step step() const { return step_; }
+    End end() const { return end_; }
+
+private:
+    Step step_{};
+    bool ended_ = false;
+    End end_ = End::DONE;
+};
+
+// Runs a dialogue from step FIRST until a step ends it, and says how it
+// ended. ASK(step) asks the question of STEP and returns what comes next.
+template <class Step, class Ask>
+End runDialogue(Step first, Ask ask) {
+    Next<Step> next = first;
+    while (!next.ended()) next = ask(next.step());
+    return next.end();
+}
 
 }  // namespace gravo

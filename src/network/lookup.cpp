@@ -33,10 +33,6 @@ int nextSlot(int p, int d) {
     return p;
 }
 
-bool isBlank(const std::string& name) {
-    return name.find_first_not_of(' ') == std::string::npos;
-}
-
 // One lookup. When an insert in mode 2 would fail because the name's probe
 // sequence holds no empty entry (or is too long), the table is rebuilt from
 // UPNODE and the lookup is made again, once.

@@ -176,7 +176,7 @@ void Reader::header() {
             s.IUNITS[c] = static_cast<int16_t>(d - '0');
     }
     if (!unitsOk) {
-        SAY(s, " " + BELL2 + "THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH");
+        SAY(s, bell("THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH"));
         SAY(s, "  OF THE FIRST COLUMNS TO DESIGNATE THE UNITS USED.");
         SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
         FINISH(s, EXIT_FATAL);
@@ -442,8 +442,7 @@ void Reader::conduit() {
 
     if (!secondCard(c)) {
         SAY(s, "");
-        SAY(s,
-            " " + BELL2 + "ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn));
+        SAY(s, bell("ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn)));
         SAY(s, " THIS CONDUIT WILL BE DISREGARDED.");
         countError();
         return;
@@ -593,7 +592,7 @@ void Reader::conduitError(First fault) {
 void Reader::countError() {
     disregard();
     if (++errors <= MAXERR) return;
-    SAY(s, " " + BELL2 + "MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE.");
+    SAY(s, bell("MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE."));
     SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
     FINISH(s, EXIT_FATAL);
 }

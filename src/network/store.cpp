@@ -205,11 +205,11 @@ void subsystemCards(Cards& w, const std::string& word, int S, Value value) {
             join(rec, fitI(2, j));
             join(rec, value(j));
         }
-        w.card(rec, " " + BELL2 + "SUBSYSTEM DEFAULTS DO NOT FIT ON THEIR CARDS.");
+        w.card(rec, bell("SUBSYSTEM DEFAULTS DO NOT FIT ON THEIR CARDS."));
     }
 }
 
-const std::string PEAK_MISFIT = " " + BELL2 + "PEAKING TABLE DOES NOT FIT ON ITS CARDS.";
+const std::string PEAK_MISFIT = bell("PEAKING TABLE DOES NOT FIT ON ITS CARDS.");
 
 void peakingCards(State& s, Cards& w) {
     if (s.PKEQN) {
@@ -320,7 +320,7 @@ void criteriaCards(State& s, Cards& w) {
             !criteriaCard(shortHead, numbers, CritForm::BARE, rec) &&
             !criteriaCard(shortHead, numbers, CritForm::EXACT, rec))
             criteriaCard(shortHead, numbers, CritForm::WHOLE, rec);
-        w.card(rec, " " + BELL2 + "CRITERIA FOR " + rowWord[i] + " CONDUITS DO NOT FIT ON A CARD.");
+        w.card(rec, bell(std::string("CRITERIA FOR ") + rowWord[i] + " CONDUITS DO NOT FIT ON A CARD."));
     }
 }
 
@@ -432,8 +432,8 @@ void conduitCards(State& s, Cards& w) {
         if (!first.rec.empty() && skipsLine(first.rec[0])) first.rec.insert(0, 1, ' ');
         secondCard(s, k, second);
         if (w.misfit.empty() && !(readable(first.rec) && readable(second)))
-            w.misfit = " " + BELL2 + "CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
-                       " DOES NOT FIT ON ITS CARDS.";
+            w.misfit = bell("CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
+                            " DOES NOT FIT ON ITS CARDS.");
         w.line(first.rec);
         w.line(second);
     }
@@ -513,7 +513,7 @@ bool WRSTOR(State& s, OutFile& out) {
 }
 
 void STORE(State& s) {
-    SAY(s, " " + BELL2 + "INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA.");
+    SAY(s, bell("INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA."));
     SAY(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
     const Token answer = GETTOK(s);
     if (answer.is("CANC") || answer.is("ERRO")) return cancel(s);
@@ -525,7 +525,7 @@ void STORE(State& s) {
     name.resize(20, ' ');
     int16_t where = 0;
     if (FINDC(name, 1, 20, " ", 1, 1, where) == 0) {
-        SAY(s, " " + BELL2 + "ILLEGAL DISK FILE NAME.");
+        SAY(s, bell("ILLEGAL DISK FILE NAME."));
         return cancel(s);
     }
     const std::string target = trimRight(name);

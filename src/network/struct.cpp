@@ -16,10 +16,6 @@ namespace gravo {
 
 namespace {
 
-bool isBlank(const std::string& name) {
-    return name.find_first_not_of(' ') == std::string::npos;
-}
-
 // A record of names, each preceded by two blanks.
 std::string nameRecord(const State& s, const int16_t* slots, int count) {
     std::string rec;

@@ -26,12 +26,6 @@ const std::array<std::string, 21> UNITAB = {
 // Conduit rows per page of each conduit section.
 constexpr int ROWS = 50;
 
-// A unit choice as 1 or 2; anything else reads as the English unit, so a
-// damaged setting cannot index outside the word table.
-int choice(int16_t u) {
-    return u == 2 ? 2 : 1;
-}
-
 // The destinations that are printer devices; the name must be one of these
 // exactly, in its 20 columns.
 bool isPrinter(const std::string& name) {
@@ -140,10 +134,10 @@ void headerPage(State& s, const std::string& PAGECH) {
 }
 
 void physicalHeadings(State& s, const std::string& PAGECH) {
-    const int elev = choice(s.IUNITS[1]);
-    const int len = choice(s.IUNITS[2]);
-    const std::string dim = A(2, UNITAB[choice(s.IUNITS[3]) + 2]);
-    const std::string flow = A(3, UNITAB[choice(s.IUNITS[5]) + 4]);
+    const int elev = unitChoice(s.IUNITS[1]);
+    const int len = unitChoice(s.IUNITS[2]);
+    const std::string dim = A(2, UNITAB[unitChoice(s.IUNITS[3]) + 2]);
+    const std::string flow = A(3, UNITAB[unitChoice(s.IUNITS[5]) + 4]);
     const std::string vel = A(3, UNITAB[len + 6]);
     PUT(s, LUREP, PAGECH);
     PUT(s, LUREP, title(s));
@@ -177,8 +171,8 @@ std::string physicalRow(const State& s, int k) {
 }
 
 void flowHeadings(State& s, const std::string& PAGECH) {
-    const std::string vol = A(1, UNITAB[choice(s.IUNITS[4]) + 8]);
-    const std::string dist = A(2, UNITAB[choice(s.IUNITS[2]) + 10]);
+    const std::string vol = A(1, UNITAB[unitChoice(s.IUNITS[4]) + 8]);
+    const std::string dist = A(2, UNITAB[unitChoice(s.IUNITS[2]) + 10]);
     PUT(s, LUREP, PAGECH);
     PUT(s, LUREP, title(s));
     PUT(s, LUREP, " FLOW INPUT INFORMATION");
@@ -237,13 +231,13 @@ void flowSection(State& s, const std::string& PAGECH) {
 }
 
 void cannotWrite(State& s, const std::string& name) {
-    SAY(s, " " + BELL2 + "REPORT COULD NOT BE WRITTEN TO " + name);
+    SAY(s, bell("REPORT COULD NOT BE WRITTEN TO " + name));
 }
 
 }  // namespace
 
 void BATCMD(State& s) {
-    if (s.IRUN == 0) SAY(s, " " + BELL2 + "WARNING  NO ANALYSIS HAS BEEN PERFORMED.");
+    if (s.IRUN == 0) SAY(s, bell("WARNING  NO ANALYSIS HAS BEEN PERFORMED."));
     if (s.IREORD == 1) ORDNET(s);
 
     const std::string name = askName(s);
@@ -265,7 +259,7 @@ void BATCMD(State& s) {
     const bool ok = !s.REPERR && s.report->commit();
     s.report.reset();
     if (!ok) return cannotWrite(s, name);
-    SAY(s, " " + BELL2 + "DONE.");
+    SAY(s, bell("DONE."));
 }
 
 }  // namespace gravo

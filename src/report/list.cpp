@@ -49,7 +49,7 @@ const std::string MHHEAD = " UPST MH";
 enum class What { ELEMENT, XSEC, INPUT, OUTPUT };
 
 void cancelled(State& s) {
-    SAY(s, " " + BELL2 + "LIST COMMAND CANCELLED.");
+    SAY(s, bell("LIST COMMAND CANCELLED."));
     SAY(s, "");
 }
 
@@ -156,7 +156,12 @@ void listRoots(State& s) {
 
 // ---- Which conduits: a small dialogue ----
 
-enum class Step { SET, AFTER_MANHOLE, SUBSYSTEM, DONE, CANCELLED };
+// CANCEL or ERROR typed for any of them ends the dialogue cancelled.
+enum class Step {
+    SET,            // ALL, SUBSYSTEM, or a manhole name
+    AFTER_MANHOLE,  // ONLY, ALL or a second manhole
+    SUBSYSTEM,      // the subsystem number
+};
 
 struct SetWork {
     CondSet ISET;
@@ -180,80 +185,77 @@ int16_t manhole(State& s) {
 }
 
 // ALL, SUBSYSTEM, or a manhole name.
-Step askSet(State& s, SetWork& w) {
+Next<Step> askSet(State& s, SetWork& w) {
     if (s.IVERB == 1) setPrompt(s);
     if (TRYTOK(s, "HELP").ok()) setPrompt(s);
     const Token t = GETTOK(s);
-    if (isCancel(t)) return Step::CANCELLED;
+    if (isCancel(t)) return End::CANCELLED;
     if (t.is("ALL ")) {
         SETALL(s, w.ISET);
-        return Step::DONE;
+        return End::DONE;
     }
     if (t.is("SUBS")) return Step::SUBSYSTEM;
     w.K1 = manhole(s);
     if (w.K1 != 0) return Step::AFTER_MANHOLE;
-    SAY(s, " " + BELL2 + "THE INPUT " + A(8, s.TNAME) +
-               " IS INAPPROPRIATE. CANCEL LIST COMMAND OR FOLLOW THIS INSTRUCTION ");
+    SAY(s, bell("THE INPUT " + A(8, s.TNAME) +
+                " IS INAPPROPRIATE. CANCEL LIST COMMAND OR FOLLOW THIS INSTRUCTION "));
     DISCRD(s);
     return Step::SET;
 }
 
 // ONLY, ALL or a second manhole; the first manhole stays when it is refused.
-Step askAfterManhole(State& s, SetWork& w) {
+Next<Step> askAfterManhole(State& s, SetWork& w) {
     const Token t = GETTOK(s);
-    if (isCancel(t)) return Step::CANCELLED;
+    if (isCancel(t)) return End::CANCELLED;
     if (t.is("ONLY")) {
         SETONE(s, w.K1, w.ISET);
-        return Step::DONE;
+        return End::DONE;
     }
     if (t.is("ALL ")) {
         SETUPS(s, w.K1, w.ISET);
-        return Step::DONE;
+        return End::DONE;
     }
     const int16_t k2 = manhole(s);
     if (k2 != 0) {
         SETPTH(s, w.K1, k2, w.ISET);
-        return Step::DONE;
+        return End::DONE;
     }
-    SAY(s, " " + BELL2 + "INPUT MUST BE ALL, ONLY, OR AN EXISTING MANHOLE, RATHER THAN " + A(8, s.TNAME));
+    SAY(s, bell("INPUT MUST BE ALL, ONLY, OR AN EXISTING MANHOLE, RATHER THAN " + A(8, s.TNAME)));
     SAY(s, " REST OF INPUT LINE HAS BEEN DISREGARDED.");
     DISCRD(s);
     return Step::AFTER_MANHOLE;
 }
 
-Step askSubsystem(State& s, SetWork& w) {
+Next<Step> askSubsystem(State& s, SetWork& w) {
     const Token n = TRYTOK(s, "FI=?");
     if (n.ok()) {
         SETSUB(s, n.ival, w.ISET);
-        return Step::DONE;
+        return End::DONE;
     }
-    if (TRYTOK(s, "CANC").ok() || TRYTOK(s, "ERRO").ok()) return Step::CANCELLED;
-    SAY(s, " " + BELL2 + "INDICATE A SUBSYSTEM NUMBER OR CANCEL LIST COMMAND.");
+    if (TRYTOK(s, "CANC").ok() || TRYTOK(s, "ERRO").ok()) return End::CANCELLED;
+    SAY(s, bell("INDICATE A SUBSYSTEM NUMBER OR CANCEL LIST COMMAND."));
     DISCRD(s);
     return Step::SUBSYSTEM;
+}
+
+Next<Step> askForSet(State& s, SetWork& w, Step step) {
+    switch (step) {
+        case Step::SET:
+            return askSet(s, w);
+        case Step::AFTER_MANHOLE:
+            return askAfterManhole(s, w);
+        case Step::SUBSYSTEM:
+            return askSubsystem(s, w);
+    }
+    return End::CANCELLED;  // not reached: every step has its case
 }
 
 // Runs the set dialogue from FIRST; false when it was cancelled.
 bool chooseSet(State& s, Step first, CondSet& ISET) {
     SetWork w;
-    Step step = first;
-    while (step != Step::DONE && step != Step::CANCELLED) {
-        switch (step) {
-            case Step::SET:
-                step = askSet(s, w);
-                break;  // CANCEL, ERROR: CANCELLED
-            case Step::AFTER_MANHOLE:
-                step = askAfterManhole(s, w);
-                break;  // CANCEL, ERROR: CANCELLED
-            case Step::SUBSYSTEM:
-                step = askSubsystem(s, w);
-                break;  // CANCEL, ERROR: CANCELLED
-            default:
-                break;
-        }
-    }
+    const End end = runDialogue(first, [&](Step step) { return askForSet(s, w, step); });
     ISET = std::move(w.ISET);
-    return step == Step::DONE;
+    return end == End::DONE;
 }
 
 // ---- Pages ----
@@ -263,7 +265,7 @@ bool continuePages(State& s) {
     return CONFRM(s, [&] {
         SAY(s, "");
         SAY(s, "");
-        SAY(s, " " + BELL2 + "LISTING IS NOT COMPLETE, DO YOU WISH IT TO CONTINUE? (YES OR NO)");
+        SAY(s, bell("LISTING IS NOT COMPLETE, DO YOU WISH IT TO CONTINUE? (YES OR NO)"));
     });
 }
 
@@ -445,7 +447,7 @@ void LSTCMD(State& s) {
     const Token t = GETTOK(s);
     const int16_t code = t.is("UPST") ? int16_t{KW_INPU} : t.ival;
     if (t.kind != TK_KEYWORD || code < EL_FIRST || code > EL_LAST) {
-        SAY(s, " " + BELL2 + "A PERMITTED DATA TYPE, XSECTION, INPUT OR   OUTPUT DID NOT FOLLOW LIST.");
+        SAY(s, bell("A PERMITTED DATA TYPE, XSECTION, INPUT OR   OUTPUT DID NOT FOLLOW LIST."));
         DISCRD(s);
         cancelled(s);
         return;
@@ -471,7 +473,7 @@ void LSTCMD(State& s) {
         return;
     }
     if (what == What::OUTPUT && s.IRUN <= 0) {
-        SAY(s, " " + BELL2 + "LIST OUTPUT IS INAPPROPRIATE, SINCE NO ANALYSIS HAS BEEN PERFORMED.");
+        SAY(s, bell("LIST OUTPUT IS INAPPROPRIATE, SINCE NO ANALYSIS HAS BEEN PERFORMED."));
         cancelled(s);
         return;
     }

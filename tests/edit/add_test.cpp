@@ -253,6 +253,21 @@ TEST(Add, DialoguePaths) {
          {L1, L2, L3, "ERROR", L3, L4},
          TO_STEP2 + typed(L2) + DIAM + STEP3 + typed(L3) + STEP4 + typed("ERROR") + RETRY + FROM_STEP3,
          true},
+        {"ERROR after a bad answer to step 3 is the error retry of step 3",
+         {L1, L2, "0 MANY 0 0", "ERROR", L3, L4},
+         TO_STEP2 + typed(L2) + DIAM + STEP3 + typed("0 MANY 0 0") + RETRY + STEP3 + typed("ERROR") + RETRY +
+             FROM_STEP3,
+         true},
+        {"ERROR opening step 3 once step 4 took it back is the error retry of step 3",
+         {L1, L2, L3, "ERROR", "ERROR", L3, L4},
+         TO_STEP2 + typed(L2) + DIAM + STEP3 + typed(L3) + STEP4 + typed("ERROR") + RETRY + STEP3 +
+             typed("ERROR") + RETRY + FROM_STEP3,
+         true},
+        {"ERROR after a bad answer to step 4 is the error retry of step 4",
+         {L1, L2, L3, "-1 SOME", "ERROR", L4},
+         TO_STEP2 + typed(L2) + DIAM + STEP3 + typed(L3) + STEP4 + typed("-1 SOME") + RETRY + STEP4 +
+             typed("ERROR") + RETRY + STEP4 + typed(L4) + THANKS,
+         true},
         {"a rate that is not a number",
          {L1, L2, L3, "-1 SOME", L4},
          TO_STEP2 + typed(L2) + DIAM + STEP3 + typed(L3) + STEP4 + typed("-1 SOME") + RETRY + STEP4 +

@@ -1,8 +1,12 @@
 // The shared questions: tokens as results, the confirmation with its cancel
-// words and retry text, and whole-line reads.
+// words and retry text, whole-line reads, and the driver of a dialogue's
+// steps.
 #include "input/dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "core/finish.h"
 #include "core/output.h"
@@ -100,6 +104,50 @@ TEST(Rdline, EndOfInputEndsTheRunNormally) {
         EXPECT_EQ(end.status, EXIT_NORMAL);
     }
     EXPECT_NE(b.out().find("END OF INPUT.  GRAVO SESSION HAS BEEN ENDED."), std::string::npos);
+}
+
+// A dialogue of three questions whose answers are given up front: each step
+// takes the next answer and goes on, goes back, asks again or ends.
+enum class Q { FIRST, SECOND, THIRD };
+
+TEST(RunDialogue, FollowsEachStepToTheEnd) {
+    struct Case {
+        const char* label;
+        std::string answers;  // one a step: n next, b back, a again, d done, c cancelled
+        std::vector<Q> asked;
+        End end;
+    };
+    const Case cases[] = {
+        {"straight through", "nnd", {Q::FIRST, Q::SECOND, Q::THIRD}, End::DONE},
+        {"back and again",
+         "nbnanc",
+         {Q::FIRST, Q::SECOND, Q::FIRST, Q::SECOND, Q::SECOND, Q::THIRD},
+         End::CANCELLED},
+        {"ended by the first step", "c", {Q::FIRST}, End::CANCELLED},
+    };
+    for (const Case& c : cases) {
+        std::vector<Q> asked;
+        std::size_t i = 0;
+        const End end = runDialogue(Q::FIRST, [&](Q step) -> Next<Q> {
+            asked.push_back(step);
+            const int n = static_cast<int>(step);
+            switch (c.answers.at(i++)) {
+                case 'n':
+                    return static_cast<Q>(n + 1);
+                case 'b':
+                    return static_cast<Q>(n - 1);
+                case 'a':
+                    return step;
+                case 'd':
+                    return End::DONE;
+                default:
+                    return End::CANCELLED;
+            }
+        });
+        EXPECT_EQ(end, c.end) << c.label;
+        EXPECT_EQ(asked, c.asked) << c.label;
+        EXPECT_EQ(i, c.answers.size()) << c.label << ": every answer taken, none after the end";
+    }
 }
 
 }  // namespace
