@@ -8,7 +8,8 @@ namespace gravo {
 void FINISH(State& s, int status) {
     s.data.reset();
     s.store.reset();
-    if (s.report) s.report->commit();
+    // A report still open when the run ends is incomplete: it is dropped, so
+    // that an older report stays as it was and a printer gets no part of one.
     s.report.reset();
     throw ProgramEnd{status};
 }

@@ -12,7 +12,8 @@ struct ProgramEnd {
     int status;
 };
 
-// Closes LUDATA, LUSTOR and LUREP, in that order, and ends the run.
+// Closes LUDATA, LUSTOR and LUREP, in that order, and ends the run. A data
+// file or report still being written is discarded, never committed.
 [[noreturn]] void FINISH(State& s, int status);
 
 // End of console input at any read: says so and ends the run normally.

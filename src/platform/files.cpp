@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <istream>
 #include <random>
+#include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "platform/lines.h"
@@ -21,10 +23,62 @@ namespace gravo {
 
 namespace {
 
+// An open file descriptor that closes itself. It has one owner at a time, so
+// that no path, an error's included, can leave it open or close it twice.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { close(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes the file now and tells whether the close succeeded, as a file
+    // just written must: its close may be the first to report a lost write.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The bytes of an open file as a stream buffer, read through its descriptor.
+class DescriptorBuf : public std::streambuf {
+public:
+    explicit DescriptorBuf(Descriptor fd) : fd_(std::move(fd)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        ssize_t n;
+        do n = ::read(fd_.get(), buf_, sizeof buf_);
+        while (n < 0 && errno == EINTR);
+        // A read that fails ends the file as its end does.
+        if (n <= 0) return traits_type::eof();
+        setg(buf_, buf_, buf_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    Descriptor fd_;
+    char buf_[8192];
+};
+
 class DiskIn : public InFile {
 public:
-    explicit DiskIn(const std::string& name) : in_(name, std::ios::binary) {}
-    bool good() const { return static_cast<bool>(in_); }
+    explicit DiskIn(Descriptor fd) : buf_(std::move(fd)), in_(&buf_) {}
     bool readLine(std::string& line) override {
         if (!readBoundedLine(in_, line, kLineKeep)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -32,7 +86,8 @@ public:
     }
 
 private:
-    std::ifstream in_;
+    DescriptorBuf buf_;
+    std::istream in_;
 };
 
 // Writes all of TEXT at OFFSET; false on any failure, a short write included.
@@ -75,18 +130,51 @@ std::string baseOf(const std::string& path) {
 // Makes sure a rename in the directory is on disk. A directory that cannot be
 // opened or flushed this way loses nothing the rename did not already do.
 void syncDir(const std::string& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const Descriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }
 
-// Removes a temporary file that will not become the target, and forgets it.
-void dropTemp(const std::string& temp, int slot) {
-    EndingSignalsHeld held;
-    ::unlink(temp.c_str());
-    forgetTemporary(slot);
-}
+// The name of a temporary file beside the target, kept among the temporaries
+// that an ending signal removes. Unless it has become the target, the file is
+// removed and forgotten when its owner goes, whichever way that is.
+class TempName {
+public:
+    TempName() = default;
+    // Call with the ending signals held, just after the file was made.
+    explicit TempName(std::string name) : name_(std::move(name)), slot_(keepTemporary(name_)) {}
+    ~TempName() {
+        if (name_.empty()) return;
+        EndingSignalsHeld held;
+        ::unlink(name_.c_str());
+        forgetTemporary(slot_);
+    }
+    TempName(TempName&& other) noexcept
+        : name_(std::exchange(other.name_, std::string())), slot_(std::exchange(other.slot_, -1)) {}
+    TempName& operator=(TempName&&) = delete;
+    TempName(const TempName&) = delete;
+    TempName& operator=(const TempName&) = delete;
+
+    bool empty() const { return name_.empty(); }
+    // Gives the file the name TARGET. Renamed and forgotten as one step, so
+    // that a handler never removes a name that is no longer the temporary's.
+    bool becomes(const std::string& target) {
+        EndingSignalsHeld held;
+        if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+        forgetTemporary(slot_);
+        name_.clear();
+        return true;
+    }
+
+private:
+    std::string name_;
+    int slot_ = -1;
+};
+
+// A temporary file just made: the open file and its name.
+struct NewFile {
+    TempName name;
+    Descriptor fd;  // not open when no file could be made; closed before the name is removed
+};
 
 // Takes an exclusive lock on the whole open file, waiting while another
 // process (a second GRAVO) holds one. False when the file system offers no
@@ -105,43 +193,31 @@ bool lockFile(int fd) {
 //   read just before, are put back when the overwrite fails.
 class DiskOut : public OutFile {
 public:
-    // Through a new file: FD is the new file TEMP, to become TARGET; SLOT is
-    // its entry among the temporaries an ending signal removes.
-    DiskOut(int fd, std::string target, std::string temp, int slot)
-        : fd_(fd), target_(std::move(target)), temp_(std::move(temp)), slot_(slot) {}
+    // Through a new file: FILE is to become TARGET.
+    DiskOut(NewFile file, std::string target)
+        : temp_(std::move(file.name)), fd_(std::move(file.fd)), target_(std::move(target)) {}
     // In place: FD is the target, open for reading and writing.
-    explicit DiskOut(int fd) : fd_(fd) {}
-    ~DiskOut() override {
-        if (fd_ >= 0) ::close(fd_);
-        if (!temp_.empty() && !committed_) dropTemp(temp_, slot_);
-    }
+    explicit DiskOut(Descriptor fd) : fd_(std::move(fd)) {}
     bool writeLine(const std::string& line) override {
         text_ += line;
         text_ += '\n';
-        return fd_ >= 0;
+        return static_cast<bool>(fd_);
     }
     bool commit() override {
-        if (fd_ < 0) return false;
-        const bool ok = temp_.empty() ? overwrite() : fill();
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
+        if (!fd_) return false;
+        const bool inPlace = temp_.empty();
+        const bool ok = inPlace ? overwrite() : fill();
+        const bool closed = fd_.close();
         if (!ok || !closed) return false;
-        if (temp_.empty()) return true;
-        {
-            // Renamed and forgotten as one step, so that a handler never
-            // removes a name that is no longer the temporary's.
-            EndingSignalsHeld held;
-            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-            forgetTemporary(slot_);
-            committed_ = true;
-        }
+        if (inPlace) return true;
+        if (!temp_.becomes(target_)) return false;
         syncDir(dirOf(target_));
         return true;
     }
 
 private:
     // The new file: every record, on disk before it takes the target's name.
-    bool fill() { return writeAt(fd_, text_, 0) && ::fsync(fd_) == 0; }
+    bool fill() { return writeAt(fd_.get(), text_, 0) && ::fsync(fd_.get()) == 0; }
 
     // The target in place. The old bytes are read at the last moment, so that
     // they are the ones on disk; when any step fails they are written back and
@@ -150,37 +226,33 @@ private:
     // bytes to the end of the flush, so that the file ends as one writer's
     // whole content, never a mixture of both.
     bool overwrite() {
-        const bool locked = lockFile(fd_);
-        const bool ok = overwriteLocked();
-        if (locked) ::flock(fd_, LOCK_UN);
+        const bool locked = lockFile(fd_.get());
+        const bool ok = overwriteLocked(fd_.get());
+        if (locked) ::flock(fd_.get(), LOCK_UN);
         return ok;
     }
-    bool overwriteLocked() {
+    bool overwriteLocked(int fd) {
         std::string old;
-        if (!readAll(fd_, old)) return false;
-        if (writeAt(fd_, text_, 0) && ::ftruncate(fd_, static_cast<off_t>(text_.size())) == 0 &&
-            ::fsync(fd_) == 0)
+        if (!readAll(fd, old)) return false;
+        if (writeAt(fd, text_, 0) && ::ftruncate(fd, static_cast<off_t>(text_.size())) == 0 &&
+            ::fsync(fd) == 0)
             return true;
-        writeAt(fd_, old, 0);
-        if (::ftruncate(fd_, static_cast<off_t>(old.size())) == 0) ::fsync(fd_);
+        writeAt(fd, old, 0);
+        if (::ftruncate(fd, static_cast<off_t>(old.size())) == 0) ::fsync(fd);
         return false;
     }
 
-    int fd_;
+    TempName temp_;       // through a new file: its own name until it takes the target's; empty in place
+    Descriptor fd_;       // declared after temp_, so that the file is closed before it is removed
     std::string target_;  // through a new file: the name it takes on commit
-    std::string temp_;    // through a new file: its own name until then; empty in place
-    int slot_ = -1;       // through a new file: its entry among the temporaries
     std::string text_;    // the records written so far
-    bool committed_ = false;
 };
 
 // Creates a file in DIR that no other file is named like, with O_EXCL so that
 // neither a file nor a link that is already there is ever opened: the name
 // starts with the target's and ends in six random letters. MODE is before the
-// umask. Returns the open file and sets TEMP and SLOT, its entry among the
-// temporaries that an ending signal removes, or -1 when the directory takes no
-// new file.
-int createTemp(const std::string& dir, const std::string& base, mode_t mode, std::string& temp, int& slot) {
+// umask. The descriptor is not open when the directory takes no new file.
+NewFile createTemp(const std::string& dir, const std::string& base, mode_t mode) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::seed_seq seed{static_cast<long long>(::getpid()),
                        static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
@@ -190,20 +262,16 @@ int createTemp(const std::string& dir, const std::string& base, mode_t mode, std
     // A long target name is shortened so that the new file's name still fits.
     const std::string head = dir + base.substr(0, 200) + ".gravo-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = head;
+        std::string temp = head;
         for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
         // Made and kept as one step, so that no signal between the two leaves
         // it behind.
         EndingSignalsHeld held;
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            slot = keepTemporary(temp);
-            return fd;
-        }
+        Descriptor fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (fd) return NewFile{TempName(std::move(temp)), std::move(fd)};
         if (errno != EEXIST) break;
     }
-    temp.clear();
-    return -1;
+    return NewFile{};
 }
 
 // Whether the link that ST describes, in directory DIR ("" the working one),
@@ -322,10 +390,19 @@ bool DiskFiles::sameFile(const std::string& a, const std::string& b) {
 }
 
 std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
-    if (!exists(name)) return nullptr;
-    auto f = std::make_unique<DiskIn>(path(name));
-    if (!f->good()) return nullptr;
-    return f;
+    if (!usable(name)) return nullptr;
+    // The file is opened first and then checked as the open file it is: a
+    // check by name before an open by name would let a FIFO or a device put
+    // under the name between the two hold the program in the open or in its
+    // first read. Opened without waiting, as a FIFO with no writer would
+    // make it wait; a plain file reads as usual once that is cleared again.
+    Descriptor fd(::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return nullptr;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
+    return std::make_unique<DiskIn>(std::move(fd));
 }
 
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
@@ -333,15 +410,13 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     std::string target;
     if (!usable(name) || name.back() == '/' || !followLinks(path(name), target)) return nullptr;
     const std::string dir = dirOf(target);
-    std::string temp;
-    int slot = -1;
 
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) return nullptr;
-        const int fd = createTemp(dir, baseOf(target), 0666, temp, slot);
-        if (fd < 0) return nullptr;
-        return std::make_unique<DiskOut>(fd, target, temp, slot);
+        NewFile file = createTemp(dir, baseOf(target), 0666);
+        if (!file.fd) return nullptr;
+        return std::make_unique<DiskOut>(std::move(file), target);
     }
 
     // Only a plain file whose permissions allow writing is replaced.
@@ -349,25 +424,19 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
 
     // A new file renamed over the target replaces it as a whole, but only when
     // that changes nothing else: the directory takes a new file, no other name
-    // links to the old one, and the new one can have its owner and group.
+    // links to the old one, and the new one can have its owner and group. A
+    // new file that cannot have them is closed and removed as it goes.
     if (st.st_nlink == 1) {
-        const int fd = createTemp(dir, baseOf(target), 0600, temp, slot);
-        if (fd >= 0) {
-            if (takeOver(fd, st)) return std::make_unique<DiskOut>(fd, target, temp, slot);
-            ::close(fd);
-            dropTemp(temp, slot);
-        }
+        NewFile file = createTemp(dir, baseOf(target), 0600);
+        if (file.fd && takeOver(file.fd.get(), st)) return std::make_unique<DiskOut>(std::move(file), target);
     }
 
     // Otherwise the file is overwritten where it is.
-    const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    Descriptor fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return nullptr;
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<DiskOut>(fd);
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return nullptr;
+    return std::make_unique<DiskOut>(std::move(fd));
 }
 
 std::string trimRight(const std::string& s) {

@@ -39,7 +39,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual bool exists(const std::string& name) = 0;
-    // Null when the file cannot be opened.
+    // Null when the file cannot be opened or is not a plain file. The file
+    // opened is the one judged, so that nothing put under the name meanwhile,
+    // a FIFO or a device, can hold the program in the open or the reads.
     virtual std::unique_ptr<InFile> openRead(const std::string& name) = 0;
     // Null when the file cannot be created, or is there and must not be
     // replaced: a directory, or a file whose permissions deny writing; or

@@ -63,11 +63,12 @@ bool SpoolPrinter::print(const std::string& text) {
         // Its error messages still reach the user.
         ok = posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO) == 0 &&
              posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0;
-        char program[] = "lp";
+        std::string program = program_;
         char silent[] = "-s";
-        char* argv[] = {program, silent, nullptr};
+        char* argv[] = {program.data(), silent, nullptr};
         pid_t pid = 0;
-        ok = ok && ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0 && succeeded(pid);
+        ok = ok && ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0 &&
+             succeeded(pid);
         posix_spawn_file_actions_destroy(&actions);
     } else {
         ok = false;

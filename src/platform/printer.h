@@ -21,10 +21,15 @@ public:
 // The system's print spooler: the program `lp`, found on PATH and started
 // directly, without a shell, with fixed arguments; the job is its standard
 // input. A spooler that cannot be started or ends with a failure status has
-// not printed the job.
+// not printed the job. Another program may be named in its place; a name with
+// a slash in it is started from that path, without a search of PATH.
 class SpoolPrinter : public Printer {
 public:
+    explicit SpoolPrinter(std::string program = "lp") : program_(std::move(program)) {}
     bool print(const std::string& text) override;
+
+private:
+    std::string program_;
 };
 
 // A report on its way to PRINTER. Each record is written as the console would

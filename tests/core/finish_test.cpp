@@ -1,7 +1,8 @@
 // End of console input wherever a question waits for its answer: the run ends
 // at once, with its message and exit status 0, writes no file, and leaves the
 // network tables sound. Each row types its lines, after the start-up answers,
-// and ends the input inside one question.
+// and ends the input inside one question. And a report or data file that is
+// still being written when the run ends is discarded, never put in place.
 #include "core/finish.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <iostream>
 
 #include "control/gravo.h"
+#include "platform/printer.h"
 #include "support/largest.h"
 #include "support/session.h"
 #include "support/verify.h"
@@ -175,6 +177,47 @@ TEST(Endinp, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
         EXPECT_FALSE(bench.state().report);
         EXPECT_TRUE(bench.printer().jobs.empty());
         EXPECT_TRUE(VerifyNetwork(bench.state()));
+    }
+}
+
+// The run ends while a file is still being written: whatever was written of
+// it is dropped, the older file stays whole, and the printer gets no job.
+TEST(Finish, AFileStillBeingWrittenIsDiscarded) {
+    struct Case {
+        const char* label;
+        bool printer;  // the report goes to the printer; else to REPORT.TXT
+        bool store;    // the file being written is the data file STORE writes
+    };
+    const Case cases[] = {
+        {"a report to a file", false, false},
+        {"a report to the printer", true, false},
+        {"a data file being stored", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bench bench;
+        State& s = bench.state();
+        bench.files().files["REPORT.TXT"] = "AN OLDER REPORT\n";
+        std::unique_ptr<OutFile> out =
+            c.printer ? openPrinter(bench.printer()) : s.fs.openWrite("REPORT.TXT");
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->writeLine("1HALF OF A NEW ONE"));
+        (c.store ? s.store : s.report) = std::move(out);
+        bool ended = false;
+        try {
+            FINISH(s, EXIT_NORMAL);
+        } catch (const ProgramEnd& end) {
+            ended = true;
+            EXPECT_EQ(EXIT_NORMAL, end.status);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(s.report);
+        EXPECT_FALSE(s.store);
+        EXPECT_EQ("AN OLDER REPORT\n", bench.files().files["REPORT.TXT"]);
+        EXPECT_TRUE(bench.printer().jobs.empty());
+        if (!c.printer) {
+            EXPECT_EQ("discard REPORT.TXT", bench.files().log.back());
+        }
     }
 }
 

@@ -1,3 +1,6 @@
+// The character routines over 1-based positions: FINDC and SKIPC over a
+// range and a part of the set, empty or reaching past either end, and COPYC's
+// copy kept within both strings.
 #include "input/string.h"
 
 #include <gtest/gtest.h>

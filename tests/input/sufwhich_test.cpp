@@ -1,3 +1,6 @@
+// Questions about the next answer: MATCH answers one and costs no input when
+// false, WHICH takes the first matching word and leaves an unmatched answer
+// pending, and the ordinal suffix follows the last digit of a number.
 #include "input/sufwhich.h"
 
 #include <gtest/gtest.h>

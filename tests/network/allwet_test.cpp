@@ -1,3 +1,7 @@
+// The card field parser: the fields each request delivers and the lines it
+// reaches, the number syntax of integers and reals, reals rounded to the
+// nearest single-precision value, a refused field leaving the outputs as they
+// were, and keywords matched on the characters counted.
 #include "network/allwet.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// The name index: finds, inserts and deletes of names whose probe sequences
+// meet, through stale and deleted entries, up to an index with no empty entry
+// and a full set of slots, and the rebuild. The tests learn where a name's
+// entries lie through LOOKUP itself, so that they hold for any key.
 #include "network/lookup.h"
 
 #include <gtest/gtest.h>
@@ -6,26 +10,11 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "support/rng.h"
 #include "support/session.h"
 
 namespace gravo {
 namespace {
-
-// The key of a name: character codes weighted 1, 2, 4, ..., 128.
-long keyOf(const std::string& name) {
-    long h = 0;
-    for (int i = 0; i < 8; ++i) h += static_cast<unsigned char>(name[i]) * (1L << i);
-    return h;
-}
-int homeOf(const std::string& name) {
-    return static_cast<int>(keyOf(name) % 1097) + 1;
-}
-int stepOf(const std::string& name) {
-    return static_cast<int>(keyOf(name) % 1095) + 1;
-}
-int next(int p, int d) {
-    return p + d > 1097 ? p + d - 1097 : p + d;
-}
 
 struct Answer {
     int16_t index;
@@ -58,15 +47,68 @@ void enter(State& s, int slot, const std::string& name) {
     return ::testing::AssertionSuccess();
 }
 
-// Two names with the same home entry and different steps: their keys differ
-// by 1097 (1 + 8 + 64 + 1024 from the first, fourth, seventh and eighth
-// characters).
+// The first N entries of NAME's probe sequence, as LOOKUP walks it, learnt
+// in the scratch state S: a search passes an entry held by another name and
+// stops at an empty one. With the entries already learnt held by another
+// name, NAME is found exactly when its next entry is among those that hold
+// it, so halving the entries that hold it finds that one.
+std::vector<int> entriesOf(State& s, const std::string& name, int n) {
+    const int mine = 1, other = 2;
+    s.UPNODE[mine] = name;
+    s.UPNODE[other] = A(8, name == A(8, "OTHER") ? "ANOTHER" : "OTHER");
+    std::vector<int> way;
+    std::vector<bool> passed(NHASH + 1, false);
+    auto plant = [&](int lo, int hi) {
+        for (int p = 1; p <= NHASH; ++p) s.IHASH[p] = passed[p] ? other : p >= lo && p <= hi ? mine : 0;
+    };
+    while (static_cast<int>(way.size()) < n) {
+        int lo = 1, hi = NHASH;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            plant(lo, mid);
+            if (look(s, name, LK_FIND).found)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        plant(lo, lo);
+        EXPECT_TRUE(look(s, name, LK_FIND).found) << "entry " << way.size() << " of '" << name << "'";
+        way.push_back(lo);
+        passed[lo] = true;
+    }
+    s.UPNODE[mine] = s.UPNODE[other] = BLANK8;
+    s.IHASH.fill(0);
+    return way;
+}
+
+// Two names whose probe sequences start at one entry and part after it.
 struct Pair {
-    std::string x = "MHAAAAAA", y = "NHABAABI";
+    std::string x, y;
+    int first = 0;  // the entry both start at
+    int xNext = 0;  // the second entry of each
+    int yNext = 0;
 };
-Pair sameHome() {
+Pair sameFirstEntry() {
+    test::Bench bench;
     Pair p;
-    EXPECT_EQ(keyOf(p.y) - keyOf(p.x), 1097);
+    p.x = A(8, "MH1");
+    const std::vector<int> x = entriesOf(bench.state(), p.x, 2);
+    p.first = x[0];
+    p.xNext = x[1];
+    // Names of eight random letters and digits spread over every entry: a
+    // search over enough of them meets one that starts where X does.
+    test::Rng rng(15);
+    for (int i = 0; i < 100000; ++i) {
+        std::string y;
+        for (int j = 0; j < 8; ++j) y += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[rng.in(0, 35)];
+        if (entriesOf(bench.state(), y, 1)[0] != p.first) continue;
+        const std::vector<int> yWay = entriesOf(bench.state(), y, 2);
+        if (yWay[1] == p.xNext) continue;
+        p.y = y;
+        p.yNext = yWay[1];
+        return p;
+    }
+    ADD_FAILURE() << "no name shares the first entry of '" << p.x << "'";
     return p;
 }
 
@@ -115,11 +157,9 @@ TEST(Lookup, MatchesAgainstTheSlotsCurrentName) {
 // by a freed slot's stale entry or deleted; deleting either leaves the other
 // found, also when it lies behind the deleted entry, and each can come back.
 TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
-    const Pair n = sameHome();
-    const int h = homeOf(n.x);
-    const int xNext = next(h, stepOf(n.x));
-    const int yNext = next(h, stepOf(n.y));
-    ASSERT_NE(xNext, yNext);
+    const Pair n = sameFirstEntry();
+    ASSERT_FALSE(n.y.empty());
+    const int h = n.first, xNext = n.xNext, yNext = n.yNext;
     struct Case {
         const char* label;
         std::vector<std::pair<int, int16_t>> planted;  // entries of IHASH before the inserts
@@ -166,11 +206,12 @@ TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
 // passes every entry of the index.
 TEST(Lookup, AnInsertReachesEveryFreeEntry) {
     const std::string name = A(8, "NEW");
-    const int h = homeOf(name);
-    const int d = stepOf(name);
-    int last = h;  // the last entry of the name's sequence
-    while (next(last, d) != h) last = next(last, d);
-    const int free[] = {h, next(h, d), next(next(h, d), d), last, 548};
+    std::vector<int> way;
+    {
+        test::Bench scratch;
+        way = entriesOf(scratch.state(), name, NHASH);
+    }
+    const int free[] = {way[0], way[1], way[2], way[NHASH / 2], way.back()};
     for (int at : free) {
         SCOPED_TRACE("free entry " + std::to_string(at));
         for (int16_t fill : {int16_t{999}, int16_t{-1}}) {
@@ -179,7 +220,7 @@ TEST(Lookup, AnInsertReachesEveryFreeEntry) {
             State& s = bench.state();
             enter(s, 1, A(8, "A"));
             enter(s, 2, A(8, "B"));
-            for (int p = 1; p <= 1097; ++p)
+            for (int p = 1; p <= NHASH; ++p)
                 if (s.IHASH[p] == 0) s.IHASH[p] = fill;
             s.IHASH[at] = 0;
             s.UPNODE[3] = name;

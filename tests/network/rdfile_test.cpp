@@ -1,3 +1,7 @@
+// The data-file reader: the header lines and their fatal stops, the conduit
+// cards and their warnings and errors with the records disregarded, line
+// numbers in the messages, the limits on errors and conduits, the section
+// cards, and whole networks that load without complaint.
 #include "network/rdfile.h"
 
 #include <gtest/gtest.h>

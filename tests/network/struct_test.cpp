@@ -1,3 +1,7 @@
+// STRUCT and ORDNET: the links, the root entries and the analysis order built
+// from the reader's slots, the dropped duplicate, the stops for a closed
+// loop, too many outfalls and too many nodes, and the invariant checker that
+// every other test leans on.
 #include "network/struct.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +341,39 @@ TEST(VerifyNetwork, SeesEachKindOfFault) {
         f.spoil(s);
         EXPECT_FALSE(test::VerifyNetwork(s));
     }
+}
+
+// A search that meets a deleted entry moves the name it then finds onto it;
+// the checker searches as LOOKUP does but leaves the index as it found it.
+TEST(VerifyNetwork, LeavesTheIndexAsItWas) {
+    test::Bench bench;
+    State& s = bench.state();
+    load(s, {{"A", "X"}, {"B", "X"}, {"X", "OUT"}});
+    STRUCT(s, s.NCOND);
+    ORDNET(s);
+    // Slot 1's entry moved on to a later empty entry of its name's way, a
+    // deleted mark left where it was: found by trying each empty entry.
+    const auto* at = std::find(s.IHASH.begin() + 1, s.IHASH.end(), int16_t{1});
+    ASSERT_NE(s.IHASH.end(), at);
+    const auto was = static_cast<std::size_t>(at - s.IHASH.begin());
+    const auto sound = s.IHASH;
+    bool moved = false;
+    for (std::size_t q = 1; q < sound.size() && !moved; ++q) {
+        if (sound[q] != 0) continue;
+        s.IHASH = sound;
+        s.IHASH[was] = -1;
+        s.IHASH[q] = 1;
+        const auto planted = s.IHASH;
+        int16_t index = 0;
+        bool found = false;
+        LOOKUP(s, s.UPNODE[1], LK_FIND, index, found);
+        moved = found && s.IHASH != planted;
+        s.IHASH = planted;
+    }
+    ASSERT_TRUE(moved);
+    const auto before = s.IHASH;
+    EXPECT_TRUE(test::VerifyNetwork(s));
+    EXPECT_EQ(before, s.IHASH);
 }
 
 }  // namespace

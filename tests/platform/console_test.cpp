@@ -1,3 +1,5 @@
+// The stream console: carriage control acted upon and never shown, piped
+// input echoed and cut to its bound, and end of input closing a prompt line.
 #include "platform/console.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // DiskFiles on the real file system: a written file reaches its target only
 // on commit and replaces it without changing anything else the target had,
-// and what must not be replaced is refused, whoever runs the program.
+// and what must not be replaced is refused, whoever runs the program; a file
+// is read only when the file opened is a plain one, so that a FIFO or a
+// device named as the data file never holds the program.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <functional>
 #include <set>
 
+#include "control/gravo.h"
+#include "core/state.h"
 #include "support/session.h"
 #include "support/unprivileged.h"
 
@@ -118,6 +122,58 @@ TEST(DiskFiles, NamesThatNameNoFile) {
     ASSERT_EQ(0, ::symlink("LOOP2", (dir.path() + "/LOOP1").c_str()));
     ASSERT_EQ(0, ::symlink("LOOP1", (dir.path() + "/LOOP2").c_str()));
     EXPECT_FALSE(files.openWrite("LOOP1"));  // links that go round
+}
+
+// What a name leads to is judged on the file opened, without waiting for a
+// FIFO's writer: a check of the name before the open would let a FIFO put in
+// its place between the two hold the program.
+TEST(DiskFiles, OnlyAPlainFileIsOpenedForReading) {
+    test::ScratchDir dir;
+    dir.write("NET.DAT", "FIRST\r\nSECOND\n");
+    ASSERT_EQ(0, ::mkfifo((dir.path() + "/PIPE.DAT").c_str(), 0644));
+    ASSERT_EQ(0, ::mkdir((dir.path() + "/DIR.DAT").c_str(), 0755));
+    ASSERT_EQ(0, ::symlink("PIPE.DAT", (dir.path() + "/LINK.DAT").c_str()));
+    ASSERT_EQ(0, ::symlink("NET.DAT", (dir.path() + "/TONET.DAT").c_str()));
+    DiskFiles files(dir.path());
+    struct Case {
+        const char* name;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"NET.DAT", true},  {"TONET.DAT", true},  {"PIPE.DAT", false},    {"LINK.DAT", false},
+        {"DIR.DAT", false}, {"/dev/null", false}, {"MISSING.DAT", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = files.openRead(c.name);
+        ASSERT_EQ(c.opened, static_cast<bool>(in));
+        if (!in) continue;
+        // Read as any file is, line by line, after the open that did not wait.
+        std::string line;
+        ASSERT_TRUE(in->readLine(line));
+        EXPECT_EQ("FIRST", line);
+        ASSERT_TRUE(in->readLine(line));
+        EXPECT_EQ("SECOND", line);
+        EXPECT_FALSE(in->readLine(line));
+    }
+}
+
+// A FIFO named as the data file at start-up is no file to load: the program
+// says so and asks again, and loads the next name given.
+TEST(DiskFiles, AFifoNamedAsTheDataFileIsRefusedAndTheQuestionAsked) {
+    test::ScratchDir dir;
+    dir.write("NET.DAT", test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/two-conduits/NET.DAT"));
+    ASSERT_EQ(0, ::mkfifo((dir.path() + "/PIPE.DAT").c_str(), 0644));
+    DiskFiles files(dir.path());
+    test::Bench bench("\nPIPE.DAT\nNET.DAT\n", files);
+    EXPECT_EQ(EXIT_NORMAL, RUNGRV(bench.state()));
+    const std::string out = bench.out();
+    // The name as typed, shown in its twenty columns.
+    const std::string refused =
+        "MAXIMUM):  PIPE.DAT\nNO FILE EXISTS NAMED PIPE.DAT" + std::string(12, ' ') + "\nTRY AGAIN.\n";
+    EXPECT_NE(std::string::npos, out.find(refused)) << out;
+    EXPECT_NE(std::string::npos, out.find("MAXIMUM):  NET.DAT\n", out.find(refused))) << out;
+    EXPECT_EQ(2, bench.state().NCOND);
 }
 
 // The ways a name can lead to the file another name gives, and the look-alikes

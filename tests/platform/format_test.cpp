@@ -1,3 +1,6 @@
+// The edit-notation formatter: every field kind laid out as the notation
+// does, exact halves rounded away from zero, and the digits of F, E and G
+// checked against an exact decimal reference wherever the rounding falls.
 #include "platform/format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Bounded line reading and tab expansion: tabs reach the next multiple of
+// eight columns, a long line is cut and its rest passed over, and the built
+// program reads a line without end in bounded memory.
 #include "platform/lines.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The printer: the report file that feeds it, and the system's spooler, here
-// a stand-in script first on PATH.
+// a stand-in script that the printer is given in the spooler's place.
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ std::string standardOutputOf(Print print) {
 TEST(SpoolPrinter, TheJobIsTheSpoolersInputAndItsNoticesStayOffTheConsole) {
     test::StandInSpooler lp(true, "echo 'request id is LPT-7 (1 file(s))'; exit 0");
     const std::string job = "\nPAGE ONE\n\f\nPAGE TWO \r\a\n";
-    SpoolPrinter spooler;
+    SpoolPrinter spooler(lp.program());
     bool ok = false;
     EXPECT_EQ("", standardOutputOf([&] { ok = spooler.print(job); }));
     EXPECT_TRUE(ok);
@@ -77,11 +77,11 @@ TEST(SpoolPrinter, ASpoolerThatFailsOrIsMissingHasNotPrinted) {
         {"success", true, "exit 0", true},
         {"failure status", true, "exit 2", false},
         {"killed by a signal", true, "kill -9 $$", false},
-        {"not on PATH", false, "", false},
+        {"no such program", false, "", false},
     };
     for (const Case& c : cases) {
         test::StandInSpooler lp(c.present, c.body);
-        SpoolPrinter spooler;
+        SpoolPrinter spooler(lp.program());
         EXPECT_EQ(c.printed, spooler.print("A JOB\n")) << c.label;
         EXPECT_EQ(c.present, lp.ran()) << c.label;
     }
@@ -91,7 +91,7 @@ TEST(SpoolPrinter, ASpoolerThatReadsNothingNeitherStopsNorBlocksTheProgram) {
     // A job far larger than any pipe holds is handed over all the same,
     // without the program waiting on the spooler or being signalled.
     test::StandInSpooler lp(true, "exit 0", false);
-    SpoolPrinter spooler;
+    SpoolPrinter spooler(lp.program());
     EXPECT_TRUE(spooler.print(std::string(8 << 20, 'X')));
     EXPECT_FALSE(lp.ran());
 }

@@ -464,7 +464,7 @@ TEST(Batcmd, PrintedThroughTheSystemSpooler) {
     const Case cases[] = {
         {"the spooler takes the job", true, "exit 0", true},
         {"the spooler fails", true, "exit 1", false},
-        {"no spooler on PATH", false, "", false},
+        {"no spooler there", false, "", false},
     };
     for (const Case& c : cases) {
         test::StandInSpooler lp(c.present, c.body);
@@ -472,7 +472,7 @@ TEST(Batcmd, PrintedThroughTheSystemSpooler) {
         test::MemoryFiles files;
         files.files["NET.DAT"] = twinCreek();
         test::FixedClock clock;
-        SpoolPrinter spooler;
+        SpoolPrinter spooler(lp.program());
         State s(con, files, clock, spooler);
         test::loadNetwork(s, "NET.DAT");
         con.clear();

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "network/lookup.h"
+
 namespace gravo::test {
 
 namespace {
@@ -16,27 +18,31 @@ std::string quoted(const std::string& name) {
     return "'" + name + "'";
 }
 
-// The slot IHASH answers for NAME, probing as LOOKUP does but changing
-// nothing: deleted entries are passed over; an empty entry or the return to
-// the home entry ends the search. 0 when not found.
-int probe(const State& s, const std::string& name) {
-    long h = 0;
-    for (int i = 0; i < 8; ++i) {
-        unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
-        h += static_cast<long>(c) * (1L << i);
+// Finds names as every caller does, through LOOKUP, and leaves the index as
+// it was: a search may move the entry it finds onto a deleted one met before
+// it, which keeps every name findable but is still a change the checker must
+// not make.
+class Finder {
+public:
+    // The checker is handed states that are variables of their own, never
+    // const objects, so the search may run on one and undo what it moved.
+    explicit Finder(const State& s) : s_(const_cast<State&>(s)), saved_(s.IHASH) {}
+    ~Finder() { s_.IHASH = saved_; }
+    Finder(const Finder&) = delete;
+    Finder& operator=(const Finder&) = delete;
+
+    // The slot found for NAME; 0 when it is not found.
+    int slotOf(const std::string& name) {
+        int16_t index = 0;
+        bool found = false;
+        LOOKUP(s_, name, LK_FIND, index, found);
+        return found ? index : 0;
     }
-    const int home = static_cast<int>(h % NHASH) + 1;
-    const int step = static_cast<int>(h % NHSTEP) + 1;
-    int p = home;
-    do {
-        const int e = s.IHASH[p];
-        if (e == 0) return 0;
-        if (e > 0 && s.UPNODE[e] == name) return e;
-        p += step;
-        if (p > NHASH) p -= NHASH;
-    } while (p != home);
-    return 0;
-}
+
+private:
+    State& s_;
+    const decltype(State::IHASH) saved_;
+};
 
 class Faults {
 public:
@@ -67,13 +73,19 @@ private:
     // Names and the index.
     for (int p = 1; p <= NHASH; ++p)
         if (s.IHASH[p] < -1 || s.IHASH[p] > MAXC) bad.add("IHASH(", p, ") = ", s.IHASH[p], " is no slot");
+    // An entry that is no slot would send a search outside the tables: the
+    // names are looked up only in an index without one.
+    const bool searchable = !bad.any();
     std::map<std::string, int> owner;
-    for (int k = 1; k <= MAXC; ++k) {
-        if (!occupied(k)) continue;
-        auto [it, fresh] = owner.emplace(s.UPNODE[k], k);
-        if (!fresh) bad.add("slots ", it->second, " and ", k, " both start at ", quoted(s.UPNODE[k]));
-        const int got = probe(s, s.UPNODE[k]);
-        if (got != k) bad.add("IHASH finds ", quoted(s.UPNODE[k]), " at slot ", got, ", not ", k);
+    {
+        Finder finder(s);
+        for (int k = 1; k <= MAXC; ++k) {
+            if (!occupied(k)) continue;
+            auto [it, fresh] = owner.emplace(s.UPNODE[k], k);
+            if (!fresh) bad.add("slots ", it->second, " and ", k, " both start at ", quoted(s.UPNODE[k]));
+            const int got = searchable ? finder.slotOf(s.UPNODE[k]) : k;
+            if (got != k) bad.add("LOOKUP finds ", quoted(s.UPNODE[k]), " at slot ", got, ", not ", k);
+        }
     }
 
     // Free slots carry no links: a conduit or list that still pointed there

@@ -9,8 +9,7 @@
 namespace gravo::test {
 
 // Checks, without changing the state:
-// - every non-blank UPNODE is unique and is found through IHASH, probing as
-//   LOOKUP does, at its own slot;
+// - every non-blank UPNODE is unique, and LOOKUP finds it at its own slot;
 // - every free slot (blank UPNODE) has ITO, IUPST and ISIB 0;
 // - every conduit's ITO is the slot whose UPNODE is the conduit's DNNODE, and
 //   its ITO chain ends at a root entry;
