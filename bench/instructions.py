@@ -28,11 +28,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Parts of the session counted on their own: name, callgrind function pattern.
 PARTS = [
-    ("reader (RDFILE)", "gravo::RDFILE*"),
+    ("reader (readDataFile)", "gravo::readDataFile*"),
     ("structure (STRUCT)", "gravo::STRUCT*"),
     ("RUN, whole", "gravo::RUN(*"),
-    ("  the analysis pass (ANPASS)", "gravo::ANPASS*"),
-    ("STORE's records (WRSTOR)", "gravo::WRSTOR*"),
+    ("  the analysis pass (analysisPass)", "gravo::analysisPass*"),
+    ("STORE's records (writeStore)", "gravo::writeStore*"),
     ("formatter's F, all calls", "gravo::F*(int, int, double)"),
 ]
 
@@ -95,7 +95,7 @@ def main():
     print("|---|---:|---:|")
     for name, n in rows:
         print("| {} | {:,} | {:.2f} |".format(name, n, n / bare))
-    reader = dict(rows)["  reader (RDFILE)"]
+    reader = dict(rows)["  reader (readDataFile)"]
     print()
     print("{} cards after the three fixed lines; the reader takes {:,} instructions a card."
           .format(cards, reader // cards))

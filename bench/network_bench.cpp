@@ -47,7 +47,7 @@ void BM_Store(benchmark::State& st) {
     NullFile out;
     for (auto _ : st) {
         session.state().IREORD = 1;
-        benchmark::DoNotOptimize(WRSTOR(session.state(), out));
+        benchmark::DoNotOptimize(writeStore(session.state(), out));
     }
 }
 BENCHMARK(BM_Store)->Unit(benchmark::kMicrosecond);
@@ -61,11 +61,11 @@ void BM_Analysis(benchmark::State& st) {
     Session session(dir.path());
     State& s = session.state();
     loadNetwork(s);
-    INVCHK(s);
+    checkInverts(s);
     s.FIXPF = 0.0f;
     for (auto _ : st) {
-        ANRSET(s);
-        ANPASS(s, 3);
+        resetResults(s);
+        analysisPass(s, 3);
         benchmark::DoNotOptimize(s.QTOT.data());
     }
 }
@@ -82,7 +82,7 @@ void BM_SessionInProcess(benchmark::State& st) {
         dir.clean();
         st.ResumeTiming();
         Session session(dir.path(), input);
-        if (RUNGRV(session.state()) != 0) st.SkipWithError("the session did not end normally");
+        if (runSession(session.state()) != 0) st.SkipWithError("the session did not end normally");
     }
 }
 BENCHMARK(BM_SessionInProcess)->Unit(benchmark::kMicrosecond);

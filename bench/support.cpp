@@ -59,7 +59,7 @@ void loadNetwork(State& s) {
     s.FILENM.replace(0, std::char_traits<char>::length(NETWORK), NETWORK);
     s.data = s.fs.openRead(NETWORK);
     if (!s.data) throw std::runtime_error("the benchmark network is missing");
-    RDFILE(s);
+    readDataFile(s);
     STRUCT(s, s.NCOND);
     s.IREORD = 1;
     if (s.NCOND != 980 || s.NROOT != 20) throw std::runtime_error("the benchmark network did not load whole");

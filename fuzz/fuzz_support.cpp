@@ -24,7 +24,7 @@ namespace {
 
 std::string stored(State& s) {
     test::LinesOut out;
-    if (!WRSTOR(s, out)) finding("WRSTOR failed on memory");
+    if (!writeStore(s, out)) finding("writeStore failed on memory");
     return out.text();
 }
 
@@ -32,7 +32,7 @@ std::string stored(State& s) {
 // and names them. Every other card always fits.
 bool refusedCriteria(State& s) {
     std::vector<std::string> recs;
-    const std::string misfit = CARDS(s, recs);
+    const std::string misfit = storeCards(s, recs);
     if (misfit.empty()) return false;
     if (misfit.find("CRITERIA FOR") == std::string::npos) finding("STORE refuses a card:" + misfit);
     return true;
@@ -41,7 +41,7 @@ bool refusedCriteria(State& s) {
 
 void play(Run& run) {
     run.state = std::make_unique<State>(run.console, run.files, run.clock, run.printer);
-    run.status = RUNGRV(*run.state);
+    run.status = runSession(*run.state);
 }
 
 void checkTables(const State& s) {
@@ -96,7 +96,7 @@ void checkRoundTrip(State& s) {
     try {
         t.FILENM = "RT.DAT" + std::string(14, ' ');
         t.data = t.fs.openRead("RT.DAT");
-        RDFILE(t);
+        readDataFile(t);
         STRUCT(t, t.NCOND);
         t.IREORD = 1;
     } catch (const ProgramEnd&) {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     gravo::DiskFiles files;
     auto state = std::make_unique<gravo::State>(console, files);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = gravo::EXMAIN(*state, args, std::cout);
+    const int status = gravo::exportMain(*state, args, std::cout);
     std::cerr.flush();
     return status;
 }

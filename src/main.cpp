@@ -16,14 +16,14 @@ int main(int argc, char** argv) {
     gravo::removeTemporariesOnSignals();
     std::ios::sync_with_stdio(false);
     int asked = 0;
-    if (!gravo::GRVARG(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, asked))
+    if (!gravo::parseArguments(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, asked))
         return asked;
     // A piped session echoes what it reads, so its transcript reads like a
     // terminal session.
     gravo::StreamConsole console(std::cin, std::cout, !::isatty(STDIN_FILENO));
     gravo::DiskFiles files;
     auto state = std::make_unique<gravo::State>(console, files);
-    int status = gravo::RUNGRV(*state);
+    int status = gravo::runSession(*state);
     // A session whose transcript did not reach the user failed, however it
     // ended; a fatal stop keeps its own status.
     if (!console.flush() && status == gravo::EXIT_NORMAL) status = gravo::EXIT_LOST_CONSOLE;

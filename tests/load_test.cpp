@@ -196,7 +196,7 @@ TEST(Load, TheLargestNetworkThroughAWholeSession) {
     again.write("NET.DAT", network);
     DiskFiles files(again.path());
     Bench bench(typed, files);
-    EXPECT_EQ(EXIT_NORMAL, RUNGRV(bench.state()));
+    EXPECT_EQ(EXIT_NORMAL, runSession(bench.state()));
     EXPECT_EQ(out, bench.out());
     EXPECT_TRUE(VerifyNetwork(bench.state()));
     EXPECT_EQ(work.read("NEW.DAT"), again.read("NEW.DAT"));

@@ -156,7 +156,7 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     DiskFiles files(scratch.path());
     Bench bench(session.input, files);
     bench.printer().file = scratch.path() + "/" + PRINTED;
-    const int status = RUNGRV(bench.state());
+    const int status = runSession(bench.state());
     EXPECT_EQ(session.expected, bench.out());
     EXPECT_EQ(session.status, status);
     session.checkAfter(scratch);

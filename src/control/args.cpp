@@ -31,7 +31,7 @@ void usage(std::ostream& out) {
 
 }  // namespace
 
-bool GRVARG(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, int& status) {
+bool parseArguments(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, int& status) {
     if (argv.empty()) return true;
     if (argv.size() == 1 && (argv[0] == "--help" || argv[0] == "--version")) {
         if (argv[0] == "--help")

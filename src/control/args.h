@@ -15,6 +15,6 @@ const std::string GRVUSE = "usage: gravo [--help | --version]";
 // session is to start. Otherwise false with the exit status in STATUS:
 // --help prints the usage and --version the version on OUT, status 0 (1 when
 // OUT fails); any other argument is refused on ERR with the usage, status 2.
-bool GRVARG(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, int& status);
+bool parseArguments(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, int& status);
 
 }  // namespace gravo

@@ -23,50 +23,50 @@ namespace gravo {
 namespace {
 
 void greet(State& s) {
-    for (int i = 0; i < 11; ++i) SAY(s, "");
-    SAY(s, " " + BELL2 + BELL2 + BELL2);
-    SAY(s, " WELCOME TO GRAVO  ");
-    SAY(s, "");
-    SAY(s, "");
-    SAY(s, " THIS VERSION HANDLES UP TO " + I(4, MAXC) + " CONDUITS.");
-    SAY(s, "");
-    for (int i = 0; i < 6; ++i) SAY(s, "");
-    SAY(s, " !!!!!! SET YOUR KEYBOARD TO CAPS LOCK !!!!!!");
-    SAY(s, "");
-    SAY(s, "");
-    PUT(s, LUCON, " HIT ENTER KEY TO CONTINUE. ", false);
-    RDLINE(s, 0);
+    for (int i = 0; i < 11; ++i) say(s, "");
+    say(s, " " + BELL2 + BELL2 + BELL2);
+    say(s, " WELCOME TO GRAVO  ");
+    say(s, "");
+    say(s, "");
+    say(s, " THIS VERSION HANDLES UP TO " + I(4, MAXC) + " CONDUITS.");
+    say(s, "");
+    for (int i = 0; i < 6; ++i) say(s, "");
+    say(s, " !!!!!! SET YOUR KEYBOARD TO CAPS LOCK !!!!!!");
+    say(s, "");
+    say(s, "");
+    writeRecord(s, LUCON, " HIT ENTER KEY TO CONTINUE. ", false);
+    readTypedLine(s, 0);
 }
 
 // Asks for the data file until one of that name can be opened, and loads it.
 void loadTypedDataFile(State& s) {
     for (;;) {
-        SAY(s, "");
-        SAY(s, " WHAT IS THE NAME OF YOUR INPUT DATA FILE");
-        SAY(s, "  (BE SURE TO INCLUDE IF NECESSARY THE DRIVE NAME, FOLLOWED BY");
-        SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME.  ");
-        PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM):  ", false);
-        const std::string typed = RDLINE(s, 20);
+        say(s, "");
+        say(s, " WHAT IS THE NAME OF YOUR INPUT DATA FILE");
+        say(s, "  (BE SURE TO INCLUDE IF NECESSARY THE DRIVE NAME, FOLLOWED BY");
+        say(s, "   A COLON, FOLLOWED BY THE FILE NAME.  ");
+        writeRecord(s, LUCON, "   TWENTY CHARACTERS MAXIMUM):  ", false);
+        const std::string typed = readTypedLine(s, 20);
         if (loadDataFile(s, trimRight(typed))) return;
-        SAY(s, " NO FILE EXISTS NAMED " + typed);
-        SAY(s, " TRY AGAIN.");
-        SAY(s, "");
+        say(s, " NO FILE EXISTS NAMED " + typed);
+        say(s, " TRY AGAIN.");
+        say(s, "");
     }
 }
 
 void help(State& s) {
-    SAY(s, "  PERMITTED COMMANDS ARE ");
-    SAY(s, "       ADD     BATCH    DELETE       FPC");
-    SAY(s, "     INFIL      LIST   MANNING    REVISE");
-    SAY(s, "       RUN      HALT     STORE     TITLE");
-    SAY(s, "      VERB    NOVERB");
-    SAY(s, "  TRY AGAIN.");
+    say(s, "  PERMITTED COMMANDS ARE ");
+    say(s, "       ADD     BATCH    DELETE       FPC");
+    say(s, "     INFIL      LIST   MANNING    REVISE");
+    say(s, "       RUN      HALT     STORE     TITLE");
+    say(s, "      VERB    NOVERB");
+    say(s, "  TRY AGAIN.");
 }
 
 void verb(State& s) {
     s.IVERB = 1;
-    SAY(s, " DONE.");
-    SAY(s, "");
+    say(s, " DONE.");
+    say(s, "");
 }
 
 void noverb(State& s) {
@@ -99,16 +99,16 @@ const Command COMMANDS[] = {
 
 void commandLoop(State& s) {
     for (;;) {
-        SAY(s, " ENTER A MAIN COMMAND.");
-        const Token command = GETTOK(s);
+        say(s, " ENTER A MAIN COMMAND.");
+        const Token command = readToken(s);
         const Command* found = nullptr;
         if (command.kind == TK_KEYWORD)
             for (const Command& c : COMMANDS)
                 if (c.code == command.ival) found = &c;
         if (!found) {
-            SAY(s, " NEXT INPUT MUST BE A MAIN COMMAND RATHER THAN " + A(8, s.TTOKEN.substr(0, 4) + "    "));
-            SAY(s, " TRY AGAIN.");
-            DISCRD(s);
+            say(s, " NEXT INPUT MUST BE A MAIN COMMAND RATHER THAN " + A(8, s.TTOKEN.substr(0, 4) + "    "));
+            say(s, " TRY AGAIN.");
+            discardLine(s);
             continue;
         }
         found->routine(s);
@@ -117,9 +117,9 @@ void commandLoop(State& s) {
 
 }  // namespace
 
-int RUNGRV(State& s) {
+int runSession(State& s) {
     try {
-        INITAB(s);
+        initTables(s);
         greet(s);
         loadTypedDataFile(s);
         commandLoop(s);

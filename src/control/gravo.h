@@ -6,6 +6,6 @@
 namespace gravo {
 
 // Runs one whole session on a fresh state and returns its exit status.
-int RUNGRV(State& s);
+int runSession(State& s);
 
 }  // namespace gravo

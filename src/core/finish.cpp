@@ -5,7 +5,7 @@
 
 namespace gravo {
 
-void FINISH(State& s, int status) {
+void finishRun(State& s, int status) {
     s.data.reset();
     s.store.reset();
     // A report still open when the run ends is incomplete: it is dropped, so
@@ -14,9 +14,9 @@ void FINISH(State& s, int status) {
     throw ProgramEnd{status};
 }
 
-void ENDINP(State& s) {
-    PUT(s, LUCON, " END OF INPUT.  GRAVO SESSION HAS BEEN ENDED.");
-    FINISH(s, EXIT_NORMAL);
+void endOfInput(State& s) {
+    writeRecord(s, LUCON, " END OF INPUT.  GRAVO SESSION HAS BEEN ENDED.");
+    finishRun(s, EXIT_NORMAL);
 }
 
 }  // namespace gravo

@@ -1,5 +1,5 @@
 // The one way a run ends. HALT, end of console input and the fatal stops of
-// loading all call FINISH, which closes the files and unwinds to main(), where
+// loading all call finishRun, which closes the files and unwinds to main(), where
 // the exit status is returned. Nothing in GRAVO calls exit().
 #pragma once
 
@@ -7,16 +7,16 @@
 
 namespace gravo {
 
-// Thrown by FINISH and caught only by RUNGRV.
+// Thrown by finishRun and caught only by runSession.
 struct ProgramEnd {
     int status;
 };
 
 // Closes LUDATA, LUSTOR and LUREP, in that order, and ends the run. A data
 // file or report still being written is discarded, never committed.
-[[noreturn]] void FINISH(State& s, int status);
+[[noreturn]] void finishRun(State& s, int status);
 
 // End of console input at any read: says so and ends the run normally.
-[[noreturn]] void ENDINP(State& s);
+[[noreturn]] void endOfInput(State& s);
 
 }  // namespace gravo

@@ -1,10 +1,10 @@
 // Writing records to the console or to the report. Every message and listing
-// goes through PUT; STORE writes its data file through its own OutFile.
+// goes through writeRecord; STORE writes its data file through its own OutFile.
 #include "core/output.h"
 
 namespace gravo {
 
-void PUT(State& s, int unit, const std::string& rec, bool endLine) {
+void writeRecord(State& s, int unit, const std::string& rec, bool endLine) {
     if (unit == LUREP) {
         // A lost record is remembered, so that the command writing the report
         // can say that it failed; the records after it are not written, so

@@ -10,11 +10,11 @@ namespace gravo {
 
 // Writes REC to UNIT. On LUREP a record that cannot be written (no report
 // open, or the write failed) sets REPERR, and no record is written after it.
-void PUT(State& s, int unit, const std::string& rec, bool endLine = true);
+void writeRecord(State& s, int unit, const std::string& rec, bool endLine = true);
 
 // Shorthand for a console record.
-inline void SAY(State& s, const std::string& rec) {
-    PUT(s, LUCON, rec);
+inline void say(State& s, const std::string& rec) {
+    writeRecord(s, LUCON, rec);
 }
 
 // The record of an alert: the carriage-control blank, the bell in its A2

@@ -10,15 +10,15 @@ State::State(Console& console, FileSystem& files)
       fs(files),
       clock(*ownClock_),
       printer(*ownPrinter_) {
-    INITAB(*this);
+    initTables(*this);
 }
 
 State::State(Console& console, FileSystem& files, Clock& clock, Printer& printer)
     : con(console), fs(files), clock(clock), printer(printer) {
-    INITAB(*this);
+    initTables(*this);
 }
 
-void INITAB(State& s) {
+void initTables(State& s) {
     for (int k = 0; k <= MAXC; ++k) {
         s.UPNODE[k] = BLANK8;
         s.DNNODE[k] = BLANK8;
@@ -41,15 +41,14 @@ void INITAB(State& s) {
         s.SUBFPC[j] = 150;
     }
 
-    INIPK(s);
+    initPeaking(s);
 
     s.ICRIT = {0, 1, 1};
     for (int i = 0; i <= 2; ++i)
-        for (int j = 0; j <= NCRITS; ++j) {
+        for (int j = 0; j <= NCRIT; ++j) {
             s.CRDIAM[i][j] = 0.0f;
             s.CRFRAC[i][j] = 0.8f;
         }
-    s.NCRIT = NCRITS;
 
     s.IUNITS = {0, 1, 1, 1, 1, 1};
     const float metric[6] = {0.0f, 3.281f, 3.281f, 0.3937f, 0.2642f, 0.03531f};
@@ -92,7 +91,7 @@ void INITAB(State& s) {
     s.REPERR = false;
 }
 
-void INIPK(State& s) {
+void initPeaking(State& s) {
     s.PKPOP.fill(0.0f);
     s.PKFAC.fill(0.0f);
     s.PKPOP[1] = 0.0f;

@@ -22,7 +22,7 @@ constexpr int MAXROOT = 20;   // outfalls
 constexpr int NHASH = 1097;   // IHASH entries (a prime)
 constexpr int NHSTEP = 1095;  // modulus of the probe step
 constexpr int NORDER = 1050;  // IORDER entries
-constexpr int NCRITS = 10;    // criteria points per row
+constexpr int NCRIT = 10;     // criteria points per row
 constexpr int NPEAK = 7;      // peaking table break points
 constexpr int NSHAPE = 6;     // cross-section shapes
 constexpr int NKEY = 36;      // keywords of KEYTAB
@@ -126,10 +126,9 @@ public:
 
     // --- Redesign criteria; row 1 existing conduits, row 2 new conduits. ---
     std::array<int16_t, 3> ICRIT;  // 1 = fraction of full capacity, 2 = of full depth
-    std::array<std::array<float, NCRITS + 1>, 3>
+    std::array<std::array<float, NCRIT + 1>, 3>
         CRDIAM;  // point J applies below size CRDIAM(I,J), inches or centimeters; a 0 ends the list
-    std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;  // allowed fraction of point J
-    int16_t NCRIT;                                        // points per row
+    std::array<std::array<float, NCRIT + 1>, 3> CRFRAC;  // allowed fraction of point J
 
     // --- Units. ---
     std::array<int16_t, 6> IUNITS;               // 1 English, 2 metric, for classes 1..5
@@ -198,10 +197,10 @@ inline int unitChoice(int16_t u) {
 
 // Sets every table to its start-up value; the constructor calls it, and it is
 // the one place where start-up values are written down.
-void INITAB(State& s);
+void initTables(State& s);
 
 // The start-up peaking table: two points, population 0 and 100000, factor 1.0
 // at both. A peaking table read after a peaking equation starts from it.
-void INIPK(State& s);
+void initPeaking(State& s);
 
 }  // namespace gravo

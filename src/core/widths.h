@@ -14,7 +14,7 @@ enum class Width {
 };
 
 // Whether the integer part of V (truncated toward zero) can be stored.
-inline bool FITS(Width w, float v) {
+inline bool fitsWidth(Width w, float v) {
     const double whole = std::trunc(static_cast<double>(v));
     if (w == Width::W16) return whole >= -32768.0 && whole <= 32767.0;
     return whole >= -2147483648.0 && whole <= 2147483647.0;
@@ -24,20 +24,20 @@ inline bool FITS(Width w, float v) {
 // smallest. Numbers are read as 4-byte reals, which near 2**31 lie 128
 // apart: 2147483647 becomes 2147483648, one too many, and 2147483520 is the
 // largest kept.
-inline long HIGHEST(Width w) {
+inline long highestKept(Width w) {
     return w == Width::W16 ? 32767L : 2147483520L;
 }
-inline long LOWEST(Width w) {
+inline long lowestKept(Width w) {
     return w == Width::W16 ? -32768L : -2147483648L;
 }
 
 // The range of a width as a message shows it, from FROM (the width's lowest
 // number when not given) to the largest number kept.
-inline std::string RANGE(Width w, long from) {
-    return std::to_string(from) + " TO " + std::to_string(HIGHEST(w));
+inline std::string widthRange(Width w, long from) {
+    return std::to_string(from) + " TO " + std::to_string(highestKept(w));
 }
-inline std::string RANGE(Width w) {
-    return RANGE(w, LOWEST(w));
+inline std::string widthRange(Width w) {
+    return widthRange(w, lowestKept(w));
 }
 
 }  // namespace gravo

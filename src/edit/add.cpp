@@ -60,10 +60,10 @@ struct Work {
 
 // Whether the integer part of V can be held in 16 or 32 bits.
 bool fits16(float v) {
-    return FITS(Width::W16, v);
+    return fitsWidth(Width::W16, v);
 }
 bool fits32(float v) {
-    return FITS(Width::W32, v);
+    return fitsWidth(Width::W32, v);
 }
 bool anyReal(float) {
     return true;
@@ -84,7 +84,7 @@ bool wholeNumberText(const State& s) {
 // downstream name stands later on the card and may be such a name, as it may
 // in a data file.
 bool isManholeName(const State& s, const Token& t, bool upstream) {
-    if (t.kind == TK_NAME) return !upstream || !ISCARD(t.value.w);
+    if (t.kind == TK_NAME) return !upstream || !beginsLikeCard(t.value.w);
     return t.kind == TK_INTEGER || (t.kind == TK_REAL && wholeNumberText(s));
 }
 
@@ -95,9 +95,9 @@ bool isNumber(const Token& t) {
 // The error retry: the message, the rest of the line thrown away, and AGAIN,
 // the step whose answers were being read, from its prompt.
 Next<Step> errorRetry(State& s, Step again) {
-    SAY(s, "");
-    SAY(s, bell("ERROR       TRY AGAIN "));
-    DISCRD(s);
+    say(s, "");
+    say(s, bell("ERROR       TRY AGAIN "));
+    discardLine(s);
     return again;
 }
 
@@ -106,7 +106,7 @@ Next<Step> errorRetry(State& s, Step again) {
 // it is still pending, else the token after the answer that was taken and
 // then refused.
 Next<Step> badAnswer(State& s, Step again) {
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
+    if (tryToken(s, "CANC").ok()) return Step::CANCEL;
     return errorRetry(s, again);
 }
 
@@ -121,22 +121,22 @@ bool drainsInto(const State& s, int from, int to) {
 // the downstream manhole) and the subsystem number.
 Next<Step> askNames(State& s, Work& w) {
     if (!s.SLOPMD) {
-        SAY(s, " INDICATE THE UPSTREAM MANHOLE, THE UPSTREAM INVERT ELEVATION,");
-        SAY(s, "  THE DOWNSTREAM MANHOLE, THE DOWNSTREAM INVERT ELEVATION");
-        SAY(s, "  AND THE SUBSYSTEM NUMBER.");
+        say(s, " INDICATE THE UPSTREAM MANHOLE, THE UPSTREAM INVERT ELEVATION,");
+        say(s, "  THE DOWNSTREAM MANHOLE, THE DOWNSTREAM INVERT ELEVATION");
+        say(s, "  AND THE SUBSYSTEM NUMBER.");
     } else {
-        SAY(s, " INDICATE THE UPSTREAM MANHOLE, THE DOWNSTREAM MANHOLE");
-        SAY(s, "  THE CONDUIT SLOPE AND THE SUBSYSTEM NUMBER.");
+        say(s, " INDICATE THE UPSTREAM MANHOLE, THE DOWNSTREAM MANHOLE");
+        say(s, "  THE CONDUIT SLOPE AND THE SUBSYSTEM NUMBER.");
     }
     for (int i = 1; i <= 2; ++i) {
-        const Token name = GETTOK(s);
+        const Token name = readToken(s);
         if (name.is("ERRO") || name.is("CANC")) return Step::CANCEL;
         if (!isManholeName(s, name, i == 1)) return badAnswer(s, Step::NAMES);
         w.NODE[i] = s.TNAME;
         // A conduit that starts and ends at one manhole drains nowhere.
         if (i == 2 && w.NODE[2] == w.NODE[1]) return badAnswer(s, Step::NAMES);
         if (i == 1 && s.SLOPMD) continue;
-        const Token elev = GETTOK(s);
+        const Token elev = readToken(s);
         if (elev.is("ERRO")) return errorRetry(s, Step::NAMES);
         if (elev.is("CANC")) return Step::CANCEL;
         if (!isNumber(elev)) return badAnswer(s, Step::NAMES);
@@ -145,29 +145,29 @@ Next<Step> askNames(State& s, Work& w) {
 
     LOOKUP(s, w.NODE[1], LK_FIND, w.IDX1, w.F1);
     if (w.F1 && s.DNNODE[w.IDX1] != BLANK8) {
-        SAY(s, "");
-        SAY(s, bell("PIPE HAVING " + A(8, w.NODE[1]) + " AS UPSTREAM MANHOLE ALREADY EXISTS."));
+        say(s, "");
+        say(s, bell("PIPE HAVING " + A(8, w.NODE[1]) + " AS UPSTREAM MANHOLE ALREADY EXISTS."));
         return Step::CANCEL;
     }
     LOOKUP(s, w.NODE[2], LK_FIND, w.IDX2, w.F2);
     if (!w.F1 && !w.F2) {
-        SAY(s, " NEITHER THE UPSTREAM NOR DOWNSTREAM MANHOLE CURRENTLY EXISTS.");
-        SAY(s, " YOU PROBABLY WILL WANT TO CONNECT THIS CONDUIT TO OTHERS BEFORE");
-        SAY(s, "  ENTERING THE NEXT RUN COMMAND.");
+        say(s, " NEITHER THE UPSTREAM NOR DOWNSTREAM MANHOLE CURRENTLY EXISTS.");
+        say(s, " YOU PROBABLY WILL WANT TO CONNECT THIS CONDUIT TO OTHERS BEFORE");
+        say(s, "  ENTERING THE NEXT RUN COMMAND.");
     }
     // From an outfall to a manhole of its own tree the water would go round
     // in a loop and reach no outfall.
     if (w.F1 && w.F2 && drainsInto(s, w.IDX2, w.IDX1)) {
-        SAY(s, bell(A(8, w.NODE[2]) + " ALREADY DRAINS INTO " + A(8, w.NODE[1]) + ".  A LOOP WOULD RESULT."));
+        say(s, bell(A(8, w.NODE[2]) + " ALREADY DRAINS INTO " + A(8, w.NODE[1]) + ".  A LOOP WOULD RESULT."));
         return badAnswer(s, Step::NAMES);
     }
 
-    const Token sub = TRYTOK(s, "FI=?");
+    const Token sub = tryToken(s, "FI=?");
     if (!sub.ok()) return badAnswer(s, Step::NAMES);
     if (sub.ival > MAXSUB) {
         // The rest of the line stays: it is read as step 1 again.
-        SAY(s, bell("POSITIVE SUBSYSTEM NUMBER ENTERED NOT BETWEEN 1 AND 20."));
-        SAY(s, " REPEAT PREVIOUS STEP ");
+        say(s, bell("POSITIVE SUBSYSTEM NUMBER ENTERED NOT BETWEEN 1 AND 20."));
+        say(s, " REPEAT PREVIOUS STEP ");
         return Step::NAMES;
     }
     w.isub = sub.ival;
@@ -176,12 +176,12 @@ Next<Step> askNames(State& s, Work& w) {
 
 // Step 2: the Manning coefficient, the length and the shape.
 Next<Step> askPipe(State& s, Work& w) {
-    SAY(s, " INDICATE THE MANNING COEFFICIENT, PIPE LENGTH");
-    SAY(s, " AND THE CROSS-SECTION SHAPE (CIRC, RECT, OBLO, TRAP, TRIA OR HORS).");
-    if (TRYTOK(s, "ERRO").ok()) return Step::NAMES;
-    const Token mann = TRYTOK(s, "RE=?");
+    say(s, " INDICATE THE MANNING COEFFICIENT, PIPE LENGTH");
+    say(s, " AND THE CROSS-SECTION SHAPE (CIRC, RECT, OBLO, TRAP, TRIA OR HORS).");
+    if (tryToken(s, "ERRO").ok()) return Step::NAMES;
+    const Token mann = tryToken(s, "RE=?");
     if (!mann.ok()) return badAnswer(s, Step::PIPE);
-    const Token len = TRYTOK(s, "RE=?");
+    const Token len = tryToken(s, "RE=?");
     if (!len.ok()) return badAnswer(s, Step::PIPE);
     // The slope is the fall over the stored whole-number length, which must
     // therefore be at least 1 when the slope comes from the elevations.
@@ -189,13 +189,13 @@ Next<Step> askPipe(State& s, Work& w) {
     // Inverts so far apart that no real number holds their slope over this
     // length could be neither analysed nor stored.
     float slope = 0.0f;
-    if (!s.SLOPMD && !FALL(s, w.ELEV[1], w.ELEV[2], static_cast<int16_t>(len.real()), slope))
+    if (!s.SLOPMD && !computeSlope(s, w.ELEV[1], w.ELEV[2], static_cast<int16_t>(len.real()), slope))
         return badAnswer(s, Step::PIPE);
     // Only a coefficient that a conduit card reads back as one is kept.
-    if (!MANNOK(mann.real())) {
-        SAY(s, "");
-        SAY(s, bell(" MANNING FACTOR ENTERED IS UNREASONABLE.  REPEAT PREVIOUS STEP "));
-        DISCRD(s);
+    if (!manningReadsBack(mann.real())) {
+        say(s, "");
+        say(s, bell(" MANNING FACTOR ENTERED IS UNREASONABLE.  REPEAT PREVIOUS STEP "));
+        discardLine(s);
         return Step::PIPE;
     }
     w.xmann = mann.real();
@@ -212,8 +212,8 @@ Next<Step> askPipe(State& s, Work& w) {
 
 // The dimension retry: the same shape's dimensions asked again.
 Next<Step> dimensionRetry(State& s) {
-    SAY(s, bell("CROSS SECTION-DIMENSIONS IMPROPERLY ENTERED.   ANOTHER CHANCE COMING."));
-    DISCRD(s);
+    say(s, bell("CROSS SECTION-DIMENSIONS IMPROPERLY ENTERED.   ANOTHER CHANCE COMING."));
+    discardLine(s);
     return Step::DIMENSIONS;
 }
 
@@ -223,17 +223,17 @@ Next<Step> askDimensions(State& s, Work& w) {
     dimensionPrompt(s, w.ndim);
     w.dim = {};
     for (int j = 1; j <= w.ndim; ++j) {
-        const Token d = TRYTOK(s, "RE=?");
+        const Token d = tryToken(s, "RE=?");
         if (!d.ok()) return dimensionRetry(s);
         if (d.real() == 0.0f) {
-            if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
-            if (TRYTOK(s, "ERRO").ok()) return Step::PIPE;
+            if (tryToken(s, "CANC").ok()) return Step::CANCEL;
+            if (tryToken(s, "ERRO").ok()) return Step::PIPE;
             return dimensionRetry(s);
         }
         if (!fits16(d.real())) return dimensionRetry(s);
         w.dim[j] = d.real();
     }
-    DISCRD(s);
+    discardLine(s);
     return Step::FLOWS;
 }
 
@@ -243,10 +243,10 @@ Next<Step> askDimensions(State& s, Work& w) {
 // wrong way needs a pump. ERROR as the first answer gives the error retry of
 // BACK.
 Next<Step> askFlows(State& s, Work& w, Step back) {
-    SAY(s, bell("ENTER (1) THE INFLOW CONSTANT,   (2) THE POPULATION INCIDENT ON THIS PIPE"));
-    SAY(s, "  (3)THE MILES OF UPSTREAM OF UNMODELLED UPSTREAM PIPE AND");
-    SAY(s, "  (4) THE PUMP CAPACITY (GPD).");
-    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, back);
+    say(s, bell("ENTER (1) THE INFLOW CONSTANT,   (2) THE POPULATION INCIDENT ON THIS PIPE"));
+    say(s, "  (3)THE MILES OF UPSTREAM OF UNMODELLED UPSTREAM PIPE AND");
+    say(s, "  (4) THE PUMP CAPACITY (GPD).");
+    if (tryToken(s, "ERRO").ok()) return errorRetry(s, back);
     // Each value with the width it is stored in; miles are kept as a real.
     struct Value {
         float* to;
@@ -254,7 +254,7 @@ Next<Step> askFlows(State& s, Work& w, Step back) {
     };
     const Value values[] = {{&w.inflow, fits32}, {&w.pop, fits16}, {&w.upp, anyReal}, {&w.pump, fits32}};
     for (const Value& v : values) {
-        const Token t = TRYTOK(s, "RE=?");
+        const Token t = tryToken(s, "RE=?");
         if (!t.ok() || t.real() < 0.0f || !v.fits(t.real())) return badAnswer(s, Step::FLOWS_AGAIN);
         *v.to = t.real();
     }
@@ -263,9 +263,9 @@ Next<Step> askFlows(State& s, Work& w, Step back) {
     // The pump is judged by the whole number stored: a capacity below 1 is
     // no pump.
     if (negative && std::trunc(w.pump) <= 0.0f) {
-        SAY(s, "");
-        SAY(s, " CONDUIT HAS NONPOSITIVE SLOPE, BUT NO PUMP.");
-        SAY(s, " NO FLOW CAN OCCUR.   ADD COMMAND CANCELLED.");
+        say(s, "");
+        say(s, " CONDUIT HAS NONPOSITIVE SLOPE, BUT NO PUMP.");
+        say(s, " NO FLOW CAN OCCUR.   ADD COMMAND CANCELLED.");
         return End::CANCELLED;
     }
     return Step::RATES;
@@ -288,12 +288,12 @@ int16_t neighbourSubsystem(const State& s, const Work& w) {
 // ask for the subsystem's defaults. ERROR as the first answer gives the
 // error retry of BACK.
 Next<Step> askRates(State& s, Work& w, Step back) {
-    SAY(s, bell("ENTER THE PER CAPITA INFLOW AND THE INFILTRATION RATE FOR THIS PIPE."));
-    SAY(s, "  ENTER NEGATIVE NUMBERS FOR SUBSYSTEM DEFAULT VALUES.");
-    if (TRYTOK(s, "ERRO").ok()) return errorRetry(s, back);
-    const Token fpc = TRYTOK(s, "RE=?");
+    say(s, bell("ENTER THE PER CAPITA INFLOW AND THE INFILTRATION RATE FOR THIS PIPE."));
+    say(s, "  ENTER NEGATIVE NUMBERS FOR SUBSYSTEM DEFAULT VALUES.");
+    if (tryToken(s, "ERRO").ok()) return errorRetry(s, back);
+    const Token fpc = tryToken(s, "RE=?");
     if (!fpc.ok()) return badAnswer(s, Step::RATES_AGAIN);
-    const Token infilt = TRYTOK(s, "RE=?");
+    const Token infilt = tryToken(s, "RE=?");
     if (!infilt.ok()) return badAnswer(s, Step::RATES_AGAIN);
     if (infilt.real() >= 0.0f && !fits32(infilt.real())) return badAnswer(s, Step::RATES_AGAIN);
     w.fpc = fpc.real();
@@ -318,15 +318,15 @@ void link(State& s, Work& w) {
     const int16_t idx1 = w.F1 ? w.IDX1 : lowestFree(s, 0);
     const int16_t idx2 = w.F2 ? w.IDX2 : lowestFree(s, idx1);
     if (idx1 == 0 || idx2 == 0) {
-        SAY(s, bell("MAXIMUM NUMBER OF NODES (" + I(4, MAXC) + "), ALREADY IN SYSTEM."));
-        SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
+        say(s, bell("MAXIMUM NUMBER OF NODES (" + I(4, MAXC) + "), ALREADY IN SYSTEM."));
+        say(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
         return;
     }
     // Starting at an outfall removes its root entry; ending at a new manhole
     // makes one.
     if (s.NROOT - (w.F1 ? 1 : 0) + (w.F2 ? 0 : 1) > MAXROOT) {
-        SAY(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."));
-        DISCRD(s);
+        say(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."));
+        discardLine(s);
         return;
     }
 
@@ -401,16 +401,16 @@ void link(State& s, Work& w) {
         // reader computes it.
         s.UPELEV[k] = w.ELEV[1];
         s.DNELEV[k] = w.ELEV[2];
-        FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
+        computeSlope(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
     }
 
-    SAY(s, bell("THANK YOU."));
-    SAY(s, "");
+    say(s, bell("THANK YOU."));
+    say(s, "");
     s.IREORD = 1;
 }
 
 Next<Step> cancel(State& s) {
-    SAY(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
+    say(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
     return End::CANCELLED;
 }
 

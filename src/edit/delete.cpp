@@ -21,10 +21,10 @@ void unindex(State& s, const std::string& name) {
     bool found = false;
     LOOKUP(s, name, LK_DELETE, index, found);
     if (found) return;
-    SAY(s, "");
-    SAY(s, " THE NAME INDEX DOES NOT HOLD " + A(8, name) + ".");
-    SAY(s, " EXECUTION ABORTED.");
-    FINISH(s, EXIT_FATAL);
+    say(s, "");
+    say(s, " THE NAME INDEX DOES NOT HOLD " + A(8, name) + ".");
+    say(s, " EXECUTION ABORTED.");
+    finishRun(s, EXIT_FATAL);
 }
 
 // The change in the number of root entries that deleting conduit K makes: one
@@ -80,12 +80,12 @@ void unlink(State& s, int16_t k) {
 
 void DELETE(State& s) {
     const std::string prompt = " INDICATE UPSTREAM MANHOLE OF CONDUIT TO BE DELETED.";
-    if (s.IVERB == 1) SAY(s, prompt);
-    if (TRYTOK(s, "HELP").ok()) SAY(s, prompt);
+    if (s.IVERB == 1) say(s, prompt);
+    if (tryToken(s, "HELP").ok()) say(s, prompt);
 
-    const Token name = GETTOK(s);
+    const Token name = readToken(s);
     if (name.kind == TK_KEYWORD) {
-        SAY(s, " DELETE COMMAND CANCELLED.");
+        say(s, " DELETE COMMAND CANCELLED.");
         return;
     }
     const std::string node = s.TNAME;
@@ -93,33 +93,33 @@ void DELETE(State& s) {
     bool found = false;
     LOOKUP(s, node, LK_FIND, k, found);
     if (!found) {
-        SAY(s, bell("DESIGNATED CONDUIT DOES NOT EXIST."));
-        SAY(s, " DELETE COMMAND CANCELLED.");
+        say(s, bell("DESIGNATED CONDUIT DOES NOT EXIST."));
+        say(s, " DELETE COMMAND CANCELLED.");
         return;
     }
     // An outfall's name designates its root entry, which is no conduit.
     if (s.DNNODE[k] == BLANK8) {
-        SAY(s, bell("DELETE COMMAND CANCELLED SINCE " + A(8, node) + " IS A ROOT NODE."));
-        DISCRD(s);
+        say(s, bell("DELETE COMMAND CANCELLED SINCE " + A(8, node) + " IS A ROOT NODE."));
+        discardLine(s);
         return;
     }
 
-    const bool yes = CONFRM(s, [&] {
-        SAY(s, bell("IS PIPE FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
+    const bool yes = askYesNo(s, [&] {
+        say(s, bell("IS PIPE FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
                     " TO BE DELETED? (INDICATE YES OR NO.)"));
     });
     if (!yes) {
-        SAY(s, " DELETE COMMAND CANCELLED.");
+        say(s, " DELETE COMMAND CANCELLED.");
         return;
     }
     if (s.NROOT + rootChange(s, k) > MAXROOT) {
-        SAY(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED."));
-        DISCRD(s);
+        say(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED."));
+        discardLine(s);
         return;
     }
     unlink(s, k);
-    SAY(s, " DONE.");
-    SAY(s, "");
+    say(s, " DONE.");
+    say(s, "");
 }
 
 }  // namespace gravo

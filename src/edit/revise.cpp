@@ -108,8 +108,8 @@ void load(const State& s, Work& w) {
 
 void codePrompt(State& s) {
     if (s.IVERB != 1) return;
-    SAY(s, " INDICATE EITHER (1) THE CODE FOR DATA TYPE TO BE  REVISED,");
-    SAY(s, "  (2) DONE, (3) HELP, OR (4) CANCEL.");
+    say(s, " INDICATE EITHER (1) THE CODE FOR DATA TYPE TO BE  REVISED,");
+    say(s, "  (2) DONE, (3) HELP, OR (4) CANCEL.");
 }
 
 Next<Step> askCodePrompt(State& s) {
@@ -142,12 +142,12 @@ void helpListing(State& s) {
         "",
         "",
     };
-    for (const char* rec : listing) SAY(s, rec);
+    for (const char* rec : listing) say(s, rec);
 }
 
 // A number refused for element NAME: RULE says what it must be.
 void refused(State& s, const std::string& name, const std::string& rule) {
-    SAY(s, bell("VALUE FOR " + A(8, name) + " MUST BE " + rule + "."));
+    say(s, bell("VALUE FOR " + A(8, name) + " MUST BE " + rule + "."));
 }
 
 // The flow inputs that a data file holds only when above 0: it reads 0 or
@@ -158,27 +158,27 @@ bool isFlowInput(int row) {
 
 // The value question's own refusal.
 void notNumeric(State& s, const Work& w) {
-    SAY(s, bell("ENTER NUMERIC VALUE FOR " + A(8, w.name) + " OR INDICATE ERROR.TO DISREGARD THAT"));
-    SAY(s, "  DATA ELEMENT IDENTIFIER. (CANCEL MY ALSO BE ENTERED).");
+    say(s, bell("ENTER NUMERIC VALUE FOR " + A(8, w.name) + " OR INDICATE ERROR.TO DISREGARD THAT"));
+    say(s, "  DATA ELEMENT IDENTIFIER. (CANCEL MY ALSO BE ENTERED).");
 }
 
 // Which conduit: its upstream manhole, which must start a conduit.
 Next<Step> askConduit(State& s, Work& w) {
     const std::string prompt = " INDICATE UPSTREAM MANHOLE OF CONDUIT TO BE REVISED.";
-    if (s.IVERB == 1) SAY(s, prompt);
-    while (GETTOK(s).is("HELP")) SAY(s, prompt);
+    if (s.IVERB == 1) say(s, prompt);
+    while (readToken(s).is("HELP")) say(s, prompt);
     bool found = false;
     int16_t k = 0;
     LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) {
-        SAY(s, bell("INPUT " + A(8, s.TNAME) + " IS NOT AN EXISTING NODE."));
-        DISCRD(s);
+        say(s, bell("INPUT " + A(8, s.TNAME) + " IS NOT AN EXISTING NODE."));
+        discardLine(s);
         return Step::CANCEL;
     }
     if (s.DNNODE[k] == BLANK8) {
         // An outfall's root entry carries no conduit data to revise.
-        SAY(s, bell("REVISE COMMAND CANCELLED SINCE " + A(8, s.TNAME) + " IS A ROOT NODE."));
-        DISCRD(s);
+        say(s, bell("REVISE COMMAND CANCELLED SINCE " + A(8, s.TNAME) + " IS A ROOT NODE."));
+        discardLine(s);
         return End::CANCELLED;
     }
     w.K = k;
@@ -189,7 +189,7 @@ Next<Step> askConduit(State& s, Work& w) {
 
 // A code: DONE, CANCEL, ERROR (ignored), HELP, XSEC or a data element code.
 Next<Step> askCode(State& s, Work& w) {
-    const Token t = GETTOK(s);
+    const Token t = readToken(s);
     if (t.kind != TK_KEYWORD) return Step::INAPPROPRIATE;
     if (t.is("DONE")) return End::DONE;
     if (t.is("CANC")) return Step::CANCEL;
@@ -211,11 +211,11 @@ Next<Step> askCode(State& s, Work& w) {
 }
 
 Next<Step> inappropriate(State& s) {
-    SAY(s, bell("INAPPROPRIATE INPUT ENTERED."));
-    SAY(s, " NEXT INPUT MUST BE A DATA ELEMENT LABEL, DONE, OR CANCEL;");
-    SAY(s, " TYPE HELP FOR A LISTING OF PERMITTED DATA TYPES.");
-    DISCRD(s);
-    if (TRYTOK(s, "HELP").ok()) {
+    say(s, bell("INAPPROPRIATE INPUT ENTERED."));
+    say(s, " NEXT INPUT MUST BE A DATA ELEMENT LABEL, DONE, OR CANCEL;");
+    say(s, " TYPE HELP FOR A LISTING OF PERMITTED DATA TYPES.");
+    discardLine(s);
+    if (tryToken(s, "HELP").ok()) {
         helpListing(s);
         return Step::CODE_PROMPT;
     }
@@ -223,8 +223,8 @@ Next<Step> inappropriate(State& s) {
 }
 
 Next<Step> askValuePrompt(State& s) {
-    if (s.IVERB == 1) SAY(s, " ENTER THE NEW VALUE.");
-    if (TRYTOK(s, "HELP").ok()) SAY(s, " ENTER THE NEW VALUE.");
+    if (s.IVERB == 1) say(s, " ENTER THE NEW VALUE.");
+    if (tryToken(s, "HELP").ok()) say(s, " ENTER THE NEW VALUE.");
     return Step::VALUE;
 }
 
@@ -234,9 +234,9 @@ Next<Step> takeValue(State& s, Work& w, float value) {
     if (w.J == R_SUBS) {
         const double whole = std::clamp(std::trunc(static_cast<double>(value)), -1e12, 1e12);
         if (whole < 1.0 || whole > MAXSUB) {
-            SAY(s, bell("SUBSYSTEM NUMBER MAY ONLY BE CHANGED TO A NUMBER FROM 1 TO 20"));
-            SAY(s, "  AND NOT TO " + I(12, static_cast<long>(whole)));
-            SAY(s, " RE-ENTER THE NUMBER OR INDICATE ERROR TO DISREGARD SUBSYSTEM LABEL.");
+            say(s, bell("SUBSYSTEM NUMBER MAY ONLY BE CHANGED TO A NUMBER FROM 1 TO 20"));
+            say(s, "  AND NOT TO " + I(12, static_cast<long>(whole)));
+            say(s, " RE-ENTER THE NUMBER OR INDICATE ERROR TO DISREGARD SUBSYSTEM LABEL.");
             return Step::VALUE_PROMPT;
         }
         w.isub = static_cast<int16_t>(whole);
@@ -245,18 +245,18 @@ Next<Step> takeValue(State& s, Work& w, float value) {
     // The slope is the fall over the stored whole-number length, so in
     // elevation mode that length must be at least 1.
     if (w.J == R_LENG && !s.SLOPMD && value < 1.0f) {
-        SAY(s, bell("LENGTH MUST BE AT LEAST 1 WHEN SLOPES ARE COMPUTED FROM ELEVATIONS."));
+        say(s, bell("LENGTH MUST BE AT LEAST 1 WHEN SLOPES ARE COMPUTED FROM ELEVATIONS."));
         return Step::VALUE_PROMPT;
     }
     // Only a coefficient that a conduit card reads back as one is kept.
-    if (w.J == R_MANN && !MANNOK(value)) {
+    if (w.J == R_MANN && !manningReadsBack(value)) {
         refused(s, w.name, "ABOVE 0 AND AT MOST .08");
         return Step::VALUE_PROMPT;
     }
     const bool flow = isFlowInput(w.J);
     Width width = Width::W16;
-    if (isWhole(w.J, width) && (!FITS(width, value) || (flow && value < 0.0f))) {
-        refused(s, w.name, "FROM " + RANGE(width, flow ? 0L : LOWEST(width)));
+    if (isWhole(w.J, width) && (!fitsWidth(width, value) || (flow && value < 0.0f))) {
+        refused(s, w.name, "FROM " + widthRange(width, flow ? 0L : lowestKept(width)));
         return Step::VALUE_PROMPT;
     }
     if (flow && value < 0.0f) {
@@ -270,8 +270,8 @@ Next<Step> takeValue(State& s, Work& w, float value) {
         std::array<double, NROWS + 1> row = w.row;
         row[w.J] = value;
         float slope = 0.0f;
-        if (!FALL(s, static_cast<float>(row[R_UPST]), static_cast<float>(row[R_DOWN]),
-                  static_cast<int16_t>(row[R_LENG]), slope)) {
+        if (!computeSlope(s, static_cast<float>(row[R_UPST]), static_cast<float>(row[R_DOWN]),
+                          static_cast<int16_t>(row[R_LENG]), slope)) {
             notNumeric(s, w);
             return Step::VALUE_PROMPT;
         }
@@ -281,18 +281,18 @@ Next<Step> takeValue(State& s, Work& w, float value) {
 }
 
 Next<Step> askValue(State& s, Work& w) {
-    if (TRYTOK(s, "ERRO").ok()) {
-        SAY(s, bell("DATA ELEMENT IDENTIFIER " + A(8, w.name) + " IS DISREGARDED."));
+    if (tryToken(s, "ERRO").ok()) {
+        say(s, bell("DATA ELEMENT IDENTIFIER " + A(8, w.name) + " IS DISREGARDED."));
         w.row[w.J] = w.before;
         w.isub = w.subBefore;
-        DISCRD(s);
+        discardLine(s);
         return Step::CODE_PROMPT;
     }
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
-    const Token v = TRYTOK(s, "RE=?");
+    if (tryToken(s, "CANC").ok()) return Step::CANCEL;
+    const Token v = tryToken(s, "RE=?");
     if (!v.ok()) {
         notNumeric(s, w);
-        DISCRD(s);
+        discardLine(s);
         return Step::VALUE_PROMPT;
     }
     return takeValue(s, w, v.real());
@@ -300,8 +300,8 @@ Next<Step> askValue(State& s, Work& w) {
 
 Next<Step> askAfterValue(State& s) {
     codePrompt(s);
-    if (TRYTOK(s, "ERRO").ok()) {
-        SAY(s, bell("RE-ENTER THE NUMERIC VALUE JUST ENTERED."));
+    if (tryToken(s, "ERRO").ok()) {
+        say(s, bell("RE-ENTER THE NUMERIC VALUE JUST ENTERED."));
         return Step::VALUE;
     }
     return Step::CODE;
@@ -310,28 +310,28 @@ Next<Step> askAfterValue(State& s) {
 // The cross-section and whatever was typed after it are dropped; the work
 // shape and dimensions keep their values.
 Next<Step> disregardXsec(State& s) {
-    SAY(s, " XSECTION AND WHATEVER FOLLOWED HAS BEEN DISREGARDED.");
-    DISCRD(s);
+    say(s, " XSECTION AND WHATEVER FOLLOWED HAS BEEN DISREGARDED.");
+    discardLine(s);
     return Step::CODE_PROMPT;
 }
 
 void shapePrompt(State& s) {
-    SAY(s, " ENTER ONE OF THE FOLLOWING PIPE CROSS SECTION SHAPES ");
+    say(s, " ENTER ONE OF THE FOLLOWING PIPE CROSS SECTION SHAPES ");
     std::string names = " ";
     for (int j = 1; j <= NSHAPE; ++j) names += X(3) + A(4, s.SHAPNM[j]);
     // The names stand two blanks in from the margin: the first blank is the
     // carriage control.
-    SAY(s, names.substr(1));
+    say(s, names.substr(1));
 }
 
 Next<Step> askShape(State& s, Work& w) {
     if (s.IVERB == 1) shapePrompt(s);
-    if (TRYTOK(s, "HELP").ok()) shapePrompt(s);
+    if (tryToken(s, "HELP").ok()) shapePrompt(s);
     const std::vector<std::string> shapes(s.SHAPNM.begin() + 1, s.SHAPNM.end());
     int16_t shape = 0;
     WHICH(s, shapes, 1, NSHAPE, shape);
     if (shape == 0) {
-        SAY(s, bell("INPUT AFTER XSECTION WAS NOT A PIPE SHAPE."));
+        say(s, bell("INPUT AFTER XSECTION WAS NOT A PIPE SHAPE."));
         return disregardXsec(s);
     }
     w.newShape = shape;
@@ -344,16 +344,16 @@ Next<Step> askDimensions(State& s, Work& w) {
     const int n = s.NDIMS[w.newShape];
     w.newDim = {};
     if (s.IVERB == 1) dimensionPrompt(s, n);
-    while (TRYTOK(s, "HELP").ok()) dimensionPrompt(s, n);
+    while (tryToken(s, "HELP").ok()) dimensionPrompt(s, n);
     for (int j = 1; j <= n; ++j) {
-        const Token d = TRYTOK(s, "RE=?");
+        const Token d = tryToken(s, "RE=?");
         if (!d.ok()) {
-            if (TRYTOK(s, "ERRO").ok()) return disregardXsec(s);
-            if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
+            if (tryToken(s, "ERRO").ok()) return disregardXsec(s);
+            if (tryToken(s, "CANC").ok()) return Step::CANCEL;
             return disregardXsec(s);
         }
-        if (!FITS(Width::W16, d.real())) {
-            refused(s, w.name, "FROM " + RANGE(Width::W16));
+        if (!fitsWidth(Width::W16, d.real())) {
+            refused(s, w.name, "FROM " + widthRange(Width::W16));
             return disregardXsec(s);
         }
         w.newDim[j] = d.real();
@@ -363,8 +363,8 @@ Next<Step> askDimensions(State& s, Work& w) {
 
 Next<Step> askAfterXsec(State& s, Work& w) {
     codePrompt(s);
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
-    if (TRYTOK(s, "ERRO").ok()) return disregardXsec(s);
+    if (tryToken(s, "CANC").ok()) return Step::CANCEL;
+    if (tryToken(s, "ERRO").ok()) return disregardXsec(s);
     w.ishape = w.newShape;
     w.dim = w.newDim;
     return Step::CODE;
@@ -404,13 +404,13 @@ void writeBack(State& s, const Work& w) {
     // The fall over the stored length, computed as the data-file reader
     // computes it, so that a stored and reloaded file has this slope; every
     // value that enters it was checked to give one when typed.
-    FALL(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
+    computeSlope(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
 }
 
 Next<Step> cancel(State& s, const Work& w) {
-    SAY(s, bell("REVISE COMMAND CANCELLED."));
+    say(s, bell("REVISE COMMAND CANCELLED."));
     if (w.K != 0 && w.D != 0)
-        SAY(s, " NO CHANGES HAVE BEEN MADE TO CONDUIT FROM " + A(8, s.UPNODE[w.K]) + " TO " +
+        say(s, " NO CHANGES HAVE BEEN MADE TO CONDUIT FROM " + A(8, s.UPNODE[w.K]) + " TO " +
                    A(8, s.DNNODE[w.K]));
     return End::CANCELLED;
 }

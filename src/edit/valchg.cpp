@@ -83,20 +83,20 @@ void setValue(State& s, const Work& w, int c) {
 
 Next<Step> askValue(State& s, Work& w) {
     const std::string prompt = " INDICATE THE NEW VALUE OF " + w.label;
-    if (s.IVERB == 1) SAY(s, prompt);
-    if (TRYTOK(s, "HELP").ok()) SAY(s, prompt);
-    const Token v = TRYTOK(s, "RE=?");
+    if (s.IVERB == 1) say(s, prompt);
+    if (tryToken(s, "HELP").ok()) say(s, prompt);
+    const Token v = tryToken(s, "RE=?");
     if (!v.ok()) {
-        if (!TRYTOK(s, "CANC").ok()) SAY(s, " VALUE OF " + w.label + " DID NOT FOLLOW COMMAND.");
+        if (!tryToken(s, "CANC").ok()) say(s, " VALUE OF " + w.label + " DID NOT FOLLOW COMMAND.");
         return Step::CANCEL;
     }
-    if (w.ICMD == C_INFIL && !FITS(Width::W32, v.real())) {
-        SAY(s, bell("VALUE OF " + w.label + "MUST BE FROM " + RANGE(Width::W32) + "."));
+    if (w.ICMD == C_INFIL && !fitsWidth(Width::W32, v.real())) {
+        say(s, bell("VALUE OF " + w.label + "MUST BE FROM " + widthRange(Width::W32) + "."));
         return Step::CANCEL;
     }
     // Only a coefficient that a conduit card reads back as one is kept.
-    if (w.ICMD == C_MANNING && !MANNOK(v.real())) {
-        SAY(s, bell("VALUE OF " + w.label + "MUST BE ABOVE 0 AND AT MOST .08."));
+    if (w.ICMD == C_MANNING && !manningReadsBack(v.real())) {
+        say(s, bell("VALUE OF " + w.label + "MUST BE ABOVE 0 AND AT MOST .08."));
         return Step::CANCEL;
     }
     w.VAL = v.real();
@@ -104,58 +104,58 @@ Next<Step> askValue(State& s, Work& w) {
 }
 
 void designationPrompt(State& s, const Work& w) {
-    SAY(s, " DESIGNATE CONDUITS TO RECEIVE THIS NEW VALUE BY ENTERING ONE OF ");
-    SAY(s, "   (1) SUBS AND A SUBSYSTEM NUMBER, FOLLOWED BY EITHER ALL,");
-    SAY(s, "     DEFAULT OR NOT");
-    SAY(s, "   (2) A MANHOLE NAME FOLLOWED BY EITHER ALL, DEFAULT, NOT OR ONLY");
-    if (w.ICMD != C_MANNING) SAY(s, "   (3) ALL");
-    SAY(s, " TYPE HELP FOR FURTHER EXPLANATION OF (1) AND (2).");
+    say(s, " DESIGNATE CONDUITS TO RECEIVE THIS NEW VALUE BY ENTERING ONE OF ");
+    say(s, "   (1) SUBS AND A SUBSYSTEM NUMBER, FOLLOWED BY EITHER ALL,");
+    say(s, "     DEFAULT OR NOT");
+    say(s, "   (2) A MANHOLE NAME FOLLOWED BY EITHER ALL, DEFAULT, NOT OR ONLY");
+    if (w.ICMD != C_MANNING) say(s, "   (3) ALL");
+    say(s, " TYPE HELP FOR FURTHER EXPLANATION OF (1) AND (2).");
 }
 
 void designationHelp(State& s, const Work& w) {
-    SAY(s, "");
-    SAY(s, " ALL INDICATES  THAT ALL CONDUITS IN THE DESIGNATED SUBSYSTEM OR UPSTREAM");
-    SAY(s, "  FROM THE DESIGNATED MANHOLE WILL RECEIVE THE NEW " + w.label + "VALUE.");
-    SAY(s, " DEFAULT (OR NOT) INDICATES THAT ONLY SUCH CONDUITS  CURRENTLY HAVING");
-    SAY(s, "  (OR NOT HAVING) THEIR SUBSYSTEM DEFAULT " + w.label);
-    SAY(s, "  VALUE WILL RECEIVE THE NEW VALUE.");
-    SAY(s, " ONLY DESIGNATES THAT ONLY THE CONDUIT HAVING THE DESIGNATED MANHOLE AS");
-    SAY(s, "  ITS UPSTREAM MANHOLE WILL RECEIVE THE NEW  VALUE.");
+    say(s, "");
+    say(s, " ALL INDICATES  THAT ALL CONDUITS IN THE DESIGNATED SUBSYSTEM OR UPSTREAM");
+    say(s, "  FROM THE DESIGNATED MANHOLE WILL RECEIVE THE NEW " + w.label + "VALUE.");
+    say(s, " DEFAULT (OR NOT) INDICATES THAT ONLY SUCH CONDUITS  CURRENTLY HAVING");
+    say(s, "  (OR NOT HAVING) THEIR SUBSYSTEM DEFAULT " + w.label);
+    say(s, "  VALUE WILL RECEIVE THE NEW VALUE.");
+    say(s, " ONLY DESIGNATES THAT ONLY THE CONDUIT HAVING THE DESIGNATED MANHOLE AS");
+    say(s, "  ITS UPSTREAM MANHOLE WILL RECEIVE THE NEW  VALUE.");
 }
 
 Next<Step> askDesignation(State& s, Work& w) {
-    if (s.IVERB == 1 || TRYTOK(s, "HELP").ok()) designationPrompt(s, w);
-    if (TRYTOK(s, "HELP").ok()) designationHelp(s, w);
+    if (s.IVERB == 1 || tryToken(s, "HELP").ok()) designationPrompt(s, w);
+    if (tryToken(s, "HELP").ok()) designationHelp(s, w);
 
-    if (TRYTOK(s, "SUBS").ok()) {
-        if (TRYTOK(s, "ERRO").ok()) return Step::VALUE;
-        const Token n = TRYTOK(s, "FI=?");
+    if (tryToken(s, "SUBS").ok()) {
+        if (tryToken(s, "ERRO").ok()) return Step::VALUE;
+        const Token n = tryToken(s, "FI=?");
         if (!n.ok()) {
-            if (!TRYTOK(s, "CANC").ok()) SAY(s, " SUBSYSTEM NUMBER DID NOT FOLLOW SUBS.");
+            if (!tryToken(s, "CANC").ok()) say(s, " SUBSYSTEM NUMBER DID NOT FOLLOW SUBS.");
             return Step::CANCEL;
         }
         // Only subsystems 1..20 have defaults, and only they hold conduits.
         if (n.ival < 1 || n.ival > MAXSUB) {
-            SAY(s, bell("SUBSYSTEM NUMBER MUST BE FROM 1 TO 20."));
+            say(s, bell("SUBSYSTEM NUMBER MUST BE FROM 1 TO 20."));
             return Step::CANCEL;
         }
         w.bySubsystem = true;
         w.n = n.ival;
         return Step::SELECTION;
     }
-    if (TRYTOK(s, "ALL ").ok()) {
+    if (tryToken(s, "ALL ").ok()) {
         if (w.ICMD != C_MANNING) return Step::WHOLE;
-        SAY(s, " ALL MANNING FACTOR VALUES MAY NOT BE CHANGED.");
+        say(s, " ALL MANNING FACTOR VALUES MAY NOT BE CHANGED.");
         return Step::CANCEL;
     }
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
+    if (tryToken(s, "CANC").ok()) return Step::CANCEL;
 
-    const Token t = GETTOK(s);
+    const Token t = readToken(s);
     bool found = false;
     int16_t k = 0;
     if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) {
-        SAY(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
+        say(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
         return Step::CANCEL;
     }
     w.bySubsystem = false;
@@ -166,51 +166,51 @@ Next<Step> askDesignation(State& s, Work& w) {
 // Nothing valid followed the subsystem or the manhole.
 Next<Step> noSelection(State& s, const Work& w) {
     if (w.bySubsystem) {
-        SAY(s, bell("DEFAULT, NOT DEFAULT OR ALL DID NOT FOLLOW SUBSYSTEM NUMBER."));
+        say(s, bell("DEFAULT, NOT DEFAULT OR ALL DID NOT FOLLOW SUBSYSTEM NUMBER."));
     } else {
-        SAY(s, bell("ALL, DEFAULT, NOT DEFAULT OR THE DOWNSTREAM MANHOLE DID NOT FOLLOW "));
-        SAY(s, "  THE MANHOLE NAMED " + A(8, s.UPNODE[w.K1]));
+        say(s, bell("ALL, DEFAULT, NOT DEFAULT OR THE DOWNSTREAM MANHOLE DID NOT FOLLOW "));
+        say(s, "  THE MANHOLE NAMED " + A(8, s.UPNODE[w.K1]));
     }
     return Step::CANCEL;
 }
 
 Next<Step> askSelection(State& s, Work& w) {
-    if (TRYTOK(s, "CANC").ok()) return Step::CANCEL;
-    if (TRYTOK(s, "ALL ").ok()) {
+    if (tryToken(s, "CANC").ok()) return Step::CANCEL;
+    if (tryToken(s, "ALL ").ok()) {
         w.sel = S_ALL;
         return Step::CONFIRM;
     }
-    if (TRYTOK(s, "DEFA").ok()) {
+    if (tryToken(s, "DEFA").ok()) {
         w.sel = S_DEFAULT;
         return Step::CONFIRM;
     }
-    if (TRYTOK(s, "NOT ").ok()) {
+    if (tryToken(s, "NOT ").ok()) {
         // NOT must be followed by DEFAULT: it is no manhole designation.
-        if (!TRYTOK(s, "DEFA").ok()) return noSelection(s, w);
+        if (!tryToken(s, "DEFA").ok()) return noSelection(s, w);
         w.sel = S_NOT_DEFAULT;
         return Step::CONFIRM;
     }
     if (w.bySubsystem) return noSelection(s, w);
-    if (TRYTOK(s, "ONLY").ok()) return Step::ONE;
+    if (tryToken(s, "ONLY").ok()) return Step::ONE;
 
     // The downstream manhole of the conduit leaving the first one.
-    GETTOK(s);
+    readToken(s);
     bool found = false;
     int16_t k = 0;
     LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) return noSelection(s, w);
     if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
-    SAY(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));
+    say(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));
     return Step::CANCEL;
 }
 
 Next<Step> confirm(State& s, Work& w) {
     const std::string notWord = w.sel == S_NOT_DEFAULT ? "NOT" : "   ";
-    const bool yes = CONFRM(
+    const bool yes = askYesNo(
         s,
         [&] {
             if (w.bySubsystem) {
-                SAY(s, bell("ALL " + w.label + " IN SUBSYSTEM " + I(2, w.n)));
+                say(s, bell("ALL " + w.label + " IN SUBSYSTEM " + I(2, w.n)));
                 if (w.sel != S_ALL) {
                     std::string dflt;
                     if (w.ICMD == C_INFIL)
@@ -219,15 +219,15 @@ Next<Step> confirm(State& s, Work& w) {
                         dflt = F(8, 4, s.SUBMAN[w.n]);
                     else
                         dflt = F(8, 4, s.SUBFPC[w.n]);
-                    SAY(s, "  WHICH ARE " + notWord + " EQUAL " + dflt);
+                    say(s, "  WHICH ARE " + notWord + " EQUAL " + dflt);
                 }
             } else {
-                SAY(s, bell("ALL " + w.label + "FOR CONDUITS UPSTREAM FROM NODE " + A(8, s.UPNODE[w.K1])));
+                say(s, bell("ALL " + w.label + "FOR CONDUITS UPSTREAM FROM NODE " + A(8, s.UPNODE[w.K1])));
                 if (w.sel != S_ALL)
-                    SAY(s, "  WHICH ARE " + notWord + " EQUAL TO THEIR SUBSYSTEM DEFAULT VALUES");
+                    say(s, "  WHICH ARE " + notWord + " EQUAL TO THEIR SUBSYSTEM DEFAULT VALUES");
             }
-            SAY(s, "  WILL BE CHANGED TO " + (w.ICMD == C_MANNING ? F(8, 4, w.VAL) : F(12, 0, w.VAL)));
-            SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL.");
+            say(s, "  WILL BE CHANGED TO " + (w.ICMD == C_MANNING ? F(8, 4, w.VAL) : F(12, 0, w.VAL)));
+            say(s, " INDICATE YES TO CONFIRM, NO TO CANCEL.");
         },
         {"NO  ", "CANC"});
     if (!yes) return Step::CANCEL;
@@ -236,33 +236,33 @@ Next<Step> confirm(State& s, Work& w) {
 
 Next<Step> changeWhole(State& s, Work& w) {
     const bool yes =
-        CONFRM(s,
-               [&] {
-                   SAY(s, bell(w.label + "FOR WHOLE SYSTEM TO BE CHANGED TO " + G(15, 4, w.VAL)));
-                   SAY(s, " INDICATE YES TO CONFIRM, NO TO CHANGE.");
-               },
-               {"NO  ", "CANC"});
+        askYesNo(s,
+                 [&] {
+                     say(s, bell(w.label + "FOR WHOLE SYSTEM TO BE CHANGED TO " + G(15, 4, w.VAL)));
+                     say(s, " INDICATE YES TO CONFIRM, NO TO CHANGE.");
+                 },
+                 {"NO  ", "CANC"});
     if (!yes) return Step::CANCEL;
     // Every slot, free slots and root entries too: a slot taken later gets
     // its own values.
     for (int k = 1; k <= MAXC; ++k) setValue(s, w, k);
-    SAY(s, " DONE.");
-    SAY(s, "");
+    say(s, " DONE.");
+    say(s, "");
     return End::DONE;
 }
 
 Next<Step> changeOne(State& s, Work& w) {
     const int k = w.K1;
     if (s.DNNODE[k] == BLANK8) {
-        SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A ROOT NODE."));
+        say(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A ROOT NODE."));
         return End::CANCELLED;
     }
     if (w.ICMD == C_INFIL && s.IPUMP[k] > 0) {
-        SAY(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A FORCE MAIN."));
+        say(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A FORCE MAIN."));
         return End::CANCELLED;
     }
-    SAY(s, bell(w.label + "FOR PIPE WHOSE UPSTREAM MANHOLE IS " + A(8, s.UPNODE[k]) + " HAS BEEN"));
-    SAY(s, "  CHANGED TO " + (w.ICMD == C_INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
+    say(s, bell(w.label + "FOR PIPE WHOSE UPSTREAM MANHOLE IS " + A(8, s.UPNODE[k]) + " HAS BEEN"));
+    say(s, "  CHANGED TO " + (w.ICMD == C_INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
     setValue(s, w, k);
     return End::DONE;
 }
@@ -289,14 +289,14 @@ Next<Step> apply(State& s, Work& w) {
         if (w.sel == S_NOT_DEFAULT && holdsDefault(s, w, c)) continue;
         setValue(s, w, c);
     }
-    SAY(s, " DONE.");
-    SAY(s, "");
+    say(s, " DONE.");
+    say(s, "");
     return End::DONE;
 }
 
 Next<Step> cancel(State& s, const Work& w) {
-    SAY(s, bell(w.label + " COMMAND CANCELLED."));
-    DISCRD(s);
+    say(s, bell(w.label + " COMMAND CANCELLED."));
+    discardLine(s);
     return End::CANCELLED;
 }
 

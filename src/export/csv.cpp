@@ -46,14 +46,14 @@ std::string record(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-std::string EXSTAT(const State& s, int K) {
+std::string conduitStatus(const State& s, int K) {
     if (s.CAPOLD[K] != s.CAPNEW[K]) return s.CAPNEW[K] > 0.0f ? "redesigned" : "over-500";
     if (s.IPUMP[K] > 0) return "force-main";
     if (s.CAPOLD[K] <= 0.0f) return "no-capacity";
     return "ok";
 }
 
-std::string DECML(int D, double value) {
+std::string csvNumber(int D, double value) {
     if (!std::isfinite(value)) return std::string();
     // The report's own rounding, in a field wide enough for any float.
     std::string f = trimmed(F(64, D, value));
@@ -64,7 +64,7 @@ std::string DECML(int D, double value) {
     return f;
 }
 
-bool EXCSV(State& s, OutFile& out) {
+bool writeCsv(State& s, OutFile& out) {
     if (s.IREORD != 0) ORDNET(s);
     const bool metricLength = s.IUNITS[2] == 2;
     const std::string size = s.IUNITS[3] == 2 ? "_cm" : "_in";
@@ -81,15 +81,16 @@ bool EXCSV(State& s, OutFile& out) {
         const int k = s.IORDER[m];
         if (k == 0) break;
         if (k < 0) continue;  // a root entry
-        const std::string status = EXSTAT(s, k);
+        const std::string status = conduitStatus(s, k);
         const bool enlarged = status == "redesigned" || status == "over-500";
         const int shape = s.ISHAPE[k];
         const std::string shapeName = shape >= 1 && shape <= NSHAPE ? trimRight(s.SHAPNM[shape]) : "";
-        if (!out.writeLine(record({trimmed(s.UPNODE[k]), trimmed(s.DNNODE[k]), whole(s.ISUB[k]), shapeName,
-                                   whole(s.RISE[k]), whole(s.SPAN[k]), whole(s.BOT[k]), whole(s.LENGTH[k]),
-                                   DECML(4, s.SLOPE[k]), DECML(4, s.XMANN[k]), DECML(2, s.QTOT[k]),
-                                   DECML(2, s.CAPOLD[k]), DECML(2, s.CAPNEW[k]), DECML(2, s.VEL[k]),
-                                   whole(enlarged ? s.NEWDIM[k] : 0), DECML(0, s.POPT[k]), status})))
+        if (!out.writeLine(
+                record({trimmed(s.UPNODE[k]), trimmed(s.DNNODE[k]), whole(s.ISUB[k]), shapeName,
+                        whole(s.RISE[k]), whole(s.SPAN[k]), whole(s.BOT[k]), whole(s.LENGTH[k]),
+                        csvNumber(4, s.SLOPE[k]), csvNumber(4, s.XMANN[k]), csvNumber(2, s.QTOT[k]),
+                        csvNumber(2, s.CAPOLD[k]), csvNumber(2, s.CAPNEW[k]), csvNumber(2, s.VEL[k]),
+                        whole(enlarged ? s.NEWDIM[k] : 0), csvNumber(0, s.POPT[k]), status})))
             return false;
     }
     return true;

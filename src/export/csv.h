@@ -15,15 +15,15 @@ namespace gravo {
 // to 500 % would do, "force-main" for a pumped conduit whose capacities are
 // equal, "no-capacity" for a gravity conduit without capacity (a slope that
 // is not positive, or a zero size), and "ok" otherwise.
-std::string EXSTAT(const State& s, int K);
+std::string conduitStatus(const State& s, int K);
 
 // A number with D decimals as a spreadsheet reads it: rounded as the report
 // rounds, with a zero before the point, no blanks and never asterisks;
 // empty when the value is not a finite number.
-std::string DECML(int D, double value);
+std::string csvNumber(int D, double value);
 
 // Writes the header row and a row per conduit, each record ended by CR LF.
 // Stops at the first failed write and returns false; does not commit.
-bool EXCSV(State& s, OutFile& out);
+bool writeCsv(State& s, OutFile& out);
 
 }  // namespace gravo

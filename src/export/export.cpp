@@ -41,7 +41,7 @@ private:
 
 // A message of gravo-export itself, on the console.
 void tell(State& s, const std::string& text) {
-    SAY(s, " " + EXPNAM + ": " + text);
+    say(s, " " + EXPNAM + ": " + text);
 }
 
 bool analysisWord(const std::string& word, int16_t& type) {
@@ -148,7 +148,7 @@ bool isFile(const std::string& name) {
 
 }  // namespace
 
-bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
+bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
     std::vector<std::string> files;
     bool typed = false, fixed = false, csv = false, svg = false, options = true;
@@ -236,7 +236,7 @@ bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string&
     return true;
 }
 
-bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why) {
+bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
     for (const std::string* out : {&args.csv, &args.svg})
         if (isFile(*out) && oneFile(fs, *out, args.data)) {
             why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
@@ -249,11 +249,11 @@ bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why) {
     return true;
 }
 
-std::string EXVERS() {
+std::string exportVersion() {
     return EXPNAM + " " + VERSION();
 }
 
-bool EXLOAD(State& s, const std::string& name) {
+bool exportLoad(State& s, const std::string& name) {
     if (!loadDataFile(s, name)) {
         tell(s, "cannot read " + name);
         return false;
@@ -263,8 +263,8 @@ bool EXLOAD(State& s, const std::string& name) {
     return true;
 }
 
-void EXRUN(State& s, int16_t IANTYP, float FIXED) {
-    if (s.IREORD != 0) INVCHK(s);
+void exportRun(State& s, int16_t IANTYP, float FIXED) {
+    if (s.IREORD != 0) checkInverts(s);
     s.IREORD = 0;
     s.FIXPF = 0.0f;
     if (needsPeaking(s, IANTYP)) {
@@ -275,17 +275,17 @@ void EXRUN(State& s, int16_t IANTYP, float FIXED) {
         if (FIXED > 0.0f) fixPeakingFactor(s, pop, fac, count, FIXED);
         storePeakingTable(s, pop, fac, count);
     }
-    ANRSET(s);
-    ANPASS(s, IANTYP);
+    resetResults(s);
+    analysisPass(s, IANTYP);
     s.IRUN = IANTYP;
 }
 
-int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
+int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out) {
     ExportArgs args;
     std::string why;
-    if (!EXARGS(argv, args, why) || (!args.help && !args.version && !EXSAME(s.fs, args, why))) {
+    if (!parseArgs(argv, args, why) || (!args.help && !args.version && !outputsClash(s.fs, args, why))) {
         tell(s, why);
-        SAY(s, " " + EXUSE);
+        say(s, " " + EXUSE);
         return EXIT_USAGE;
     }
     if (args.help) {
@@ -294,19 +294,19 @@ int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
     if (args.version) {
-        out << EXVERS() << "\n";
+        out << exportVersion() << "\n";
         out.flush();
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
     try {
-        if (!EXLOAD(s, args.data)) return EXIT_FATAL;
+        if (!exportLoad(s, args.data)) return EXIT_FATAL;
     } catch (const ProgramEnd&) {
         // A fatal stop while loading: its message is out, nothing is written.
         return EXIT_FATAL;
     }
-    EXRUN(s, args.IANTYP, args.FIXED);
+    exportRun(s, args.IANTYP, args.FIXED);
     bool ok = true;
-    if (!args.csv.empty()) ok = writeOut(s, args.csv, out, EXCSV) && ok;
+    if (!args.csv.empty()) ok = writeOut(s, args.csv, out, writeCsv) && ok;
     if (!args.svg.empty()) {
         // An SVG named by a link that led nowhere may lead to the CSV now
         // that it is written: the CSV stays as it is.
@@ -315,7 +315,7 @@ int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out) {
                         "): no SVG written");
             return EXIT_USAGE;
         }
-        ok = writeOut(s, args.svg, out, EXSVG) && ok;
+        ok = writeOut(s, args.svg, out, writeSvg) && ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {

@@ -42,24 +42,24 @@ struct ExportArgs {
 // missing or faulty value, no data file or more than one, a peaking factor
 // with average dry weather (which is never peaked), both outputs on standard
 // output or on one file, or an output named like the data file. Names that
-// reach one file by other spellings are EXSAME's to find.
-bool EXARGS(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
+// reach one file by other spellings are outputsClash's to find.
+bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
 
 // Whether the outputs ARGS names lead to one file, or one of them to the data
 // file, by whatever spelling or link: false with a one-line reason in WHY.
 // Names of files not there yet are the same when their directories are one
 // and their last parts alike.
-bool EXSAME(FileSystem& fs, const ExportArgs& args, std::string& why);
+bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why);
 
 // The version line of --version.
-std::string EXVERS();
+std::string exportVersion();
 
 // Loads the data file NAME with start-up's own load (loadDataFile): the
 // reader, the criteria listing and the structure, their messages on the
 // console; the file is closed after. False, with a message, when there is no
 // such file or it cannot be read; a fatal stop of the reader or of the
-// structure ends the run through FINISH.
-bool EXLOAD(State& s, const std::string& name);
+// structure ends the run through finishRun.
+bool exportLoad(State& s, const std::string& name);
 
 // The analysis of RUN when the criteria in force are confirmed with YES and
 // so are the peaking factors, or FIXED with factor FIXED (above 0) is typed
@@ -69,10 +69,10 @@ bool EXLOAD(State& s, const std::string& name);
 // pass's own messages go to the console, RUN's prompts and listings do not.
 // A fixed factor with a peaking equation in force (which RUN offers no FIXED
 // for) applies to every conduit and leaves the equation as it is.
-void EXRUN(State& s, int16_t IANTYP, float FIXED);
+void exportRun(State& s, int16_t IANTYP, float FIXED);
 
 // The whole program over the state's console (standard error) and files,
 // with OUT as standard output: returns the exit status.
-int EXMAIN(State& s, const std::vector<std::string>& argv, std::ostream& out);
+int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out);
 
 }  // namespace gravo

@@ -83,7 +83,7 @@ struct Writer {
 };
 
 std::string num(double v) {
-    return DECML(1, v);
+    return csvNumber(1, v);
 }
 
 std::string attr(const std::string& name, double v) {
@@ -196,8 +196,8 @@ void header(const State& s, const Layout& l, Writer& w) {
     w.line("</style>");
     w.line("<rect x=\"0\" y=\"0\"" + attr("width", l.width) + attr("height", l.height) +
            " fill=\"#ffffff\"/>");
-    w.line("<text class=\"title\" x=\"20\" y=\"30\">" + XMLTXT(trimRight(s.TITLE)) + "</text>");
-    w.line("<text class=\"subtitle\" x=\"20\" y=\"52\">" + XMLTXT(analysisText(s)) + "</text>");
+    w.line("<text class=\"title\" x=\"20\" y=\"30\">" + xmlText(trimRight(s.TITLE)) + "</text>");
+    w.line("<text class=\"subtitle\" x=\"20\" y=\"52\">" + xmlText(analysisText(s)) + "</text>");
 
     // The legend: a sample line of each colour with its name.
     w.line("<g class=\"legend\">");
@@ -206,7 +206,7 @@ void header(const State& s, const Layout& l, Writer& w) {
     for (const Legend& e : LEGEND) {
         w.line("<line class=\"swatch " + std::string(e.cls) + "\"" + attr("x1", x) + attr("y1", 76.0) +
                attr("x2", x + 28.0) + attr("y2", 76.0) + " stroke-width=\"4\"/>");
-        w.line("<text" + attr("x", x + 34.0) + " y=\"80\">" + XMLTXT(e.text) + "</text>");
+        w.line("<text" + attr("x", x + 34.0) + " y=\"80\">" + xmlText(e.text) + "</text>");
         x = legendNext(x, e);
     }
     w.line("<text x=\"20\" y=\"100\">line width: conduit size; hover over a line for its figures</text>");
@@ -220,13 +220,13 @@ void conduits(const State& s, const Layout& l, Writer& w) {
         if (e < 0) continue;
         const int k = e;
         const int to = s.ITO[k];
-        const std::string tip = trimmed(s.UPNODE[k]) + " to " + trimmed(s.DNNODE[k]) + ": " + EXSTAT(s, k) +
-                                ", design flow " + DECML(2, s.QTOT[k]) + ", capacity " +
-                                DECML(2, s.CAPOLD[k]) + flow;
-        w.line("<line class=\"conduit " + EXCLAS(s, k) + "\" data-up=\"" + XMLTXT(trimmed(s.UPNODE[k])) +
-               "\" data-down=\"" + XMLTXT(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) +
+        const std::string tip = trimmed(s.UPNODE[k]) + " to " + trimmed(s.DNNODE[k]) + ": " +
+                                conduitStatus(s, k) + ", design flow " + csvNumber(2, s.QTOT[k]) +
+                                ", capacity " + csvNumber(2, s.CAPOLD[k]) + flow;
+        w.line("<line class=\"conduit " + flowClass(s, k) + "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) +
+               "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) +
                attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]) +
-               attr("stroke-width", width(s, k)) + "><title>" + XMLTXT(tip) + "</title></line>");
+               attr("stroke-width", width(s, k)) + "><title>" + xmlText(tip) + "</title></line>");
     }
     w.line("</g>");
 }
@@ -236,7 +236,7 @@ void manholes(const State& s, const Layout& l, Writer& w) {
     w.line("<g class=\"manholes\">");
     for (int16_t e : l.order) {
         const int k = e < 0 ? -e : e;
-        const std::string tip = "<title>" + XMLTXT(trimmed(s.UPNODE[k])) + "</title>";
+        const std::string tip = "<title>" + xmlText(trimmed(s.UPNODE[k])) + "</title>";
         if (e < 0)
             w.line("<rect class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
                    " width=\"8\" height=\"8\">" + tip + "</rect>");
@@ -270,13 +270,13 @@ void labels(const State& s, const Layout& l, Writer& w) {
         else
             boxes.push_back({l.x[k] - wide / 2.0, l.y[k] - 5.0 - LABEL, l.x[k] + wide / 2.0, l.y[k] - 3.0});
     }
-    const std::vector<bool> shown = EXTHIN(boxes);
+    const std::vector<bool> shown = thinLabels(boxes);
     w.line("<g class=\"labels\">");
     for (std::size_t i = 0; i < slot.size(); ++i) {
         if (!shown[i]) continue;
         const int e = slot[i];
         const int k = e < 0 ? -e : e;
-        const std::string name = XMLTXT(trimmed(s.UPNODE[k]));
+        const std::string name = xmlText(trimmed(s.UPNODE[k]));
         if (e < 0)
             w.line("<text class=\"outfall-label\"" + attr("x", l.x[k] + 8.0) + attr("y", l.y[k] + 4.0) + ">" +
                    name + "</text>");
@@ -289,8 +289,8 @@ void labels(const State& s, const Layout& l, Writer& w) {
 
 }  // namespace
 
-std::string EXCLAS(const State& s, int K) {
-    const std::string status = EXSTAT(s, K);
+std::string flowClass(const State& s, int K) {
+    const std::string status = conduitStatus(s, K);
     if (status == "no-capacity") return "flow-over";
     if (status != "ok") return status;
     const float ratio = s.QTOT[K] / s.CAPOLD[K];
@@ -298,7 +298,7 @@ std::string EXCLAS(const State& s, int K) {
     return ratio <= 1.0f ? "flow-near" : "flow-over";
 }
 
-std::vector<bool> EXTHIN(const std::vector<LabelBox>& boxes) {
+std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes) {
     std::vector<bool> shown(boxes.size(), false);
     std::vector<LabelBox> kept;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -317,7 +317,7 @@ std::vector<bool> EXTHIN(const std::vector<LabelBox>& boxes) {
     return shown;
 }
 
-std::string XMLTXT(const std::string& text) {
+std::string xmlText(const std::string& text) {
     std::string out;
     for (std::size_t p = 0; p < text.size(); ++p) {
         const unsigned char c = static_cast<unsigned char>(text[p]);
@@ -354,7 +354,7 @@ std::string XMLTXT(const std::string& text) {
     return out;
 }
 
-bool EXSVG(State& s, OutFile& out) {
+bool writeSvg(State& s, OutFile& out) {
     if (s.IREORD != 0) ORDNET(s);
     const Layout l = layout(s);
     Writer w{out};

@@ -14,7 +14,7 @@ namespace gravo {
 // capacity), "flow-near" (up to 1.0), "flow-over" (above it without a
 // redesign: a conduit without capacity), "redesigned", "over-500" and
 // "force-main".
-std::string EXCLAS(const State& s, int K);
+std::string flowClass(const State& s, int K);
 
 // A label's box on the picture, in pixels.
 struct LabelBox {
@@ -24,16 +24,16 @@ struct LabelBox {
 // Which labels to show so that no two shown overlap: taken in the order
 // given (the most important first), a label is shown unless it overlaps one
 // already shown. True for each label shown.
-std::vector<bool> EXTHIN(const std::vector<LabelBox>& boxes);
+std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes);
 
 // Text for XML: the markup characters escaped, control characters as
 // blanks, and bytes that are not UTF-8 read as Latin-1, so the file is
 // always well-formed.
-std::string XMLTXT(const std::string& text);
+std::string xmlText(const std::string& text);
 
 // Writes the picture: title, analysis type, legend and every tree of the
 // analysis order. Stops at the first failed write and returns false; does
 // not commit.
-bool EXSVG(State& s, OutFile& out);
+bool writeSvg(State& s, OutFile& out);
 
 }  // namespace gravo

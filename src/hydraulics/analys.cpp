@@ -35,7 +35,7 @@ float power(float X, float C) {
 
 }  // namespace
 
-void INVCHK(State& s) {
+void checkInverts(State& s) {
     ORDNET(s);
     if (!s.SLOPMD) {
         const float limit = s.IUNITS[1] == 2 ? 2.0f : 6.0f;
@@ -48,17 +48,17 @@ void INVCHK(State& s) {
             if (k == 0 || s.ITO[k] == 0 || s.IPUMP[j] > 0) continue;
             bool warned = false;
             if (s.DNELEV[j] < s.UPELEV[k]) {
-                SAY(s, " WARNING.  NEGATIVE INVERT CHANGE THROUGH " + A(8, s.DNNODE[j]));
+                say(s, " WARNING.  NEGATIVE INVERT CHANGE THROUGH " + A(8, s.DNNODE[j]));
                 warned = true;
             }
             if (s.DNELEV[j] - s.UPELEV[k] > limit) {
-                SAY(s, " WARNING.  DROP THRUOGH MANHOLE " + A(8, s.DNNODE[j]) + " EXCEEDS " + F(4, 0, limit));
+                say(s, " WARNING.  DROP THRUOGH MANHOLE " + A(8, s.DNNODE[j]) + " EXCEEDS " + F(4, 0, limit));
                 warned = true;
             }
             if (warned) {
-                SAY(s, "    CONDUIT FROM " + A(8, s.UPNODE[j]) + " TO " + A(8, s.DNNODE[j]) +
+                say(s, "    CONDUIT FROM " + A(8, s.UPNODE[j]) + " TO " + A(8, s.DNNODE[j]) +
                            " HAS DNSTRM INVERT OF " + F(8, 2, s.DNELEV[j]));
-                SAY(s, "    CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
+                say(s, "    CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
                            " HAS UPSTRM INVERT OF " + F(8, 2, s.UPELEV[k]));
             }
         }
@@ -66,7 +66,7 @@ void INVCHK(State& s) {
     s.IREORD = 0;
 }
 
-void ANRSET(State& s) {
+void resetResults(State& s) {
     for (int k = 1; k <= MAXC; ++k) {
         s.QBASE[k] = 0;
         if (!isBlank(s.UPNODE[k]) && !isBlank(s.DNNODE[k])) s.POPT[k] = s.IPOP[k];
@@ -78,7 +78,7 @@ void ANRSET(State& s) {
     }
 }
 
-float PEAKF(const State& s, float P) {
+float peakingFactor(const State& s, float P) {
     float pf;
     if (s.PKEQN) {
         const auto& C = s.PKFAC;
@@ -102,7 +102,7 @@ float PEAKF(const State& s, float P) {
     return std::isfinite(pf) ? pf : 1.0f;
 }
 
-void ANPASS(State& s, int16_t IANTYP) {
+void analysisPass(State& s, int16_t IANTYP) {
     if (s.IREORD != 0) ORDNET(s);
     const float perMile = s.IUNITS[2] == 2 ? 1000.0f : 5280.0f;
     const float volume = s.CONV[s.IUNITS[4]][4];  // to gallons
@@ -112,17 +112,17 @@ void ANPASS(State& s, int16_t IANTYP) {
         if (j == 0) break;
         if (j < 0) continue;  // a root entry
 
-        const float pf = s.FIXPF > 0.0f ? s.FIXPF : PEAKF(s, s.POPT[j]);
+        const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, s.POPT[j]);
         if (IANTYP == 3) s.QBASE[j] += whole((s.LENGTH[j] / perMile + s.UPP[j]) * s.INFILT[j]);
         s.QBASE[j] += s.INFLOW[j];
-        s.QTOT[j] = FITF(s.QTOT[j] + s.IPOP[j] * s.FPC[j]);
+        s.QTOT[j] = fitFloat(s.QTOT[j] + s.IPOP[j] * s.FPC[j]);
 
         // The totals go on unpeaked, so that each conduit's factor is applied
         // once, to its own total, with the factor of its own population.
         const int k = s.ITO[j];
         if (s.ITO[k] > 0) {
             if (s.IPUMP[j] == 0) {
-                s.QTOT[k] = FITF(s.QTOT[k] + s.QTOT[j]);
+                s.QTOT[k] = fitFloat(s.QTOT[k] + s.QTOT[j]);
                 s.QBASE[k] += s.QBASE[j];
                 s.POPT[k] += s.POPT[j];
             } else {
@@ -130,18 +130,18 @@ void ANPASS(State& s, int16_t IANTYP) {
             }
         }
 
-        s.QTOT[j] = FITF((s.QTOT[j] * pf + s.QBASE[j]) * volume / 646272.0f);
-        CAPSTP(s, j);
+        s.QTOT[j] = fitFloat((s.QTOT[j] * pf + s.QBASE[j]) * volume / 646272.0f);
+        capacityStep(s, j);
     }
 }
 
-void ANALYS(State& s, int16_t IANTYP) {
-    ANPASS(s, IANTYP);
+void analyse(State& s, int16_t IANTYP) {
+    analysisPass(s, IANTYP);
     s.IRUN = IANTYP;
-    SAY(s, "");
-    SAY(s,
+    say(s, "");
+    say(s,
         " ANALYSIS SUCCESSFUL." + std::string{BELL, ' '} + "  TO REVIEW RESULTS, USE BATCH OR LIST COMMAND.");
-    SAY(s, "");
+    say(s, "");
 }
 
 }  // namespace gravo

@@ -65,9 +65,9 @@ float fullHeight(int16_t ISHAPE, float RISE, float SPAN) {
 // left there. A size no point covers takes the last point's fraction.
 float fraction(const State& s, float X, int IC) {
     const int last = [&] {
-        for (int i = 1; i <= s.NCRIT; ++i)
+        for (int i = 1; i <= NCRIT; ++i)
             if (s.CRDIAM[IC][i] == 0.0f) return i;
-        return static_cast<int>(s.NCRIT);
+        return NCRIT;
     }();
     for (int i = 1; i <= last; ++i) {
         const float lower = i == 1 ? 0.0f : s.CRDIAM[IC][i - 1];
@@ -78,19 +78,19 @@ float fraction(const State& s, float X, int IC) {
 }
 
 void noCapacity(State& s, int J) {
-    SAY(s, " CONDUIT " + A(8, s.UPNODE[J]) + " HAS NO PUMP, BUT UPSTREAM ELEVATION IS LESS THAN");
-    SAY(s, "  DOWNSTREAM ELEVATION.  NO FLOW CALCULATIONS WILL BE MADE FOR THIS PIPE.");
-    SAY(s, "  THIS CONDUIT WILL HAVE ZERO CAPACITY AND VELOCITY ON OUTPUT LISTINGS.");
+    say(s, " CONDUIT " + A(8, s.UPNODE[J]) + " HAS NO PUMP, BUT UPSTREAM ELEVATION IS LESS THAN");
+    say(s, "  DOWNSTREAM ELEVATION.  NO FLOW CALCULATIONS WILL BE MADE FOR THIS PIPE.");
+    say(s, "  THIS CONDUIT WILL HAVE ZERO CAPACITY AND VELOCITY ON OUTPUT LISTINGS.");
 }
 
 void tooSmall(State& s, int J) {
-    SAY(s, " DIMENSIONS FOR CONDUIT " + A(8, s.UPNODE[J]) + " MUST BE INCREASED MORE THAN 500%");
-    SAY(s, " FOR THIS CONDUIT, VELOCITY AND NEW CAPACITY WILL SET TO ZERO.");
+    say(s, " DIMENSIONS FOR CONDUIT " + A(8, s.UPNODE[J]) + " MUST BE INCREASED MORE THAN 500%");
+    say(s, " FOR THIS CONDUIT, VELOCITY AND NEW CAPACITY WILL SET TO ZERO.");
 }
 
 }  // namespace
 
-float FITF(float v) {
+float fitFloat(float v) {
     if (std::isnan(v)) return 0.0f;
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
@@ -173,7 +173,7 @@ float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S
     return std::isfinite(cap) ? cap : 0.0f;
 }
 
-void CAPSTP(State& s, int J) {
+void capacityStep(State& s, int J) {
     const float S = s.SLOPE[J];
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
     const float rise = s.RISE[J] * toFeet;
@@ -220,11 +220,11 @@ void CAPSTP(State& s, int J) {
         }
     }
     if (carried) {
-        s.CAPNEW[J] = FITF(s.CAPNEW[J] / flowOut);
-        s.VEL[J] = FITF(s.VEL[J] / s.CONV[s.IUNITS[2]][2]);
+        s.CAPNEW[J] = fitFloat(s.CAPNEW[J] / flowOut);
+        s.VEL[J] = fitFloat(s.VEL[J] / s.CONV[s.IUNITS[2]][2]);
     }
-    s.QTOT[J] = FITF(s.QTOT[J] / flowOut);
-    s.CAPOLD[J] = FITF(s.CAPOLD[J] / flowOut);
+    s.QTOT[J] = fitFloat(s.QTOT[J] / flowOut);
+    s.CAPOLD[J] = fitFloat(s.CAPOLD[J] / flowOut);
 }
 
 }  // namespace gravo

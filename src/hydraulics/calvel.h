@@ -1,6 +1,6 @@
 // The depth and velocity solver CALVEL, the capacity function CAPAC and the
 // capacity step of one conduit (capacity under the flow evaluation criteria,
-// velocity, and enlargement in 5 % steps). The analysis pass calls CAPSTP for
+// velocity, and enlargement in 5 % steps). The analysis pass calls capacityStep for
 // each conduit once its design flow is known.
 #pragma once
 
@@ -54,10 +54,10 @@ float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S
 // unit. A force main keeps its pump capacity as both capacities and no
 // velocity. A gravity conduit without positive capacity, and one that even
 // 500 % enlargement cannot make carry its flow, are reported on the console.
-void CAPSTP(State& s, int J);
+void capacityStep(State& s, int J);
 
 // A computed value as the tables hold it: NaN as 0, an overflow as the
 // largest single-precision value of its sign, so that no result is infinite.
-float FITF(float v);
+float fitFloat(float v);
 
 }  // namespace gravo

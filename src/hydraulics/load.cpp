@@ -17,8 +17,8 @@ bool loadDataFile(State& s, const std::string& name) {
     s.FILENM.replace(0, std::min<std::size_t>(name.size(), 20), name.substr(0, 20));
     s.data = s.fs.openRead(name);
     if (!s.data) return false;
-    RDFILE(s);
-    SAY(s, " ");
+    readDataFile(s);
+    say(s, " ");
     CRITLS(s, LUCON);
     STRUCT(s, s.NCOND);
     s.IREORD = 1;

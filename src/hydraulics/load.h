@@ -15,7 +15,7 @@ namespace gravo {
 // network structure and marks the analysis order out of date (IREORD = 1).
 // The file stays open. False, with nothing written, when NAME cannot be
 // opened; a fatal stop of the reader or of the structure ends the run through
-// FINISH.
+// finishRun.
 bool loadDataFile(State& s, const std::string& name);
 
 }  // namespace gravo

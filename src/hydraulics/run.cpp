@@ -54,16 +54,16 @@ enum class Step {
 
 // The answers of one RUN dialogue; nothing of it outlives the command.
 struct Work {
-    int16_t IANTYP = 0;                    // 1 average dry, 2 maximum dry, 3 maximum wet weather
-    std::array<float, NCRITS + 1> dim{};   // working criteria rows: dimension, 0 = all larger
-    std::array<float, NCRITS + 1> frac{};  // and the fraction of each row
-    int row = 1;                           // the row being entered, from 1
-    int closed = 0;                        // the row that closed the list
-    int first = 1, last = 2;               // classes replaced: 1..1 OLD, 2..2 NEW, 1..2 BOTH
-    int16_t kind = 1;                      // 1 VOLUME, 2 DEPTH
-    std::array<float, NPEAK + 1> pop{};    // working peaking points: population
-    std::array<float, NPEAK + 1> fac{};    // and factor (the coefficients of an equation)
-    int count = 2;                         // points shown and entered
+    int16_t IANTYP = 0;                   // 1 average dry, 2 maximum dry, 3 maximum wet weather
+    std::array<float, NCRIT + 1> dim{};   // working criteria rows: dimension, 0 = all larger
+    std::array<float, NCRIT + 1> frac{};  // and the fraction of each row
+    int row = 1;                          // the row being entered, from 1
+    int closed = 0;                       // the row that closed the list
+    int first = 1, last = 2;              // classes replaced: 1..1 OLD, 2..2 NEW, 1..2 BOTH
+    int16_t kind = 1;                     // 1 VOLUME, 2 DEPTH
+    std::array<float, NPEAK + 1> pop{};   // working peaking points: population
+    std::array<float, NPEAK + 1> fac{};   // and factor (the coefficients of an equation)
+    int count = 2;                        // points shown and entered
 };
 
 // What CANCEL puts back: the settings the dialogue changes before the
@@ -71,8 +71,8 @@ struct Work {
 // way to the analysis.
 struct Saved {
     std::array<int16_t, 3> ICRIT;
-    std::array<std::array<float, NCRITS + 1>, 3> CRDIAM;
-    std::array<std::array<float, NCRITS + 1>, 3> CRFRAC;
+    std::array<std::array<float, NCRIT + 1>, 3> CRDIAM;
+    std::array<std::array<float, NCRIT + 1>, 3> CRFRAC;
     float FIXPF;
 };
 
@@ -90,27 +90,27 @@ int16_t answer(State& s, int16_t last) {
 
 // A prompt: the answer is typed on the same line.
 void ask(State& s, const std::string& rec) {
-    PUT(s, LUCON, rec, false);
+    writeRecord(s, LUCON, rec, false);
 }
 
 // An alert of the criteria entry, after two bells.
 void alert(State& s, const std::string& text) {
-    SAY(s, " " + std::string(2, BELL) + text);
+    say(s, " " + std::string(2, BELL) + text);
 }
 
 Next<Step> typeMenu(State& s) {
-    SAY(s, bell("INDICATE A NUMBER TO DESIGNATE THE TYPE OF ANALYSIS "));
-    SAY(s, "  1 FOR AVERAGE DRY WEATHER");
-    SAY(s, "  2 FOR MAXIMUM DRY WEATHER");
-    SAY(s, "  3 FOR MAXIMUM WET WEATHER");
+    say(s, bell("INDICATE A NUMBER TO DESIGNATE THE TYPE OF ANALYSIS "));
+    say(s, "  1 FOR AVERAGE DRY WEATHER");
+    say(s, "  2 FOR MAXIMUM DRY WEATHER");
+    say(s, "  3 FOR MAXIMUM WET WEATHER");
     return Step::TYPE_ANSWER;
 }
 
 // Only a whole number will do: 2.0 is refused like a word.
 Next<Step> typeAnswer(State& s, Work& w) {
-    const Token n = TRYTOK(s, "FI=?");
+    const Token n = tryToken(s, "FI=?");
     if (!n.ok()) {
-        if (TRYTOK(s, "CANC").ok()) return End::CANCELLED;
+        if (tryToken(s, "CANC").ok()) return End::CANCELLED;
         return Step::TYPE_REFUSED;
     }
     if (n.ival < 1 || n.ival > 3) return Step::TYPE_REFUSED;
@@ -120,8 +120,8 @@ Next<Step> typeAnswer(State& s, Work& w) {
 
 // The menu is not repeated.
 Next<Step> typeRefused(State& s) {
-    SAY(s, bell("INDICATE 1, 2, OR 3 (WITHOUT A DECIMAL POINT) OR CANCEL RUN COMMAND."));
-    DISCRD(s);
+    say(s, bell("INDICATE 1, 2, OR 3 (WITHOUT A DECIMAL POINT) OR CANCEL RUN COMMAND."));
+    discardLine(s);
     return Step::TYPE_ANSWER;
 }
 
@@ -132,14 +132,14 @@ Next<Step> critClear(Work& w) {
 }
 
 Next<Step> critShow(State& s) {
-    SAY(s, "");
-    SAY(s, "");
-    SAY(s, "");
+    say(s, "");
+    say(s, "");
+    say(s, "");
     CRITLS(s, LUCON);
-    SAY(s, bell("TYPE EITHER    YES TO CONFIRM THESE VALUES"));
-    SAY(s, "   OLD TO ENTER CRITERIA FOR EXISTING PIPE");
-    SAY(s, "   NEW TO ENTER CRITERIA FOR NEW OR REDESIGNED PIPES.");
-    SAY(s, "   BOTH TO ENTER CRITERIA TO APPLY TO BOTH.");
+    say(s, bell("TYPE EITHER    YES TO CONFIRM THESE VALUES"));
+    say(s, "   OLD TO ENTER CRITERIA FOR EXISTING PIPE");
+    say(s, "   NEW TO ENTER CRITERIA FOR NEW OR REDESIGNED PIPES.");
+    say(s, "   BOTH TO ENTER CRITERIA TO APPLY TO BOTH.");
     return Step::CRIT_ANSWER;
 }
 
@@ -162,19 +162,19 @@ Next<Step> critAnswer(State& s, Work& w) {
             w.last = 2;
             return Step::KIND;
         default:
-            DISCRD(s);
+            discardLine(s);
             return Step::CRIT_SHOW;
     }
 }
 
 // A word of the criteria question typed again here is passed over.
 Next<Step> kind(State& s, Work& w) {
-    SAY(s, " INDICATE VOLUME FOR % OF FULL FLOW VOLUME");
-    SAY(s, "       OR DEPTH FOR % OF FULL FLOW DEPTH");
+    say(s, " INDICATE VOLUME FOR % OF FULL FLOW VOLUME");
+    say(s, "       OR DEPTH FOR % OF FULL FLOW DEPTH");
     const int16_t a = answer(s, A_DEPTH);
     switch (a) {
         case A_NONE:
-            DISCRD(s);
+            discardLine(s);
             return Step::KIND;
         case A_ERROR:
             return Step::CRIT_CLEAR;
@@ -210,22 +210,22 @@ Next<Step> fractionAnswer(State& s, Work& w) {
         default:
             break;
     }
-    const Token f = TRYTOK(s, "RE=?");
+    const Token f = tryToken(s, "RE=?");
     if (!f.ok() || f.real() < 0.3f || f.real() > 1.0f) {
-        DISCRD(s);
+        discardLine(s);
         alert(s, "NON-NUMERIC VALUE OR NOT IN 0.3 - 1.0");
-        SAY(s, " TRY AGAIN--");
+        say(s, " TRY AGAIN--");
         return Step::FRACTION;
     }
     w.frac[w.row] = f.real();
-    if (w.row < s.NCRIT) return Step::DIMENSION;
+    if (w.row < NCRIT) return Step::DIMENSION;
     w.dim[w.row] = 0.0f;
     w.closed = w.row;
     return Step::CRIT_STORE;
 }
 
 Next<Step> dimension(State& s) {
-    SAY(s, " INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.");
+    say(s, " INDICATE CONDUIT DIMENSION BELOW WHICH THIS FRACTION WILL APPLY.");
     ask(s, "  (ENTER ALL IF ALL REMAINING LARGER CONDUITS): ");
     return Step::DIMENSION_ANSWER;
 }
@@ -242,14 +242,14 @@ Next<Step> dimensionAnswer(State& s, Work& w) {
         default:
             break;
     }
-    if (TRYTOK(s, "ALL ").ok()) {
+    if (tryToken(s, "ALL ").ok()) {
         w.dim[w.row] = 0.0f;
         w.closed = w.row;
         return Step::CRIT_STORE;
     }
-    const Token d = TRYTOK(s, "RE=?");
+    const Token d = tryToken(s, "RE=?");
     if (!d.ok() || d.real() < 0.0f || (w.row > 1 && d.real() != 0.0f && w.dim[w.row - 1] > d.real())) {
-        DISCRD(s);
+        discardLine(s);
         alert(s, "NON-NUMERIC VALUE OR NOT > PREVIOUS DIMENSION");
         ask(s, " RE-ENTER THE VALUE: ");
         return Step::DIMENSION_ANSWER;
@@ -266,7 +266,7 @@ Next<Step> dimensionAnswer(State& s, Work& w) {
 // other rows of the stored table keep their values.
 Next<Step> critStore(State& s, Work& w) {
     for (int t = w.first; t <= w.last; ++t) {
-        for (int r = 1; r <= s.NCRIT; ++r) {
+        for (int r = 1; r <= NCRIT; ++r) {
             if (r > w.closed && w.dim[r] == 0.0f) continue;
             s.CRDIAM[t][r] = w.dim[r];
             s.CRFRAC[t][r] = w.frac[r];
@@ -290,26 +290,26 @@ Next<Step> peakCopy(State& s, Work& w) {
 }
 
 Next<Step> peakShow(State& s, const Work& w) {
-    SAY(s, bell("PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE "));
+    say(s, bell("PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE "));
     writePeakingCurve(s, LUCON, w.pop, w.fac, w.count);
-    SAY(s, " CONFIRM THESE BY TYPING YES");
-    SAY(s, "   OR INDICATE NUMBER OF POINTS ON POPULATION - PEAKING FACTOR CURVE.");
-    SAY(s, "   OR TYPE FIXED AND A NUMBER TO INDICATE A FIXED,");
-    SAY(s, "      POPULATION-INDEPENDENT PEAKING FACTOR.");
+    say(s, " CONFIRM THESE BY TYPING YES");
+    say(s, "   OR INDICATE NUMBER OF POINTS ON POPULATION - PEAKING FACTOR CURVE.");
+    say(s, "   OR TYPE FIXED AND A NUMBER TO INDICATE A FIXED,");
+    say(s, "      POPULATION-INDEPENDENT PEAKING FACTOR.");
     return Step::PEAK_ANSWER;
 }
 
 // FIXED sets the factor of this run at once and shows its flat curve.
 Next<Step> peakAnswer(State& s, Work& w) {
-    if (TRYTOK(s, "FIXE").ok()) {
-        const Token f = TRYTOK(s, "RE=?");
+    if (tryToken(s, "FIXE").ok()) {
+        const Token f = tryToken(s, "RE=?");
         if (!f.ok()) return Step::PEAK_REFUSED;
         fixPeakingFactor(s, w.pop, w.fac, w.count, f.real());
         return Step::PEAK_SHOW;
     }
-    if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
-    if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
-    const Token n = TRYTOK(s, "FI=?");
+    if (tryToken(s, "ERRO").ok()) return Step::CRIT_CLEAR;
+    if (tryToken(s, "YES ").ok()) return Step::PEAK_STORE;
+    const Token n = tryToken(s, "FI=?");
     if (!n.ok()) return Step::PEAK_REFUSED;
     // A count out of range was taken like any number; the token after it
     // may still be CANCEL.
@@ -321,10 +321,10 @@ Next<Step> peakAnswer(State& s, Work& w) {
 // The values of a new curve may be typed on one line or several; ERROR
 // before any of them starts again from the stored table.
 Next<Step> populations(State& s, Work& w) {
-    SAY(s, " ENTER " + I(2, w.count) + " POPULATION VALUES FOR POINTS ON THE CURVE (IN ASCENDING ORDER):");
+    say(s, " ENTER " + I(2, w.count) + " POPULATION VALUES FOR POINTS ON THE CURVE (IN ASCENDING ORDER):");
     for (int i = 1; i <= w.count; ++i) {
-        if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
-        const Token p = TRYTOK(s, "RE=?");
+        if (tryToken(s, "ERRO").ok()) return Step::PEAK_COPY;
+        const Token p = tryToken(s, "RE=?");
         if (!p.ok()) return Step::PEAK_REFUSED;
         w.pop[i] = p.real();
     }
@@ -332,10 +332,10 @@ Next<Step> populations(State& s, Work& w) {
 }
 
 Next<Step> factors(State& s, Work& w) {
-    SAY(s, " ENTER " + I(2, w.count) + " PEAK FACTOR VALUES FOR POINTS ON THE CURVE (IN DESCENDING ORDER):");
+    say(s, " ENTER " + I(2, w.count) + " PEAK FACTOR VALUES FOR POINTS ON THE CURVE (IN DESCENDING ORDER):");
     for (int i = 1; i <= w.count; ++i) {
-        if (TRYTOK(s, "ERRO").ok()) return Step::PEAK_COPY;
-        const Token f = TRYTOK(s, "RE=?");
+        if (tryToken(s, "ERRO").ok()) return Step::PEAK_COPY;
+        const Token f = tryToken(s, "RE=?");
         if (!f.ok()) return Step::PEAK_REFUSED;
         w.fac[i] = f.real();
     }
@@ -346,8 +346,8 @@ Next<Step> factors(State& s, Work& w) {
 Next<Step> peakCheck(State& s, const Work& w) {
     for (int i = 2; i <= w.count; ++i) {
         if (w.fac[i - 1] < w.fac[i] || w.pop[i - 1] > w.pop[i]) {
-            SAY(s, " POPULATION VALUES NOT ASCENDING OR PEAKING FACTORS NOT DESCENDING.");
-            SAY(s, " START AGAIN.");
+            say(s, " POPULATION VALUES NOT ASCENDING OR PEAKING FACTORS NOT DESCENDING.");
+            say(s, " START AGAIN.");
             return Step::PEAK_COPY;
         }
     }
@@ -362,18 +362,18 @@ Next<Step> peakStore(State& s, const Work& w) {
 
 Next<Step> eqnShow(State& s, const Work& w) {
     writePeakingEquation(s, LUCON, w.fac);
-    SAY(s, " CONFIRM WITH YES OR ENTER 6 COEFFICIENTS.");
+    say(s, " CONFIRM WITH YES OR ENTER 6 COEFFICIENTS.");
     return Step::EQN_ANSWER;
 }
 
 // ERROR among the coefficients shows the equation again with those read
 // so far.
 Next<Step> eqnAnswer(State& s, Work& w) {
-    if (TRYTOK(s, "ERRO").ok()) return Step::CRIT_CLEAR;
-    if (TRYTOK(s, "YES ").ok()) return Step::PEAK_STORE;
+    if (tryToken(s, "ERRO").ok()) return Step::CRIT_CLEAR;
+    if (tryToken(s, "YES ").ok()) return Step::PEAK_STORE;
     for (int i = 1; i <= 6; ++i) {
-        if (TRYTOK(s, "ERRO").ok()) return Step::EQN_SHOW;
-        const Token c = TRYTOK(s, "RE=?");
+        if (tryToken(s, "ERRO").ok()) return Step::EQN_SHOW;
+        const Token c = tryToken(s, "RE=?");
         if (!c.ok()) return Step::PEAK_REFUSED;
         w.fac[i] = c.real();
     }
@@ -383,14 +383,14 @@ Next<Step> eqnAnswer(State& s, Work& w) {
 // The refused answer is still pending, or a point count out of range was
 // read: the token now in turn may be CANCEL.
 Next<Step> peakRefused(State& s) {
-    if (TRYTOK(s, "CANC").ok()) return End::CANCELLED;
+    if (tryToken(s, "CANC").ok()) return End::CANCELLED;
     return Step::PEAK_ERROR;
 }
 
 Next<Step> peakError(State& s) {
-    SAY(s, "");
-    SAY(s, bell("ERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION "));
-    DISCRD(s);
+    say(s, "");
+    say(s, bell("ERROR   TRY AGAIN, STARTING WITH FOLLOWING INSTRUCTION "));
+    discardLine(s);
     return Step::PEAK_COPY;
 }
 
@@ -451,7 +451,7 @@ Next<Step> ask(State& s, Work& w, Step step) {
 }  // namespace
 
 void RUN(State& s, int16_t /*IARG*/) {
-    if (s.IREORD != 0) INVCHK(s);
+    if (s.IREORD != 0) checkInverts(s);
     s.IREORD = 0;
 
     const Saved saved{s.ICRIT, s.CRDIAM, s.CRFRAC, s.FIXPF};
@@ -459,10 +459,10 @@ void RUN(State& s, int16_t /*IARG*/) {
 
     std::string title = s.TITLE;
     title.resize(80, ' ');
-    SAY(s, "");
-    SAY(s, "");
-    SAY(s, " " + title);
-    SAY(s, "");
+    say(s, "");
+    say(s, "");
+    say(s, " " + title);
+    say(s, "");
 
     Work w;
     if (runDialogue(Step::TYPE_MENU, [&](Step step) { return ask(s, w, step); }) == End::CANCELLED) {
@@ -470,15 +470,15 @@ void RUN(State& s, int16_t /*IARG*/) {
         s.CRDIAM = saved.CRDIAM;
         s.CRFRAC = saved.CRFRAC;
         s.FIXPF = saved.FIXPF;
-        SAY(s, bell("RUN COMMAND CANCELLED."));
-        SAY(s, " ANY CHANGE TO CAPACITY OR PEAKING FACTORS SINCE RUN ENTERED ");
-        SAY(s, "  WILL BE DISREGARDED.");
+        say(s, bell("RUN COMMAND CANCELLED."));
+        say(s, " ANY CHANGE TO CAPACITY OR PEAKING FACTORS SINCE RUN ENTERED ");
+        say(s, "  WILL BE DISREGARDED.");
         return;
     }
 
-    ANRSET(s);
+    resetResults(s);
     UNITLS(s);
-    ANALYS(s, w.IANTYP);
+    analyse(s, w.IANTYP);
 }
 
 }  // namespace gravo

@@ -35,16 +35,16 @@ void UNITLS(State& s) {
     const int vol = unitChoice(s.IUNITS[4]);
     const int flow = unitChoice(s.IUNITS[5]);
 
-    SAY(s, "");
-    SAY(s, "");
-    SAY(s, " UNITS BEING USED BY GRAVO");
-    SAY(s, "  LENGTH              " + A(8, UNITWD[len]) + "       INFILTRATION RATE          " +
+    say(s, "");
+    say(s, "");
+    say(s, " UNITS BEING USED BY GRAVO");
+    say(s, "  LENGTH              " + A(8, UNITWD[len]) + "       INFILTRATION RATE          " +
                A(3, UNITWD[6 + vol]) + "/DAY/" + A(2, UNITWD[8 + len]));
-    SAY(s, "  ELEVATIONS          " + A(8, UNITWD[elev]) + "       UPSTREAM PIPES             " +
+    say(s, "  ELEVATIONS          " + A(8, UNITWD[elev]) + "       UPSTREAM PIPES             " +
                A(8, UNITWD[10 + len]));
-    SAY(s, "  XSEC DIMENSIONS     " + A(8, UNITWD[2 + xsec]) + "       CALCULATED FLOWS AND CAP   " +
+    say(s, "  XSEC DIMENSIONS     " + A(8, UNITWD[2 + xsec]) + "       CALCULATED FLOWS AND CAP   " +
                A(8, UNITWD[12 + flow]));
-    SAY(s, "  ENTERING FLOWS      " + A(3, UNITWD[4 + vol]) + "/DAY        VELOCITY                   " +
+    say(s, "  ENTERING FLOWS      " + A(3, UNITWD[4 + vol]) + "/DAY        VELOCITY                   " +
                A(8, UNITWD[14 + len]));
 }
 
@@ -53,33 +53,33 @@ void CRITLS(State& s, int IU) {
     // row; 0 when all NCRIT thresholds are set.
     int M[3] = {0, 0, 0};
     for (int j = 1; j <= 2; ++j)
-        for (int i = 1; i <= s.NCRIT; ++i)
+        for (int i = 1; i <= NCRIT; ++i)
             if (s.CRDIAM[j][i] == 0.0f) {
                 M[j] = i;
                 break;
             }
 
-    PUT(s, IU, " FLOW EVALUATION CRITERIA");
+    writeRecord(s, IU, " FLOW EVALUATION CRITERIA");
     for (int j = 1; j <= 2; ++j) {
         const std::string head = "   " + A(24, ROWLAB[j]) + A(29, CRITXT[s.ICRIT[j] == 2 ? 2 : 1]);
         if (M[j] == 1) {
-            PUT(s, IU, head + "OF " + F(5, 2, s.CRFRAC[j][1]));
+            writeRecord(s, IU, head + "OF " + F(5, 2, s.CRFRAC[j][1]));
             continue;
         }
         // A row with no end mark shows all its points: every fraction with
         // the threshold below which it applies, and no fraction for sizes
         // above the last threshold, since the row names none.
-        const int nfrac = M[j] == 0 ? s.NCRIT : M[j];
-        const int ndiam = M[j] == 0 ? s.NCRIT : M[j] - 1;
+        const int nfrac = M[j] == 0 ? NCRIT : M[j];
+        const int ndiam = M[j] == 0 ? NCRIT : M[j] - 1;
         std::string frac = "      FRACTION    ";
         for (int i = 1; i <= nfrac; ++i) frac += F(5, 2, s.CRFRAC[j][i]);
         std::string diam = "      FOR DIAM <   ";
         for (int i = 1; i <= ndiam; ++i) diam += F(5, 0, s.CRDIAM[j][i]);
-        PUT(s, IU, head);
-        PUT(s, IU, frac);
-        PUT(s, IU, diam);
+        writeRecord(s, IU, head);
+        writeRecord(s, IU, frac);
+        writeRecord(s, IU, diam);
     }
-    PUT(s, IU, " ");
+    writeRecord(s, IU, " ");
 }
 
 void writePeakingCurve(State& s, int IU, const std::array<float, NPEAK + 1>& POP,
@@ -90,8 +90,8 @@ void writePeakingCurve(State& s, int IU, const std::array<float, NPEAK + 1>& POP
         pops += F(9, 0, POP[i]);
         facs += F(9, 2, FAC[i]);
     }
-    PUT(s, IU, pops);
-    PUT(s, IU, facs);
+    writeRecord(s, IU, pops);
+    writeRecord(s, IU, facs);
 }
 
 void writePeakingEquation(State& s, int IU, const std::array<float, NPEAK + 1>& FAC) {
@@ -100,14 +100,14 @@ void writePeakingEquation(State& s, int IU, const std::array<float, NPEAK + 1>& 
         return "    " + F(6, 2, FAC[c]) + " + " + F(6, 2, FAC[c + 1]) + " * (POP IN 000'S) **" +
                F(6, 2, FAC[c + 2]);
     };
-    PUT(s, IU, "");
-    PUT(s, IU, "");
-    PUT(s, IU, " PEAKING FACTOR EQUATION IS ");
-    PUT(s, IU, "");
-    PUT(s, IU, term(1));
-    PUT(s, IU, "    " + std::string(43, '-'));
-    PUT(s, IU, term(4));
-    PUT(s, IU, "");
+    writeRecord(s, IU, "");
+    writeRecord(s, IU, "");
+    writeRecord(s, IU, " PEAKING FACTOR EQUATION IS ");
+    writeRecord(s, IU, "");
+    writeRecord(s, IU, term(1));
+    writeRecord(s, IU, "    " + std::string(43, '-'));
+    writeRecord(s, IU, term(4));
+    writeRecord(s, IU, "");
 }
 
 }  // namespace gravo

@@ -56,26 +56,26 @@ struct Token {
 
 // The next token, if it is of the kind asked (TK_ANY takes every token). A
 // refused token stays pending for the next question.
-Token GETTOK(State& s, int16_t KIND = TK_ANY);
+Token readToken(State& s, int16_t KIND = TK_ANY);
 
 // MATCH as a result: ok() when the pending or next token is WORD, or of the
 // kind that a code such as "RE=?" names. A refused token costs no input.
-Token TRYTOK(State& s, const std::string& WORD);
+Token tryToken(State& s, const std::string& WORD);
 
 // Throws away the rest of the typed line, with any token pending in it.
-void DISCRD(State& s);
+void discardLine(State& s);
 
 // Reads one whole console line, not through the token reader, cut or padded
 // with blanks to WIDTH characters. Ends the run when console input is
 // exhausted.
-std::string RDLINE(State& s, std::size_t WIDTH);
+std::string readTypedLine(State& s, std::size_t WIDTH);
 
 // A confirmation. Writes the question (ASK), reads one answer, and returns
 // true for one of YES, false for one of NO. Any other answer writes RETRY
 // (when not empty), discards the rest of the line and asks again, question
 // and all.
-bool CONFRM(State& s, const std::function<void()>& ASK, const std::vector<std::string>& NO = {"NO  "},
-            const std::vector<std::string>& YES = {"YES "}, const std::string& RETRY = "");
+bool askYesNo(State& s, const std::function<void()>& ASK, const std::vector<std::string>& NO = {"NO  "},
+              const std::vector<std::string>& YES = {"YES "}, const std::string& RETRY = "");
 
 // The prompt for the dimensions of a cross-section that has COUNT of them:
 // the diameter (1), the rise and span (2), or the rise, span and bottom (3).

@@ -216,9 +216,9 @@ void classify(State& s, int16_t KIND, const std::string& word) {
 // Prompts and reads a new typed line; end of console input ends the run.
 void readLine(State& s) {
     s.LINE.assign(LINELEN, ' ');
-    PUT(s, LUCON, " I>", false);
+    writeRecord(s, LUCON, " I>", false);
     std::string typed;
-    if (!s.con.readLine(typed)) ENDINP(s);
+    if (!s.con.readLine(typed)) endOfInput(s);
     COPYC(typed, 1, LINELEN, s.LINE, 1);
     s.KEEP = false;
     s.IE = 0;

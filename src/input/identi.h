@@ -70,7 +70,7 @@ extern const std::array<int16_t, NKEY + 1> KEYCOD;
 // Reads, classifies and judges one token (see the token kinds above). On
 // acceptance IVAL, VALUE and ITYPE describe the token; on refusal they are 0,
 // real 0.0 and 0, and the token is kept. WORD is used only with KIND 8.
-// Ends the run through ENDINP when console input is exhausted.
+// Ends the run through endOfInput when console input is exhausted.
 void IDENTI(State& s, int16_t& IVAL, Cell& VALUE, int16_t KIND, int16_t& ITYPE,
             const std::string& WORD = "    ");
 

@@ -150,7 +150,7 @@ int skipBlanks(const std::string& card, int col) {
 bool readCard(State& s) {
     for (;;) {
         // The line is read into CARD itself, whose room is kept from card to card.
-        if (!RDLINE(s, s.CARD)) {
+        if (!readDataLine(s, s.CARD)) {
             s.CARD.assign(CARDW, ' ');
             return false;
         }

@@ -103,7 +103,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
             // The rebuilt table already holds NAME when UPNODE of the given
             // slot was set before the call: that is the insert asked for.
             const int16_t given = INDEX;
-            REHASH(s);
+            rehash(s);
             lookup(s, NAME, MODE, INDEX, FOUND, false);
             if (FOUND && INDEX == given) FOUND = false;
         } else {
@@ -167,7 +167,7 @@ void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
 // Clears IHASH and records the name of every occupied slot, lowest slot first;
 // a name held by two slots is recorded for the lower one. This also clears
 // every deleted mark, so probe sequences are short again.
-void REHASH(State& s) {
+void rehash(State& s) {
     s.IHASH.fill(0);
     for (int k = 1; k <= MAXC; ++k) {
         if (isBlank(s.UPNODE[k])) continue;

@@ -18,6 +18,6 @@ enum : int16_t {
 void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND);
 
 // Rebuilds IHASH from UPNODE of every occupied slot.
-void REHASH(State& s);
+void rehash(State& s);
 
 }  // namespace gravo

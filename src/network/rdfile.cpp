@@ -1,4 +1,4 @@
-// The data-file reader RDFILE, called once at start-up with the data file open
+// The data-file reader readDataFile, called once at start-up with the data file open
 // on LUDATA. It reads the three fixed records, then every card through ALLWET,
 // and fills the conduit table, the subsystem defaults, the peaking table, the
 // criteria and the units. A faulty card is reported and skipped; a wrong first
@@ -39,12 +39,12 @@ std::string lineNo(int w, int n) {
 // The value truncated toward zero into a 16-bit or 32-bit table entry; false
 // when it does not fit, so that it is never wrapped into another number.
 bool fits16(float v, int16_t& out) {
-    if (!FITS(Width::W16, v)) return false;
+    if (!fitsWidth(Width::W16, v)) return false;
     out = static_cast<int16_t>(std::trunc(static_cast<double>(v)));
     return true;
 }
 bool fits32(float v, int32_t& out) {
-    if (!FITS(Width::W32, v)) return false;
+    if (!fitsWidth(Width::W32, v)) return false;
     out = static_cast<int32_t>(std::trunc(static_cast<double>(v)));
     return true;
 }
@@ -75,8 +75,8 @@ private:
     bool inConduits = false;        // a COND card or a valid SUBS card has been read
     int errors = 0;                 // conduit records disregarded
     float factors[NPEAK + 1] = {};  // factors of the last accepted PEAK card
-    float crFrac[NCRITS + 1] = {};  // fractions of the last accepted criteria card
-    float crDiam[NCRITS + 1] = {};  // thresholds of the last accepted criteria card
+    float crFrac[NCRIT + 1] = {};   // fractions of the last accepted criteria card
+    float crDiam[NCRIT + 1] = {};   // thresholds of the last accepted criteria card
     std::string shapes;             // the shape names, the words a shape field is read against
 
     // --- Fields of the current card. ---
@@ -127,8 +127,8 @@ private:
     void disregard() { ++s.NSKIP; }
     void badPeak() {
         disregard();
-        SAY(s, " FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
-        SAY(s, " " + card(78));
+        say(s, " FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
+        say(s, " " + card(78));
         finish();
     }
 };
@@ -153,20 +153,20 @@ void Reader::run() {
 // The three fixed records: "GRAV", the title, and the five unit choices.
 void Reader::header() {
     std::string line;
-    const bool gotFirst = RDLINE(s, line);
+    const bool gotFirst = readDataLine(s, line);
     line.resize(4, ' ');
     if (!gotFirst || line.compare(0, 4, "GRAV") != 0) {
-        SAY(s, " FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.");
-        FINISH(s, EXIT_FATAL);
+        say(s, " FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.");
+        finishRun(s, EXIT_FATAL);
     }
 
     // A missing title line leaves the title blank; the units line is then
     // missing too, and that stops the load.
-    if (!RDLINE(s, line)) line.clear();
+    if (!readDataLine(s, line)) line.clear();
     line.resize(80, ' ');
     s.TITLE = line.substr(0, 80);
 
-    bool unitsOk = RDLINE(s, line);
+    bool unitsOk = readDataLine(s, line);
     line.resize(5, ' ');
     for (int c = 1; c <= 5 && unitsOk; ++c) {
         const char d = line[c - 1];
@@ -176,17 +176,17 @@ void Reader::header() {
             s.IUNITS[c] = static_cast<int16_t>(d - '0');
     }
     if (!unitsOk) {
-        SAY(s, bell("THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH"));
-        SAY(s, "  OF THE FIRST COLUMNS TO DESIGNATE THE UNITS USED.");
-        SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
-        FINISH(s, EXIT_FATAL);
+        say(s, bell("THIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH"));
+        say(s, "  OF THE FIRST COLUMNS TO DESIGNATE THE UNITS USED.");
+        say(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
+        finishRun(s, EXIT_FATAL);
     }
 
-    SAY(s, "");
-    SAY(s, " TITLE CARD FOR THIS DATA SET IS");
-    SAY(s, " " + A(80, s.TITLE));
-    SAY(s, "");
-    SAY(s, "");
+    say(s, "");
+    say(s, " TITLE CARD FOR THIS DATA SET IS");
+    say(s, " " + A(80, s.TITLE));
+    say(s, "");
+    say(s, "");
 }
 
 void Reader::section(int16_t key) {
@@ -202,7 +202,7 @@ void Reader::section(int16_t key) {
         case S_TYPE: {
             int16_t type = 0;
             if (!integer(type) || type < 1 || type > 3)
-                SAY(s,
+                say(s,
                     " NUMBER ON TYPE CARD NOT 1, 2, OR 3.  AVERAGE DRY WEATHER ANALYSIS IS BEING ASSUMED.");
             // The analysis type is chosen again at every RUN, so the number has no
             // further use.
@@ -252,14 +252,14 @@ void Reader::defaults(int16_t key) {
         }
         if (!ok) {
             disregard();
-            SAY(s, " NO VALUE FOLLOWING SUSBSYSTEM NUMBER " + I(2, sub) + " ON FOLLOWING CARD:");
-            SAY(s, " " + card(78));
+            say(s, " NO VALUE FOLLOWING SUSBSYSTEM NUMBER " + I(2, sub) + " ON FOLLOWING CARD:");
+            say(s, " " + card(78));
             break;
         }
         if (sub < 0 || sub > MAXSUB) {
             disregard();
-            SAY(s, " SUBSYSTEM NUMBER " + I(4, sub) + " APPEARS ON AN INFI OR MANN CARD");
-            SAY(s, " THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.");
+            say(s, " SUBSYSTEM NUMBER " + I(4, sub) + " APPEARS ON AN INFI OR MANN CARD");
+            say(s, " THIS NUMBER AND THE VALUE WHICH IMMEDIATELY FOLLOWS WILL BE DISREGARDED.");
             continue;
         }
         if (sub == 0) break;
@@ -324,7 +324,7 @@ void Reader::peakTable() {
     const bool popuCard = ALLWET(s, pos, dummy, CK_KEYWORD, POPU_KEY, CM_LOCATE);
     if (!popuCard && s.ITYPE != CT_NONE) {
         disregard();
-        SAY(s, " POPULATION RECORD DID NOT FOLLOW PEAK CARD. ");
+        say(s, " POPULATION RECORD DID NOT FOLLOW PEAK CARD. ");
         finish();
         return;
     }
@@ -332,9 +332,9 @@ void Reader::peakTable() {
     for (int j = 1; j <= n; ++j) {
         if (!real(pop[j])) {
             disregard();
-            SAY(s, " FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
-            SAY(s, " " + card(78));
-            SAY(s, " PREVIOUS POULATION CARD ALSO DISREGARXDED.");
+            say(s, " FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:");
+            say(s, " " + card(78));
+            say(s, " PREVIOUS POULATION CARD ALSO DISREGARXDED.");
             finish();
             return;
         }
@@ -348,7 +348,7 @@ void Reader::peakTable() {
     if (s.PKEQN) {
         // A table after an equation replaces it; the equation's coefficients
         // are no points of a table, so the table starts from its start-up form.
-        INIPK(s);
+        initPeaking(s);
     }
     for (int j = 1; j <= n; ++j) {
         s.PKPOP[j] = pop[j];
@@ -362,11 +362,11 @@ void Reader::peakTable() {
 void Reader::criteria(int16_t kind) {
     int16_t row = 0;
     const bool oneRow = keyword("OLD NEW ", row);
-    float frac[NCRITS + 1], diam[NCRITS + 1];
-    std::copy(crFrac, crFrac + NCRITS + 1, frac);
-    std::copy(crDiam, crDiam + NCRITS + 1, diam);
+    float frac[NCRIT + 1], diam[NCRIT + 1];
+    std::copy(crFrac, crFrac + NCRIT + 1, frac);
+    std::copy(crDiam, crDiam + NCRIT + 1, diam);
     bool ok = true;
-    for (int j = 1; j <= s.NCRIT && ok; ++j) {
+    for (int j = 1; j <= NCRIT && ok; ++j) {
         if (!real(frac[j]) || frac[j] < 0.3f || frac[j] > 1.0f) {
             ok = false;
             break;
@@ -384,17 +384,17 @@ void Reader::criteria(int16_t kind) {
     }
     if (!ok) {
         disregard();
-        SAY(s, " FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:");
-        SAY(s, "  " + card(78));
+        say(s, " FOLLOWING REDESIGN CRITERIA CARD HAS ERROR AND WILL BE DISREGARDED:");
+        say(s, "  " + card(78));
         finish();
         return;
     }
-    std::copy(frac, frac + NCRITS + 1, crFrac);
-    std::copy(diam, diam + NCRITS + 1, crDiam);
+    std::copy(frac, frac + NCRIT + 1, crFrac);
+    std::copy(diam, diam + NCRIT + 1, crDiam);
     for (int i = 1; i <= 2; ++i) {
         if (oneRow && i != row) continue;
         s.ICRIT[i] = kind;
-        for (int j = 1; j <= s.NCRIT; ++j) {
+        for (int j = 1; j <= NCRIT; ++j) {
             s.CRDIAM[i][j] = crDiam[j];
             s.CRFRAC[i][j] = crFrac[j];
         }
@@ -411,8 +411,8 @@ void Reader::subsystem() {
         inConduits = true;
     } else {
         disregard();
-        SAY(s, " FOLLOWING IMPROPER SUBSYSTEM CARD WILL BE DISREGARDED:");
-        SAY(s, " " + card(79));
+        say(s, " FOLLOWING IMPROPER SUBSYSTEM CARD WILL BE DISREGARDED:");
+        say(s, " " + card(79));
     }
     finish();
 }
@@ -426,13 +426,13 @@ void Reader::conduit() {
     First first = firstCard(c);
     if (first == First::OK && !s.SLOPMD) {
         if (c.length == 0) {
-            SAY(s,
+            say(s,
                 " LENGTH NECESSARY TO CALCULATE  SLOPE FOR CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn));
-            SAY(s, " LENGTH OF 1 ASSUMED.");
+            say(s, " LENGTH OF 1 ASSUMED.");
             c.length = 1;
         }
         // A slope no real number holds cannot be analysed or stored.
-        if (!FALL(s, c.upelev, c.dnelev, c.length, c.slope)) first = First::SLOPE;
+        if (!computeSlope(s, c.upelev, c.dnelev, c.length, c.slope)) first = First::SLOPE;
     }
     if (first != First::OK) {
         conduitError(first);
@@ -441,9 +441,9 @@ void Reader::conduit() {
     finish();
 
     if (!secondCard(c)) {
-        SAY(s, "");
-        SAY(s, bell("ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn)));
-        SAY(s, " THIS CONDUIT WILL BE DISREGARDED.");
+        say(s, "");
+        say(s, bell("ERROR ON SECOND CARD FOR CONDUIT CONNECTING " + A(8, c.up) + " TO " + A(8, c.dn)));
+        say(s, " THIS CONDUIT WILL BE DISREGARDED.");
         countError();
         return;
     }
@@ -453,16 +453,16 @@ void Reader::conduit() {
     if (c.ipump > 0) c.infilt = 0;
 
     if (s.NCOND >= MAXC) {
-        SAY(s, " MORE THAN " + I(4, MAXC) + " CONDUITS.  GRAVO STOPS.");
-        FINISH(s, EXIT_FATAL);
+        say(s, " MORE THAN " + I(4, MAXC) + " CONDUITS.  GRAVO STOPS.");
+        finishRun(s, EXIT_FATAL);
     }
     s.NCOND = static_cast<int16_t>(s.NCOND + 1);
     const int k = s.NCOND;
     if (c.slope <= 0.0f && c.ipump <= 0) {
-        SAY(s, "");
-        SAY(s, " WARNING. CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn) + " HAS A NEGATIVE SLOPE");
-        SAY(s, "  BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN ");
-        SAY(s, "  WITH CAPACITY 1.0" + A(4, s.IUNITS[4] == 1 ? " GAL" : "   L") + "/DAY.");
+        say(s, "");
+        say(s, " WARNING. CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn) + " HAS A NEGATIVE SLOPE");
+        say(s, "  BUT NO PUMP CAPACITY.  THIS CONDUIT WILL BE CONSIDERED A FORCE MAIN ");
+        say(s, "  WITH CAPACITY 1.0" + A(4, s.IUNITS[4] == 1 ? " GAL" : "   L") + "/DAY.");
         c.ipump = 1;
         c.infilt = 0;
     }
@@ -522,17 +522,17 @@ First Reader::firstCard(Conduit& c) {
             return First::ERROR;
         }
         if (n > 2) return First::ERROR;
-        if (MANNOK(v)) {
+        if (manningReadsBack(v)) {
             c.xmann = v;
         } else if (v > 1.0f) {
             if (!fits16(v, c.length)) return First::ERROR;
         } else {
             disregard();
-            SAY(s, " FOLLOWING LINE, NUMBER " + lineNo(3, s.LINENO) + " IN INPUT FILE: ");
-            SAY(s, " " + card(79));
-            SAY(s, " VALUE OF " + s.CARD.substr(s.IBEG - 1, s.ILEN) +
+            say(s, " FOLLOWING LINE, NUMBER " + lineNo(3, s.LINENO) + " IN INPUT FILE: ");
+            say(s, " " + card(79));
+            say(s, " VALUE OF " + s.CARD.substr(s.IBEG - 1, s.ILEN) +
                        " NOT IN ACCEPTED RANGE FOR MANNING VALUE (0.000 - .08) ");
-            SAY(s, " AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.");
+            say(s, " AND TOO SMALL FOR LENGTH.  CHECK VALUES FOR THIS  CONDUIT PRIOR TO ANALYSIS.");
         }
     }
     return First::OK;
@@ -575,14 +575,14 @@ bool Reader::secondCard(Conduit& c) {
 // A conduit record that cannot be read: the card and the one after it, taken
 // to be the record's second card, are disregarded.
 void Reader::conduitError(First fault) {
-    SAY(s, "");
-    SAY(s,
+    say(s, "");
+    say(s,
         " GRAVO FOUND AN ERROR ON THE " + lineNo(4, s.LINENO) + A(2, SUFFIX(s.LINENO)) + " INPUT RECORD, ");
-    SAY(s, "  WHILE SEEKING THE PHYSICAL DATA FOR A CONDUIT.");
-    if (fault == First::IDENTICAL) SAY(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
-    if (fault == First::SLOPE) SAY(s, " SLOPE FROM THE INVERTS AND LENGTH NOT IN ACCEPTED RANGE.");
-    SAY(s, " THIS AND NEXT RECORD WILL BE DISREGARDED.");
-    SAY(s, " " + card(78));
+    say(s, "  WHILE SEEKING THE PHYSICAL DATA FOR A CONDUIT.");
+    if (fault == First::IDENTICAL) say(s, " UPSTREAM NODE AND DOWNSTREAM NODE CANNOT BE IDENTICAL.");
+    if (fault == First::SLOPE) say(s, " SLOPE FROM THE INVERTS AND LENGTH NOT IN ACCEPTED RANGE.");
+    say(s, " THIS AND NEXT RECORD WILL BE DISREGARDED.");
+    say(s, " " + card(78));
     finish();
     name(CM_NEXT);
     finish();
@@ -592,19 +592,19 @@ void Reader::conduitError(First fault) {
 void Reader::countError() {
     disregard();
     if (++errors <= MAXERR) return;
-    SAY(s, bell("MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE."));
-    SAY(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
-    FINISH(s, EXIT_FATAL);
+    say(s, bell("MORE THAN 10 ERRORS HAVE BEEN ENCOUNTERED WHILE READING INPUT DATA FILE."));
+    say(s, " EXECUTION OF GRAVO HAS BEEN TERMINATED.");
+    finishRun(s, EXIT_FATAL);
 }
 
 }  // namespace
 
-void RDFILE(State& s) {
+void readDataFile(State& s) {
     Reader reader(s);
     reader.run();
 }
 
-bool FALL(const State& s, float up, float dn, int16_t length, float& slope) {
+bool computeSlope(const State& s, float up, float dn, int16_t length, float& slope) {
     const float toFeet = s.CONV[s.IUNITS[1]][1], lengthToFeet = s.CONV[s.IUNITS[2]][2];
     const float single = (up - dn) * toFeet / (lengthToFeet * length);
     if (std::isfinite(single)) {

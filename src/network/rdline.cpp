@@ -6,7 +6,7 @@
 
 namespace gravo {
 
-bool RDLINE(State& s, std::string& line) {
+bool readDataLine(State& s, std::string& line) {
     line.clear();
     if (!s.data || !s.data->readLine(line)) return false;
     ++s.LINENO;

@@ -21,7 +21,7 @@ inline const std::string POPU_KEY = "POPU";
 // Whether a field whose first four characters (blank-padded) are WORD would
 // be read as a card keyword. A manhole named so could not be stored: its
 // conduit's first card would be read back as that section card.
-inline bool ISCARD(const std::string& word) {
+inline bool beginsLikeCard(const std::string& word) {
     const std::string w = (word + "    ").substr(0, 4);
     if (w == POPU_KEY) return true;
     for (std::size_t k = 0; k < SECTION_KEYS.size(); k += 4)
@@ -31,7 +31,7 @@ inline bool ISCARD(const std::string& word) {
 
 // Whether V is read from a conduit card as a Manning coefficient: above 0
 // and at most 0.08. Any other number there is a length or is refused.
-inline bool MANNOK(float v) {
+inline bool manningReadsBack(float v) {
     return v > 0.0f && v <= 0.08f;
 }
 

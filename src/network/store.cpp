@@ -1,7 +1,7 @@
 // STORE, the command that writes the current network back into a data file
-// the reader loads again; CARDS, which builds the records and tells whether
-// the reader could take every card whole; and WRSTOR, which writes them.
-// The command loop calls STORE; WRSTOR writes to any OutFile.
+// the reader loads again; storeCards, which builds the records and tells whether
+// the reader could take every card whole; and writeStore, which writes them.
+// The command loop calls STORE; writeStore writes to any OutFile.
 #include "network/store.h"
 
 #include <algorithm>
@@ -290,12 +290,12 @@ void criteriaCards(State& s, Cards& w) {
     const char* rowWord[3] = {"", "OLD", "NEW"};
     for (int i = 1; i <= 2; ++i) {
         int k = 0;
-        for (int j = 1; j <= s.NCRIT; ++j)
+        for (int j = 1; j <= NCRIT; ++j)
             if (s.CRDIAM[i][j] == 0.0f) {
                 k = j;
                 break;
             }
-        const int points = k == 0 ? s.NCRIT : k;
+        const int points = k == 0 ? NCRIT : k;
         std::vector<CritNumber> numbers = {{s.CRFRAC[i][1], false}};
         for (int j = 1; j <= points - 1; ++j) {
             numbers.push_back({s.CRDIAM[i][j], true});
@@ -440,7 +440,7 @@ void conduitCards(State& s, Cards& w) {
 }
 
 void cancel(State& s) {
-    SAY(s, " STORE COMMAND CANCELLED.");
+    say(s, " STORE COMMAND CANCELLED.");
 }
 
 // Writes RECS until the first failure; false when any failed.
@@ -456,18 +456,18 @@ bool writeAll(OutFile& out, const std::vector<std::string>& recs) {
 bool writeFile(State& s, const std::string& name, const std::vector<std::string>& recs) {
     s.store = s.fs.openWrite(trimRight(name));
     if (!s.store) {
-        SAY(s, " ERROR IN OPENING FILE " + name);
+        say(s, " ERROR IN OPENING FILE " + name);
         return false;
     }
     const bool ok = writeAll(*s.store, recs) && s.store->commit();
     s.store.reset();
-    if (!ok) SAY(s, " ERROR IN WRITING FILE " + name);
+    if (!ok) say(s, " ERROR IN WRITING FILE " + name);
     return ok;
 }
 
 }  // namespace
 
-std::string CARDS(State& s, std::vector<std::string>& recs) {
+std::string storeCards(State& s, std::vector<std::string>& recs) {
     recs.clear();
     Cards w{recs, ""};
 
@@ -507,15 +507,15 @@ std::string CARDS(State& s, std::vector<std::string>& recs) {
     return w.misfit;
 }
 
-bool WRSTOR(State& s, OutFile& out) {
+bool writeStore(State& s, OutFile& out) {
     std::vector<std::string> recs;
-    return CARDS(s, recs).empty() && writeAll(out, recs);
+    return storeCards(s, recs).empty() && writeAll(out, recs);
 }
 
 void STORE(State& s) {
-    SAY(s, bell("INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA."));
-    SAY(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
-    const Token answer = GETTOK(s);
+    say(s, bell("INDICATE THE FILE IN WHICH TO STORE THE UPDATED DATA."));
+    say(s, "  SPECIFY DRIVE AND PATH IF NECESSARY.");
+    const Token answer = readToken(s);
     if (answer.is("CANC") || answer.is("ERRO")) return cancel(s);
 
     // The name is the token in 20 columns; a token that fills all of them
@@ -525,29 +525,29 @@ void STORE(State& s) {
     name.resize(20, ' ');
     int16_t where = 0;
     if (FINDC(name, 1, 20, " ", 1, 1, where) == 0) {
-        SAY(s, bell("ILLEGAL DISK FILE NAME."));
+        say(s, bell("ILLEGAL DISK FILE NAME."));
         return cancel(s);
     }
     const std::string target = trimRight(name);
 
-    const bool yes = CONFRM(s,
-                            [&] {
-                                SAY(s, "");
-                                SAY(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
-                                if (s.fs.exists(target))
-                                    SAY(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
-                                else
-                                    SAY(s, " THIS A NEW FILE.");
-                                SAY(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
-                            },
-                            {"NO  ", "CANC", "ERRO"});
+    const bool yes = askYesNo(s,
+                              [&] {
+                                  say(s, "");
+                                  say(s, " WILL WRITE UPDATED VERSION OF DATA ON FILE " + A(20, name));
+                                  if (s.fs.exists(target))
+                                      say(s, " THE FILE BY THIS NAME EXISTS AND WILL BE OVERWRITTEN.");
+                                  else
+                                      say(s, " THIS A NEW FILE.");
+                                  say(s, " INDICATE YES TO CONFIRM, NO TO CANCEL STORE COMMAND.");
+                              },
+                              {"NO  ", "CANC", "ERRO"});
     if (!yes) return cancel(s);
 
     // A value no card can hold leaves the old file as it was.
     std::vector<std::string> recs;
-    const std::string misfit = CARDS(s, recs);
+    const std::string misfit = storeCards(s, recs);
     if (!misfit.empty()) {
-        SAY(s, misfit);
+        say(s, misfit);
         return cancel(s);
     }
 
@@ -559,7 +559,7 @@ void STORE(State& s) {
     const bool ok = writeFile(s, name, recs);
     if (loaded) s.data = s.fs.openRead(target);
     if (!ok) return cancel(s);
-    SAY(s, " STORE SUCCESSFULLY COMPLETED.");
+    say(s, " STORE SUCCESSFULLY COMPLETED.");
 }
 
 void SQUEEZ(int16_t& LEN, std::string& REC) {

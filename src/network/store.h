@@ -17,12 +17,12 @@ void STORE(State& s);
 // is 1). Returns the warning that names the first card the reader could not
 // take whole (a value too long for any form of its card); empty when every
 // card fits.
-std::string CARDS(State& s, std::vector<std::string>& recs);
+std::string storeCards(State& s, std::vector<std::string>& recs);
 
-// Writes the records of CARDS to OUT. Returns false, writing nothing, when a
+// Writes the records of storeCards to OUT. Returns false, writing nothing, when a
 // card does not fit, and stops at the first failed write and returns false;
 // does not commit.
-bool WRSTOR(State& s, OutFile& out);
+bool writeStore(State& s, OutFile& out);
 
 // Squeezes an 80-character record in place: leading blanks removed, every run
 // of blanks reduced to one. LEN := the length of the result.

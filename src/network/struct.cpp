@@ -27,35 +27,35 @@ std::string nameRecord(const State& s, const int16_t* slots, int count) {
 // conduit counts among what the load disregarded.
 void reportDuplicate(State& s, int i, int j) {
     ++s.NSKIP;
-    SAY(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE READ USES " + A(8, s.UPNODE[i]) +
+    say(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE READ USES " + A(8, s.UPNODE[i]) +
                " AS AN UPSTREAM NODE.");
-    SAY(s, " THIS NODE HAS ALREADY BEEN USED AS AN UPSTREAM NODE FOR THE " + I(3, j) + A(2, SUFFIX(j)) +
+    say(s, " THIS NODE HAS ALREADY BEEN USED AS AN UPSTREAM NODE FOR THE " + I(3, j) + A(2, SUFFIX(j)) +
                " PIPE.");
-    SAY(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE WILL HENCE BE DISREGARDED.");
+    say(s, " THE " + I(3, i) + A(2, SUFFIX(i)) + " PIPE WILL HENCE BE DISREGARDED.");
 }
 
 [[noreturn]] void tooManyNodes(State& s) {
-    SAY(s, "");
-    SAY(s, " THERE ARE MORE THAN" + I(4, MAXC) + " NODES IN THE SEWER NETWORK.");
-    SAY(s, " EXECUTION ABORTED.");
-    FINISH(s, EXIT_FATAL);
+    say(s, "");
+    say(s, " THERE ARE MORE THAN" + I(4, MAXC) + " NODES IN THE SEWER NETWORK.");
+    say(s, " EXECUTION ABORTED.");
+    finishRun(s, EXIT_FATAL);
 }
 
 // ROOTS holds the 21 root slots found.
 [[noreturn]] void tooManyRoots(State& s, const int16_t* roots) {
-    SAY(s, "");
-    SAY(s, " MORE THAN 20 ROOT NODES HAVE BEEN FOUND.");
-    for (int line = 0; line < 3; ++line) SAY(s, nameRecord(s, roots + 6 * line, 6));
-    SAY(s, " PROGRAM EXECUTION TERMINATED.");
-    SAY(s, nameRecord(s, roots + 18, 3));
-    FINISH(s, EXIT_FATAL);
+    say(s, "");
+    say(s, " MORE THAN 20 ROOT NODES HAVE BEEN FOUND.");
+    for (int line = 0; line < 3; ++line) say(s, nameRecord(s, roots + 6 * line, 6));
+    say(s, " PROGRAM EXECUTION TERMINATED.");
+    say(s, nameRecord(s, roots + 18, 3));
+    finishRun(s, EXIT_FATAL);
 }
 
 [[noreturn]] void closedLoop(State& s, int k) {
-    SAY(s, "");
-    SAY(s, " CONDUITS FORM A CLOSED LOOP THROUGH " + A(8, s.UPNODE[k]) + ".");
-    SAY(s, " EXECUTION ABORTED.");
-    FINISH(s, EXIT_FATAL);
+    say(s, "");
+    say(s, " CONDUITS FORM A CLOSED LOOP THROUGH " + A(8, s.UPNODE[k]) + ".");
+    say(s, " EXECUTION ABORTED.");
+    finishRun(s, EXIT_FATAL);
 }
 
 // Appends conduit K at the end of the upstream list of the slot it discharges into.
@@ -117,8 +117,8 @@ void STRUCT(State& s, int16_t N) {
         --f;
     }
 
-    SAY(s, " THE FOLLOWING NODES ARE ROOT NODES ");
-    for (int r = 0; r < s.NROOT; r += 7) SAY(s, nameRecord(s, roots + r, std::min(7, s.NROOT - r)));
+    say(s, " THE FOLLOWING NODES ARE ROOT NODES ");
+    for (int r = 0; r < s.NROOT; r += 7) say(s, nameRecord(s, roots + r, std::min(7, s.NROOT - r)));
 
     // Upstream lists. Each walk goes down from a conduit to the first slot
     // already placed and links the conduits it passed, nearest that slot

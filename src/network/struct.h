@@ -10,7 +10,7 @@ namespace gravo {
 
 // Builds ITO, the root entries, IUPST, ISIB and IHASH from slots 1..N and
 // lists the root nodes on the console. Drops a conduit whose upstream manhole
-// is already used. May end the run through FINISH (exit status 1).
+// is already used. May end the run through finishRun (exit status 1).
 void STRUCT(State& s, int16_t N);
 
 // Builds IORDER, IPOS and IRBEG and clears IREORD. Every position of IORDER

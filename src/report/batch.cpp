@@ -50,16 +50,16 @@ std::string title(const State& s) {
 // the report would replace the network the user loaded.
 std::string askName(State& s) {
     for (;;) {
-        SAY(s, "");
-        SAY(s, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE");
-        SAY(s, "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY");
-        SAY(s, "   A COLON, FOLLOWED BY THE FILE NAME. ");
-        PUT(s, LUCON, "   TWENTY CHARACTERS MAXIMUM)   :  ", false);
-        const std::string name = RDLINE(s, 20);
+        say(s, "");
+        say(s, " WHAT IS THE NAME OF YOUR BATCH OUTPUT DATA FILE");
+        say(s, "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY");
+        say(s, "   A COLON, FOLLOWED BY THE FILE NAME. ");
+        writeRecord(s, LUCON, "   TWENTY CHARACTERS MAXIMUM)   :  ", false);
+        const std::string name = readTypedLine(s, 20);
         if (name != s.FILENM && !s.fs.sameFile(trimRight(name), trimRight(s.FILENM))) return name;
-        SAY(s, "");
-        SAY(s, " YOUR INPUT AND OUTPUT FILENAMES CANNOT BE THE SAME.");
-        SAY(s, "  PLEASE RE-ENTER YOUR OUTPUT FILENAME.");
+        say(s, "");
+        say(s, " YOUR INPUT AND OUTPUT FILENAMES CANNOT BE THE SAME.");
+        say(s, "  PLEASE RE-ENTER YOUR OUTPUT FILENAME.");
     }
 }
 
@@ -68,19 +68,19 @@ std::string askName(State& s) {
 bool confirm(State& s, const std::string& name, bool printer) {
     const bool exists = !printer && s.fs.exists(trimRight(name));
     bool again = false;
-    return CONFRM(s,
-                  [&] {
-                      if (again) {
-                          SAY(s, "");
-                          SAY(s, " I NEED A YES OR NO!!  TRY AGAIN.");
-                          SAY(s, "");
-                      }
-                      again = true;
-                      SAY(s, " OUTPUT TO BE DIRECTED TO FILE " + name);
-                      if (exists) SAY(s, " THIS ALREADY EXISTS AND WILL BE OVERWRITTEN.");
-                      SAY(s, " TYPE YES TO CONFIRM, NO TO CANCEL.");
-                  },
-                  {"NO  ", "N   ", "CANC", "ERRO"}, {"YES ", "Y   "});
+    return askYesNo(s,
+                    [&] {
+                        if (again) {
+                            say(s, "");
+                            say(s, " I NEED A YES OR NO!!  TRY AGAIN.");
+                            say(s, "");
+                        }
+                        again = true;
+                        say(s, " OUTPUT TO BE DIRECTED TO FILE " + name);
+                        if (exists) say(s, " THIS ALREADY EXISTS AND WILL BE OVERWRITTEN.");
+                        say(s, " TYPE YES TO CONFIRM, NO TO CANCEL.");
+                    },
+                    {"NO  ", "N   ", "CANC", "ERRO"}, {"YES ", "Y   "});
 }
 
 // The date line: month/day/year and the time on a 12-hour clock.
@@ -96,8 +96,8 @@ std::string dateLine(const DateTime& d) {
 
 void peakingSection(State& s) {
     if (s.IRUN > 1 && s.FIXPF > 0.0f) {
-        PUT(s, LUREP, "");
-        PUT(s, LUREP, " FIXED PEAKING FACTOR OF " + G(10, 3, s.FIXPF));
+        writeRecord(s, LUREP, "");
+        writeRecord(s, LUREP, " FIXED PEAKING FACTOR OF " + G(10, 3, s.FIXPF));
     } else if (s.IRUN > 1 && !s.PKEQN) {
         // The curve ends before the first point after the first whose
         // population is not positive.
@@ -107,30 +107,30 @@ void peakingSection(State& s) {
                 npk = p - 1;
                 break;
             }
-        PUT(s, LUREP, " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE");
+        writeRecord(s, LUREP, " PEAKING FACTORS VS. TOTAL INCIDENT POPULATION ARE");
         writePeakingCurve(s, LUREP, s.PKPOP, s.PKFAC, npk);
     }
     if (s.PKEQN) writePeakingEquation(s, LUREP, s.PKFAC);
 }
 
 void headerPage(State& s, const std::string& PAGECH) {
-    PUT(s, LUREP, PAGECH);
-    for (int i = 0; i < 9; ++i) PUT(s, LUREP, "");
-    PUT(s, LUREP, rule());
-    PUT(s, LUREP, " GRAVO SANITARY SEWER ANALYSIS PROGRAM ");
-    PUT(s, LUREP, " ");
-    PUT(s, LUREP, "");
-    PUT(s, LUREP, "");
+    writeRecord(s, LUREP, PAGECH);
+    for (int i = 0; i < 9; ++i) writeRecord(s, LUREP, "");
+    writeRecord(s, LUREP, rule());
+    writeRecord(s, LUREP, " GRAVO SANITARY SEWER ANALYSIS PROGRAM ");
+    writeRecord(s, LUREP, " ");
+    writeRecord(s, LUREP, "");
+    writeRecord(s, LUREP, "");
     const int run = s.IRUN >= 1 && s.IRUN <= 3 ? s.IRUN : 0;
     const int word = run == 0 ? 13 : 12 + 2 * run + 1;
     std::string line = title(s) + X(10) + A(4, UNITAB[word]) + A(4, UNITAB[word + 1]);
     if (run > 0) line += " WEATHER FLOW";
-    PUT(s, LUREP, line);
-    PUT(s, LUREP, dateLine(s.clock.now()));
-    PUT(s, LUREP, "");
+    writeRecord(s, LUREP, line);
+    writeRecord(s, LUREP, dateLine(s.clock.now()));
+    writeRecord(s, LUREP, "");
     CRITLS(s, LUREP);
     peakingSection(s);
-    PUT(s, LUREP, rule());
+    writeRecord(s, LUREP, rule());
 }
 
 void physicalHeadings(State& s, const std::string& PAGECH) {
@@ -139,19 +139,20 @@ void physicalHeadings(State& s, const std::string& PAGECH) {
     const std::string dim = A(2, UNITAB[unitChoice(s.IUNITS[3]) + 2]);
     const std::string flow = A(3, UNITAB[unitChoice(s.IUNITS[5]) + 4]);
     const std::string vel = A(3, UNITAB[len + 6]);
-    PUT(s, LUREP, PAGECH);
-    PUT(s, LUREP, title(s));
-    PUT(s, LUREP, " PHYSICAL DATA AND ANALYSIS RESULTS");
-    PUT(s, LUREP, rule());
-    PUT(s, LUREP, X(95) + "TOTAL     OLD      NEW");
-    PUT(s, LUREP,
+    writeRecord(s, LUREP, PAGECH);
+    writeRecord(s, LUREP, title(s));
+    writeRecord(s, LUREP, " PHYSICAL DATA AND ANALYSIS RESULTS");
+    writeRecord(s, LUREP, rule());
+    writeRecord(s, LUREP, X(95) + "TOTAL     OLD      NEW");
+    writeRecord(
+        s, LUREP,
         "   UPSTRM   DNSTRM    INV. ELEVS(" + A(4, UNITAB[elev]) +
             ")  LENGTH                        RISE  SPAN   BOT  NEW     FLOW    CAPAC    CAPAC  VELOCITY");
-    PUT(s, LUREP,
-        "    NODE     NODE  SS UPSTREAM DNSTREAM (" + A(4, UNITAB[len]) + ")   SLOPE  MANN   SHAPE  (" + dim +
-            ")  (" + dim + ")  (" + dim + ")          (" + flow + ")   (" + flow + ")    (" + flow +
-            ")    (" + vel + ")");
-    PUT(s, LUREP, rule());
+    writeRecord(s, LUREP,
+                "    NODE     NODE  SS UPSTREAM DNSTREAM (" + A(4, UNITAB[len]) +
+                    ")   SLOPE  MANN   SHAPE  (" + dim + ")  (" + dim + ")  (" + dim + ")          (" + flow +
+                    ")   (" + flow + ")    (" + flow + ")    (" + vel + ")");
+    writeRecord(s, LUREP, rule());
 }
 
 std::string physicalRow(const State& s, int k) {
@@ -173,15 +174,16 @@ std::string physicalRow(const State& s, int k) {
 void flowHeadings(State& s, const std::string& PAGECH) {
     const std::string vol = A(1, UNITAB[unitChoice(s.IUNITS[4]) + 8]);
     const std::string dist = A(2, UNITAB[unitChoice(s.IUNITS[2]) + 10]);
-    PUT(s, LUREP, PAGECH);
-    PUT(s, LUREP, title(s));
-    PUT(s, LUREP, " FLOW INPUT INFORMATION");
-    PUT(s, LUREP, rule());
-    PUT(s, LUREP, "   UPSTRM   DNSTRM   CONSTANT                PER CAPITA  INFILTRATION  UPST PIPES");
-    PUT(s, LUREP,
-        "     NODE     NODE     (" + vol + "PD)   POPULATION    FLOW (" + vol + "PD)   (" + vol + "/D/" +
-            dist + ")      (" + dist + ")");
-    PUT(s, LUREP, rule());
+    writeRecord(s, LUREP, PAGECH);
+    writeRecord(s, LUREP, title(s));
+    writeRecord(s, LUREP, " FLOW INPUT INFORMATION");
+    writeRecord(s, LUREP, rule());
+    writeRecord(s, LUREP,
+                "   UPSTRM   DNSTRM   CONSTANT                PER CAPITA  INFILTRATION  UPST PIPES");
+    writeRecord(s, LUREP,
+                "     NODE     NODE     (" + vol + "PD)   POPULATION    FLOW (" + vol + "PD)   (" + vol +
+                    "/D/" + dist + ")      (" + dist + ")");
+    writeRecord(s, LUREP, rule());
 }
 
 std::string flowRow(const State& s, int k) {
@@ -211,7 +213,7 @@ void physicalSection(State& s, const std::string& PAGECH) {
     int lines = 0;
     eachConduit(s, [&](int, int k) {
         if (++lines % ROWS == 1) physicalHeadings(s, PAGECH);
-        PUT(s, LUREP, physicalRow(s, k));
+        writeRecord(s, LUREP, physicalRow(s, k));
     });
 }
 
@@ -219,31 +221,31 @@ void flowSection(State& s, const std::string& PAGECH) {
     int lines = 0;
     eachConduit(s, [&](int i, int k) {
         if (++lines % ROWS == 1) flowHeadings(s, PAGECH);
-        PUT(s, LUREP, flowRow(s, k));
+        writeRecord(s, LUREP, flowRow(s, k));
         // The last conduit of a tree stands just before its outfall entry.
         const int next = s.IORDER[i + 1];
         if (next < 0)
-            PUT(s, LUREP,
-                "   TOT POP INCIDENT AT NODE " + A(8, s.DNNODE[k]) + " OF SUBSYSTEM  " + I(2, s.ISUB[k]) +
-                    " IS " + F(10, 0, outfallPopulation(s, -next)) +
-                    "  (ANY POP UPSTREAM OF ANY FORCE MAINS NOT INCLUDED.)");
+            writeRecord(s, LUREP,
+                        "   TOT POP INCIDENT AT NODE " + A(8, s.DNNODE[k]) + " OF SUBSYSTEM  " +
+                            I(2, s.ISUB[k]) + " IS " + F(10, 0, outfallPopulation(s, -next)) +
+                            "  (ANY POP UPSTREAM OF ANY FORCE MAINS NOT INCLUDED.)");
     });
 }
 
 void cannotWrite(State& s, const std::string& name) {
-    SAY(s, bell("REPORT COULD NOT BE WRITTEN TO " + name));
+    say(s, bell("REPORT COULD NOT BE WRITTEN TO " + name));
 }
 
 }  // namespace
 
 void BATCMD(State& s) {
-    if (s.IRUN == 0) SAY(s, bell("WARNING  NO ANALYSIS HAS BEEN PERFORMED."));
+    if (s.IRUN == 0) say(s, bell("WARNING  NO ANALYSIS HAS BEEN PERFORMED."));
     if (s.IREORD == 1) ORDNET(s);
 
     const std::string name = askName(s);
     const bool printer = isPrinter(name);
     if (!confirm(s, name, printer)) {
-        SAY(s, " BATCH COMMAND CANCELLED.");
+        say(s, " BATCH COMMAND CANCELLED.");
         return;
     }
 
@@ -259,7 +261,7 @@ void BATCMD(State& s) {
     const bool ok = !s.REPERR && s.report->commit();
     s.report.reset();
     if (!ok) return cannotWrite(s, name);
-    SAY(s, bell("DONE."));
+    say(s, bell("DONE."));
 }
 
 }  // namespace gravo

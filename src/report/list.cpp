@@ -49,8 +49,8 @@ const std::string MHHEAD = " UPST MH";
 enum class What { ELEMENT, XSEC, INPUT, OUTPUT };
 
 void cancelled(State& s) {
-    SAY(s, bell("LIST COMMAND CANCELLED."));
-    SAY(s, "");
+    say(s, bell("LIST COMMAND CANCELLED."));
+    say(s, "");
 }
 
 bool isCancel(const Token& t) {
@@ -116,39 +116,39 @@ std::string valueField(const State& s, int16_t code, int k) {
 // ---- What to list ----
 
 void listHelp(State& s) {
-    SAY(s, "");
-    SAY(s, " LIST OF PERMISSIBLE INPUTS ");
-    SAY(s, "  (1) UNITS (TO LIST WHAT INPUT AND OUTPUT UNITS GRAVO IS USING) ");
-    SAY(s, "  (2) ROOT (TO LIST ROOT NODES OF SYSTEM)");
-    SAY(s, "  (3) XSEC (TO LIST CONDUIT PHYSICAL DATA)");
-    SAY(s, "  (4) INFLOW (TO LIST CONDUIT INFLOW AND INFILTRATION DATA)");
-    SAY(s, "  (5) INPUT (TO LIST THE INPUT DATA)");
-    SAY(s, "  (6) OUTPUT (TO LIST THE RESULTS OF THE MOST RECENT ANALYSIS)");
-    SAY(s, "  (7) ANY ONE OF THESE DATA ELEMENT CODES");
-    SAY(s, "      *CODE*            *INTERPRETATION*");
+    say(s, "");
+    say(s, " LIST OF PERMISSIBLE INPUTS ");
+    say(s, "  (1) UNITS (TO LIST WHAT INPUT AND OUTPUT UNITS GRAVO IS USING) ");
+    say(s, "  (2) ROOT (TO LIST ROOT NODES OF SYSTEM)");
+    say(s, "  (3) XSEC (TO LIST CONDUIT PHYSICAL DATA)");
+    say(s, "  (4) INFLOW (TO LIST CONDUIT INFLOW AND INFILTRATION DATA)");
+    say(s, "  (5) INPUT (TO LIST THE INPUT DATA)");
+    say(s, "  (6) OUTPUT (TO LIST THE RESULTS OF THE MOST RECENT ANALYSIS)");
+    say(s, "  (7) ANY ONE OF THESE DATA ELEMENT CODES");
+    say(s, "      *CODE*            *INTERPRETATION*");
     // A data set in slope mode has no invert elevations to list.
     if (!s.SLOPMD) {
-        SAY(s, "     UPSTREAM           UPSTREAM INVERT ELEVATION");
-        SAY(s, "     DOWNSTREAM         DOWNSTREAM INVERT ELEVATION");
+        say(s, "     UPSTREAM           UPSTREAM INVERT ELEVATION");
+        say(s, "     DOWNSTREAM         DOWNSTREAM INVERT ELEVATION");
     }
-    SAY(s, "     SLOPE              SLOPE");
-    SAY(s, "     MANNING            MANNING COEFFICIENT");
-    SAY(s, "     LENGTH             CONDUIT LENGTH");
-    SAY(s, "     INFLOW             INFLOW CONSTANT");
-    SAY(s, "     INFILTRATION       INFILTRATION RATE");
-    SAY(s, "     POPULATION         POPULATION");
-    SAY(s, "     FPC                FLOW PER CAPITA");
-    SAY(s, "     UPP                UPSTREAM PIPES NOT MODELLED");
-    SAY(s, "");
+    say(s, "     SLOPE              SLOPE");
+    say(s, "     MANNING            MANNING COEFFICIENT");
+    say(s, "     LENGTH             CONDUIT LENGTH");
+    say(s, "     INFLOW             INFLOW CONSTANT");
+    say(s, "     INFILTRATION       INFILTRATION RATE");
+    say(s, "     POPULATION         POPULATION");
+    say(s, "     FPC                FLOW PER CAPITA");
+    say(s, "     UPP                UPSTREAM PIPES NOT MODELLED");
+    say(s, "");
 }
 
 void listRoots(State& s) {
-    SAY(s, " ROOT NODES ARE ");
+    say(s, " ROOT NODES ARE ");
     std::string rec;
     for (int i = 1; i <= s.NROOT; ++i) {
         rec += "  " + A(8, s.UPNODE[s.IROOT[i]]);
         if (i % 5 == 0 || i == s.NROOT) {
-            SAY(s, rec);
+            say(s, rec);
             rec.clear();
         }
     }
@@ -169,11 +169,11 @@ struct SetWork {
 };
 
 void setPrompt(State& s) {
-    SAY(s, " IDENTIFY THE CONDUITS FOR WHICH INFORMATION IS TO BE LISTED");
-    SAY(s, "  BY ENTERING EITHER ");
-    SAY(s, "  (1) ALL");
-    SAY(s, "  (2) SUBSYSTEM FOLLOWED BY A SUBSYSTEM NUMBER");
-    SAY(s, "  (3) A MANHOLE NAME FOLLOWED BY EITHER ANOTHER NAME, ONLY OR ALL");
+    say(s, " IDENTIFY THE CONDUITS FOR WHICH INFORMATION IS TO BE LISTED");
+    say(s, "  BY ENTERING EITHER ");
+    say(s, "  (1) ALL");
+    say(s, "  (2) SUBSYSTEM FOLLOWED BY A SUBSYSTEM NUMBER");
+    say(s, "  (3) A MANHOLE NAME FOLLOWED BY EITHER ANOTHER NAME, ONLY OR ALL");
 }
 
 // The slot of the manhole the last token names; 0 when no manhole has it.
@@ -187,54 +187,54 @@ int16_t manhole(State& s) {
 // ALL, SUBSYSTEM, or a manhole name.
 Next<Step> askSet(State& s, SetWork& w) {
     if (s.IVERB == 1) setPrompt(s);
-    if (TRYTOK(s, "HELP").ok()) setPrompt(s);
-    const Token t = GETTOK(s);
+    if (tryToken(s, "HELP").ok()) setPrompt(s);
+    const Token t = readToken(s);
     if (isCancel(t)) return End::CANCELLED;
     if (t.is("ALL ")) {
-        SETALL(s, w.ISET);
+        setAll(s, w.ISET);
         return End::DONE;
     }
     if (t.is("SUBS")) return Step::SUBSYSTEM;
     w.K1 = manhole(s);
     if (w.K1 != 0) return Step::AFTER_MANHOLE;
-    SAY(s, bell("THE INPUT " + A(8, s.TNAME) +
+    say(s, bell("THE INPUT " + A(8, s.TNAME) +
                 " IS INAPPROPRIATE. CANCEL LIST COMMAND OR FOLLOW THIS INSTRUCTION "));
-    DISCRD(s);
+    discardLine(s);
     return Step::SET;
 }
 
 // ONLY, ALL or a second manhole; the first manhole stays when it is refused.
 Next<Step> askAfterManhole(State& s, SetWork& w) {
-    const Token t = GETTOK(s);
+    const Token t = readToken(s);
     if (isCancel(t)) return End::CANCELLED;
     if (t.is("ONLY")) {
-        SETONE(s, w.K1, w.ISET);
+        setOne(s, w.K1, w.ISET);
         return End::DONE;
     }
     if (t.is("ALL ")) {
-        SETUPS(s, w.K1, w.ISET);
+        setUpstream(s, w.K1, w.ISET);
         return End::DONE;
     }
     const int16_t k2 = manhole(s);
     if (k2 != 0) {
-        SETPTH(s, w.K1, k2, w.ISET);
+        setPath(s, w.K1, k2, w.ISET);
         return End::DONE;
     }
-    SAY(s, bell("INPUT MUST BE ALL, ONLY, OR AN EXISTING MANHOLE, RATHER THAN " + A(8, s.TNAME)));
-    SAY(s, " REST OF INPUT LINE HAS BEEN DISREGARDED.");
-    DISCRD(s);
+    say(s, bell("INPUT MUST BE ALL, ONLY, OR AN EXISTING MANHOLE, RATHER THAN " + A(8, s.TNAME)));
+    say(s, " REST OF INPUT LINE HAS BEEN DISREGARDED.");
+    discardLine(s);
     return Step::AFTER_MANHOLE;
 }
 
 Next<Step> askSubsystem(State& s, SetWork& w) {
-    const Token n = TRYTOK(s, "FI=?");
+    const Token n = tryToken(s, "FI=?");
     if (n.ok()) {
-        SETSUB(s, n.ival, w.ISET);
+        setSubsystem(s, n.ival, w.ISET);
         return End::DONE;
     }
-    if (TRYTOK(s, "CANC").ok() || TRYTOK(s, "ERRO").ok()) return End::CANCELLED;
-    SAY(s, bell("INDICATE A SUBSYSTEM NUMBER OR CANCEL LIST COMMAND."));
-    DISCRD(s);
+    if (tryToken(s, "CANC").ok() || tryToken(s, "ERRO").ok()) return End::CANCELLED;
+    say(s, bell("INDICATE A SUBSYSTEM NUMBER OR CANCEL LIST COMMAND."));
+    discardLine(s);
     return Step::SUBSYSTEM;
 }
 
@@ -262,10 +262,10 @@ bool chooseSet(State& s, Step first, CondSet& ISET) {
 
 // The page question; true for YES. Any other answer than YES or NO asks again.
 bool continuePages(State& s) {
-    return CONFRM(s, [&] {
-        SAY(s, "");
-        SAY(s, "");
-        SAY(s, bell("LISTING IS NOT COMPLETE, DO YOU WISH IT TO CONTINUE? (YES OR NO)"));
+    return askYesNo(s, [&] {
+        say(s, "");
+        say(s, "");
+        say(s, bell("LISTING IS NOT COMPLETE, DO YOU WISH IT TO CONTINUE? (YES OR NO)"));
     });
 }
 
@@ -282,22 +282,22 @@ void listElement(State& s, int16_t code, const CondSet& ISET) {
     // heading stands where the three-column heading of every page would.
     for (int page = 1; page <= MAXPAG; ++page) {
         if (n > 30) {
-            SAY(s, " ");
-            SAY(s, "");
-            SAY(s, "");
+            say(s, " ");
+            say(s, "");
+            say(s, "");
         }
-        SAY(s, "");
-        SAY(s, heading);
+        say(s, "");
+        say(s, heading);
         const int last = std::min(page * ONEPAG, n);
         if (code != KW_SUBS) {
             for (int j = (page - 1) * ONEPAG; j < last; j += NCOLS) {
                 std::string rec;
                 for (int c = j; c < std::min(j + NCOLS, last); ++c)
                     rec += X(1) + A(8, s.UPNODE[ISET[c]]) + X(1) + valueField(s, code, ISET[c]);
-                SAY(s, rec);
+                say(s, rec);
             }
         }
-        for (int i = 0; i < 4; ++i) SAY(s, "");
+        for (int i = 0; i < 4; ++i) say(s, "");
         if (code == KW_SUBS || last == n) return;
         // The tenth page still asks, and the listing ends whatever the answer.
         if (!continuePages(s) || page == MAXPAG) return;
@@ -307,22 +307,22 @@ void listElement(State& s, int16_t code, const CondSet& ISET) {
 void tableHeading(State& s, What what) {
     switch (what) {
         case What::OUTPUT:
-            SAY(s, "                                 NEW    TOTAL    OLD     NEW");
-            SAY(s, "     FROM SS  SLOPE SHAPE  RISE  DIM     FLOW   CAPAC   CAPAC   VELOC");
+            say(s, "                                 NEW    TOTAL    OLD     NEW");
+            say(s, "     FROM SS  SLOPE SHAPE  RISE  DIM     FLOW   CAPAC   CAPAC   VELOC");
             break;
         case What::XSEC:
-            for (int i = 0; i < 3; ++i) SAY(s, "");
+            for (int i = 0; i < 3; ++i) say(s, "");
             if (s.SLOPMD) {
-                SAY(s, "   UPSTRM   DNSTRM");
-                SAY(s, "  MANHOLE  MANHOLE  SS   SLOPE  LENGTH  MANN TYPE RISE SPAN  BOT");
+                say(s, "   UPSTRM   DNSTRM");
+                say(s, "  MANHOLE  MANHOLE  SS   SLOPE  LENGTH  MANN TYPE RISE SPAN  BOT");
             } else {
-                SAY(s, "   UPSTRM   DNSTRM     INVERT ELEVATIONS");
-                SAY(s, "  MANHOLE  MANHOLE SS  UPSTREAM DNSTREAM LENGTH MANN TYPE RISE SPAN  BOT");
+                say(s, "   UPSTRM   DNSTRM     INVERT ELEVATIONS");
+                say(s, "  MANHOLE  MANHOLE SS  UPSTREAM DNSTREAM LENGTH MANN TYPE RISE SPAN  BOT");
             }
             break;
         case What::INPUT:
-            SAY(s, "   UPSTRM   DNSTRM  CONSTANT        PER CAP  INFILT  UPST     PUMP");
-            SAY(s, "  MANHOLE  MANHOLE   INFLOW  POPUL   FLOW     RATE   PIPES  CAPACITY");
+            say(s, "   UPSTRM   DNSTRM  CONSTANT        PER CAP  INFILT  UPST     PUMP");
+            say(s, "  MANHOLE  MANHOLE   INFLOW  POPUL   FLOW     RATE   PIPES  CAPACITY");
             break;
         case What::ELEMENT:
             break;
@@ -368,9 +368,9 @@ void listTable(State& s, What what, const CondSet& ISET) {
     for (int page = 1; page <= MAXPAG; ++page) {
         tableHeading(s, what);
         const int last = std::min(page * TABPAG, n);
-        for (int j = (page - 1) * TABPAG; j < last; ++j) SAY(s, tableRow(s, what, ISET[j]));
+        for (int j = (page - 1) * TABPAG; j < last; ++j) say(s, tableRow(s, what, ISET[j]));
         if (last == n) {
-            for (int i = 0; i < 4; ++i) SAY(s, "");
+            for (int i = 0; i < 4; ++i) say(s, "");
             return;
         }
         // The tenth page still asks, and the listing ends whatever the answer.
@@ -382,13 +382,13 @@ void listTable(State& s, What what, const CondSet& ISET) {
 
 // ---- The sets ----
 
-void SETALL(const State& s, CondSet& ISET) {
+void setAll(const State& s, CondSet& ISET) {
     ISET.clear();
     for (int i = 1; i <= MAXC && s.IORDER[i] != 0; ++i)
         if (s.IORDER[i] > 0) ISET.push_back(s.IORDER[i]);
 }
 
-void SETSUB(const State& s, long N, CondSet& ISET) {
+void setSubsystem(const State& s, long N, CondSet& ISET) {
     ISET.clear();
     if (N < 1 || N > MAXSUB) return;
     for (int k = 1; k <= MAXC; ++k)
@@ -396,12 +396,12 @@ void SETSUB(const State& s, long N, CondSet& ISET) {
             ISET.push_back(static_cast<int16_t>(k));
 }
 
-void SETONE(const State& s, int16_t K1, CondSet& ISET) {
+void setOne(const State& s, int16_t K1, CondSet& ISET) {
     ISET.clear();
     if (!isRoot(s, K1)) ISET.push_back(K1);
 }
 
-void SETUPS(const State& s, int16_t K1, CondSet& ISET) {
+void setUpstream(const State& s, int16_t K1, CondSet& ISET) {
     ISET.clear();
     // The first leaf of K1's subtree starts its run in the analysis order,
     // which ends just before K1 itself.
@@ -415,7 +415,7 @@ void SETUPS(const State& s, int16_t K1, CondSet& ISET) {
     }
 }
 
-void SETPTH(const State& s, int16_t K1, int16_t K2, CondSet& ISET) {
+void setPath(const State& s, int16_t K1, int16_t K2, CondSet& ISET) {
     ISET.clear();
     if (isRoot(s, K1)) return;
     ISET.push_back(K1);
@@ -435,20 +435,20 @@ void LSTCMD(State& s) {
     s.IREORD = 0;
 
     if (s.IVERB == 1) {
-        SAY(s, " INDICATE WHAT INFORMATION IS TO BE PRINTED.");
-        SAY(s, " TYPE HELP FOR LIST OF PERMISSIBLE INPUTS.");
+        say(s, " INDICATE WHAT INFORMATION IS TO BE PRINTED.");
+        say(s, " TYPE HELP FOR LIST OF PERMISSIBLE INPUTS.");
     }
-    if (TRYTOK(s, "HELP").ok()) listHelp(s);
-    if (TRYTOK(s, "UNIT").ok()) {
+    if (tryToken(s, "HELP").ok()) listHelp(s);
+    if (tryToken(s, "UNIT").ok()) {
         UNITLS(s);
         return;
     }
 
-    const Token t = GETTOK(s);
+    const Token t = readToken(s);
     const int16_t code = t.is("UPST") ? int16_t{KW_INPU} : t.ival;
     if (t.kind != TK_KEYWORD || code < EL_FIRST || code > EL_LAST) {
-        SAY(s, bell("A PERMITTED DATA TYPE, XSECTION, INPUT OR   OUTPUT DID NOT FOLLOW LIST."));
-        DISCRD(s);
+        say(s, bell("A PERMITTED DATA TYPE, XSECTION, INPUT OR   OUTPUT DID NOT FOLLOW LIST."));
+        discardLine(s);
         cancelled(s);
         return;
     }
@@ -468,12 +468,12 @@ void LSTCMD(State& s) {
         return;
     }
     if (ISET.empty()) {
-        SAY(s, " NO CONDUITS IN THE SET SPECIFIED.");
+        say(s, " NO CONDUITS IN THE SET SPECIFIED.");
         cancelled(s);
         return;
     }
     if (what == What::OUTPUT && s.IRUN <= 0) {
-        SAY(s, bell("LIST OUTPUT IS INAPPROPRIATE, SINCE NO ANALYSIS HAS BEEN PERFORMED."));
+        say(s, bell("LIST OUTPUT IS INAPPROPRIATE, SINCE NO ANALYSIS HAS BEEN PERFORMED."));
         cancelled(s);
         return;
     }

@@ -22,22 +22,22 @@ void LSTCMD(State& s);
 // date (IREORD 0). None of them ever holds a root entry.
 
 // Every conduit, in analysis order.
-void SETALL(const State& s, CondSet& ISET);
+void setAll(const State& s, CondSet& ISET);
 
 // The conduits of subsystem N, in slot order; none when N is outside 1..20.
-void SETSUB(const State& s, long N, CondSet& ISET);
+void setSubsystem(const State& s, long N, CondSet& ISET);
 
 // The conduit starting at manhole slot K1 alone; none when K1 is an outfall,
 // which starts no conduit.
-void SETONE(const State& s, int16_t K1, CondSet& ISET);
+void setOne(const State& s, int16_t K1, CondSet& ISET);
 
 // Every conduit that drains into the upstream manhole of slot K1, in
 // analysis order; the whole tree when K1 is an outfall.
-void SETUPS(const State& s, int16_t K1, CondSet& ISET);
+void setUpstream(const State& s, int16_t K1, CondSet& ISET);
 
 // The conduit starting at K1 and those below it, down to but not including
 // the conduit starting at K2, or to the outfall when K2 is not below K1.
 // None when K1 is an outfall.
-void SETPTH(const State& s, int16_t K1, int16_t K2, CondSet& ISET);
+void setPath(const State& s, int16_t K1, int16_t K2, CondSet& ISET);
 
 }  // namespace gravo

@@ -165,7 +165,7 @@ TEST(Endinp, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
         }
         Bench bench("\nNET.DAT\n" + c.typed + (c.typed.empty() || c.typed.back() == '\n' ? "" : "\n"));
         bench.files().files["NET.DAT"] = c.data;
-        const int status = RUNGRV(bench.state());
+        const int status = runSession(bench.state());
         EXPECT_EQ(EXIT_NORMAL, status);
         const std::string out = bench.out();
         const std::string want = c.tail + "\n" + kEnd;
@@ -205,7 +205,7 @@ TEST(Finish, AFileStillBeingWrittenIsDiscarded) {
         (c.store ? s.store : s.report) = std::move(out);
         bool ended = false;
         try {
-            FINISH(s, EXIT_NORMAL);
+            finishRun(s, EXIT_NORMAL);
         } catch (const ProgramEnd& end) {
             ended = true;
             EXPECT_EQ(EXIT_NORMAL, end.status);

@@ -53,10 +53,10 @@ TEST(Put, AReportRecordThatIsLostIsRememberedAndEndsTheReport) {
             s.report = std::move(f);
         }
         EXPECT_FALSE(s.REPERR) << c.label;
-        PUT(s, LUREP, "1A");
-        PUT(s, LUREP, " B");
-        SAY(s, " ON THE CONSOLE");  // the console is not the report
-        PUT(s, LUREP, " C");
+        writeRecord(s, LUREP, "1A");
+        writeRecord(s, LUREP, " B");
+        say(s, " ON THE CONSOLE");  // the console is not the report
+        writeRecord(s, LUREP, " C");
         EXPECT_EQ(c.failed, s.REPERR) << c.label;
         if (out) {
             EXPECT_EQ(c.kept, out->lines) << c.label;

@@ -1,4 +1,4 @@
-// Start-up values of the tables, and that INITAB puts back a state a run has
+// Start-up values of the tables, and that initTables puts back a state a run has
 // changed.
 #include "core/state.h"
 
@@ -22,7 +22,7 @@ void expectStartUp(const State& s) {
     EXPECT_FALSE(s.PKEQN);
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(s.ICRIT[i], 1);
-        for (int j = 1; j <= NCRITS; ++j) {
+        for (int j = 1; j <= NCRIT; ++j) {
             EXPECT_EQ(s.CRDIAM[i][j], 0.0f);
             EXPECT_EQ(s.CRFRAC[i][j], 0.8f);
         }
@@ -59,7 +59,7 @@ TEST(Initab, PutsBackWhatARunChanged) {
     s.NROOT = 4;
     s.NEWLIN = false;
     s.INEXT = 7;
-    INITAB(s);
+    initTables(s);
     expectStartUp(s);
 }
 

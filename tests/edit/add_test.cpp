@@ -616,7 +616,7 @@ TEST(Add, TwentyOneOutfallsAreRefused) {
                 lines({BEL + "MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."});
             EXPECT_EQ(refused, out.substr(out.size() - refused.size()));
             EXPECT_TRUE(before == tables(net.s()));
-            EXPECT_TRUE(GETTOK(net.s()).is("NEXT"));
+            EXPECT_TRUE(readToken(net.s()).is("NEXT"));
         }
     }
 }

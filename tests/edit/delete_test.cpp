@@ -90,7 +90,7 @@ TEST(Delete, DialoguePaths) {
         }
         // Nothing typed is left over: the refusal of an outfall throws away
         // the rest of its line.
-        EXPECT_TRUE(GETTOK(net.s()).is("NEXT"));
+        EXPECT_TRUE(readToken(net.s()).is("NEXT"));
     }
 }
 
@@ -216,7 +216,7 @@ TEST(Delete, TwentyOneOutfallsAreRefused) {
                 std::string::npos,
                 net.out().find(BEL + "MORE THAN 20 ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED.\n"));
             EXPECT_TRUE(before == tables(net.s()));
-            EXPECT_TRUE(GETTOK(net.s()).is("NEXT")) << "the rest of the line is thrown away";
+            EXPECT_TRUE(readToken(net.s()).is("NEXT")) << "the rest of the line is thrown away";
         }
         EXPECT_LE(net.s().NROOT, MAXROOT);
     }

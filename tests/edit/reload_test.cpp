@@ -42,7 +42,7 @@ TEST(EditedNetwork, StoredAndLoadedAgainGivesTheSameAnalysis) {
         "HALT YES\n";
     test::Bench edited(session);
     edited.files().files["EXAMPLE.DAT"] = test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT");
-    ASSERT_EQ(EXIT_NORMAL, RUNGRV(edited.state()));
+    ASSERT_EQ(EXIT_NORMAL, runSession(edited.state()));
     State& a = edited.state();
     EXPECT_TRUE(test::VerifyNetwork(a));
     // The edits took: a force main keeps no infiltration, the others took the
@@ -68,10 +68,10 @@ TEST(EditedNetwork, StoredAndLoadedAgainGivesTheSameAnalysis) {
 
     for (int16_t type = 1; type <= 3; ++type) {
         SCOPED_TRACE("analysis type " + std::to_string(type));
-        ANRSET(a);
-        ANPASS(a, type);
-        ANRSET(b);
-        ANPASS(b, type);
+        resetResults(a);
+        analysisPass(a, type);
+        resetResults(b);
+        analysisPass(b, type);
         for (int k = 1; k <= MAXC; ++k) {
             if (a.DNNODE[k] == BLANK8) continue;
             const int m = conduitOf(b, a.UPNODE[k]);

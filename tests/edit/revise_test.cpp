@@ -147,7 +147,7 @@ void run(const Case& c) {
     c.change(want);
     EXPECT_EQ("", tableDiff(want, ConduitTable::of(net.s())));
     EXPECT_TRUE(test::VerifyNetwork(net.s()));
-    GETTOK(net.s());
+    readToken(net.s());
     EXPECT_EQ("    NEXT", net.s().TNAME) << "what REVISE left of its lines";
 }
 

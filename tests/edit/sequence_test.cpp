@@ -28,9 +28,9 @@
 #include "network/store.h"
 #include "network/struct.h"
 #include "platform/format.h"
+#include "support/rng.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
-#include "support/rng.h"
 #include "support/verify.h"
 
 namespace gravo {
@@ -92,7 +92,7 @@ public:
         bench_.clearOut();
         bench_.type(lines);
         command(s());
-        DISCRD(s());
+        discardLine(s());
         return bench_.out();
     }
 
@@ -437,7 +437,7 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     // reader's count: here it counts the conduits the edits left.
     q.s().NCOND = static_cast<int16_t>(q.model.down.size());
     auto out = q.s().fs.openWrite("EDITED.DAT");
-    ASSERT_TRUE(out && WRSTOR(q.s(), *out) && out->commit());
+    ASSERT_TRUE(out && writeStore(q.s(), *out) && out->commit());
     test::Bench again("", q.bench().files());
     test::loadNetwork(again.state(), "EDITED.DAT");
     test::expectSameNetwork(q.s(), again.state());
@@ -445,8 +445,8 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
 
     // And it gives the same analysis.
     for (State* st : {&q.s(), &again.state()}) {
-        ANRSET(*st);
-        ANPASS(*st, 3);
+        resetResults(*st);
+        analysisPass(*st, 3);
     }
     const State& a = q.s();
     const State& b = again.state();

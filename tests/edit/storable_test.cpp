@@ -166,7 +166,7 @@ std::vector<Row> rows() {
 void check(const Row& row) {
     test::Bench edited("\nNET.DAT\n" + row.typed + "STORE OUT.DAT YES\nHALT YES\n");
     edited.files().files["NET.DAT"] = NET;
-    ASSERT_EQ(EXIT_NORMAL, RUNGRV(edited.state()));
+    ASSERT_EQ(EXIT_NORMAL, runSession(edited.state()));
     const State& a = edited.state();
     const std::string out = edited.out();
     // A refusal missing leaves answers to be read where they do not belong,

@@ -124,7 +124,7 @@ TEST(Valchg, TheConduitsEachDesignationReaches) {
         c.change(want);
         EXPECT_EQ("", tableDiff(want, ConduitTable::of(net.s())));
         EXPECT_TRUE(test::VerifyNetwork(net.s()));
-        GETTOK(net.s());
+        readToken(net.s());
         EXPECT_EQ("    NEXT", net.s().TNAME);
     }
 }
@@ -266,7 +266,7 @@ TEST(Valchg, Failures) {
         EXPECT_EQ(want, net.out());
         EXPECT_EQ("", tableDiff(before, ConduitTable::of(net.s())));
         EXPECT_TRUE(test::VerifyNetwork(net.s()));
-        GETTOK(net.s());
+        readToken(net.s());
         EXPECT_EQ("    NEXT", net.s().TNAME) << "the rest of the line is thrown away";
     }
 }

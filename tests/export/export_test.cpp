@@ -44,7 +44,7 @@ struct Export {
         bench.files().files = std::move(files);
     }
     int operator()(const std::vector<std::string>& argv) {
-        status = EXMAIN(bench.state(), argv, out);
+        status = exportMain(bench.state(), argv, out);
         return status;
     }
     std::string err() const { return bench.out(); }
@@ -86,7 +86,7 @@ TEST(Exargs, ReadsTheCommandLine) {
     for (const Case& c : cases) {
         ExportArgs a;
         std::string why;
-        ASSERT_TRUE(EXARGS(c.argv, a, why)) << c.label << ": " << why;
+        ASSERT_TRUE(parseArgs(c.argv, a, why)) << c.label << ": " << why;
         EXPECT_EQ(c.type, a.IANTYP) << c.label;
         EXPECT_EQ(c.fixed, a.FIXED) << c.label;
         EXPECT_EQ(c.csv, a.csv) << c.label;
@@ -133,7 +133,7 @@ TEST(Exargs, RefusesWhatItCannotUse) {
     for (const Case& c : cases) {
         ExportArgs a;
         std::string why;
-        EXPECT_FALSE(EXARGS(c.argv, a, why)) << c.label;
+        EXPECT_FALSE(parseArgs(c.argv, a, why)) << c.label;
         EXPECT_NE(std::string::npos, why.find(c.why)) << c.label << ": " << why;
     }
 }
@@ -154,7 +154,7 @@ TEST(Exmain, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(EXIT_NORMAL, run({"EXAMPLE.DAT", option, "--no-such-option"})) << option;
         EXPECT_EQ("", run.err()) << option;
         const std::string first = run.out.str().substr(0, run.out.str().find('\n'));
-        EXPECT_EQ(std::string(option) == "--help" ? EXUSE : EXVERS(), first) << option;
+        EXPECT_EQ(std::string(option) == "--help" ? EXUSE : exportVersion(), first) << option;
         EXPECT_EQ(1u, run.files().size()) << option;
     }
 }
@@ -236,7 +236,7 @@ TEST(Exmain, LoadsWithGravosOwnWords) {
     EXPECT_GE(seen, 5);
 }
 
-// The result tables after RUN with the typed answers and after EXRUN agree
+// The result tables after RUN with the typed answers and after exportRun agree
 // in every slot, and so do the settings RUN leaves.
 void expectSameAnalysis(const std::string& data, const std::string& typed, int16_t type, float fixed,
                         const std::string& label) {
@@ -249,7 +249,7 @@ void expectSameAnalysis(const std::string& data, const std::string& typed, int16
     Bench exported;
     exported.files().files["NET.DAT"] = data;
     test::loadNetwork(exported.state(), "NET.DAT");
-    EXRUN(exported.state(), type, fixed);
+    exportRun(exported.state(), type, fixed);
 
     const State& g = gravo.state();
     const State& x = exported.state();
@@ -313,7 +313,7 @@ TEST(Exrun, AFixedFactorBesideAPeakingEquation) {
     test::loadNetwork(b.state(), "NET.DAT");
     State& s = b.state();
     const auto coefficients = s.PKFAC;
-    EXRUN(s, 3, 2.0f);
+    exportRun(s, 3, 2.0f);
     EXPECT_TRUE(s.PKEQN);
     EXPECT_EQ(coefficients, s.PKFAC);
     EXPECT_EQ(2.0f, s.FIXPF);
@@ -473,9 +473,9 @@ TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
             Bench b("REPORT.TXT\nYES\n");
             b.files().files["NET.DAT"] = data;
             test::loadNetwork(b.state(), "NET.DAT");
-            EXRUN(b.state(), type, 0.0f);
+            exportRun(b.state(), type, 0.0f);
             test::LinesOut csv;
-            ASSERT_TRUE(EXCSV(b.state(), csv));
+            ASSERT_TRUE(writeCsv(b.state(), csv));
             BATCMD(b.state());
             std::map<std::string, std::string> row;  // physical data rows by upstream manhole
             std::istringstream report(b.files().files["REPORT.TXT"]);
@@ -566,7 +566,7 @@ TEST(Excsv, NumbersAsASpreadsheetReadsThem) {
         {2, std::numeric_limits<double>::quiet_NaN(), ""},
         {2, std::numeric_limits<double>::infinity(), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.want, DECML(c.d, c.value)) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(c.want, csvNumber(c.d, c.value)) << c.value;
 }
 
 // A name holding a comma or a quote is quoted, its quotes doubled.
@@ -606,8 +606,8 @@ TEST(Exstat, StatusAndColourOfEachKindOfResult) {
         s.CAPOLD[1] = c.capold;
         s.CAPNEW[1] = c.capnew;
         s.IPUMP[1] = c.pump;
-        EXPECT_EQ(c.status, EXSTAT(s, 1)) << c.label;
-        EXPECT_EQ(c.cls, EXCLAS(s, 1)) << c.label;
+        EXPECT_EQ(c.status, conduitStatus(s, 1)) << c.label;
+        EXPECT_EQ(c.cls, flowClass(s, 1)) << c.label;
     }
 }
 
@@ -627,7 +627,7 @@ TEST(Exsvg, TextIsAlwaysWellFormed) {
         {"U+FFFF is no character", "\xef\xbf\xbf", "&#xEF;&#xBF;&#xBF;"},
         {"U+FFFD is", "\xef\xbf\xbd", "\xef\xbf\xbd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.want, XMLTXT(c.text)) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(c.want, xmlText(c.text)) << c.label;
 }
 
 TEST(Exsvg, ThinsOutLabelsThatWouldOverlap) {
@@ -645,7 +645,7 @@ TEST(Exsvg, ThinsOutLabelsThatWouldOverlap) {
          {true, false, true}},
         {"one row of boxes above the other", {{0, 0, 10, 10}, {0, 10, 10, 20}}, {true, true}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.shown, EXTHIN(c.boxes)) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(c.shown, thinLabels(c.boxes)) << c.label;
 }
 
 // Eight-character names side by side are too wide for their columns: every

@@ -73,7 +73,7 @@ TEST(Peakf, CurveAndEquation) {
             s.PKPOP[i] = c.pop[i];
             s.PKFAC[i] = c.fac[i];
         }
-        EXPECT_NEAR(PEAKF(s, c.P), c.want, 1e-5) << c.label;
+        EXPECT_NEAR(peakingFactor(s, c.P), c.want, 1e-5) << c.label;
     }
 }
 
@@ -119,8 +119,8 @@ TEST(Anpass, InfiltrationInMaximumWetWeatherOnly) {
         State& s = b.state();
         pipes(s, {{"A", "OUT", 2000, 0, 0.5f, 1000}});
         s.FIXPF = 1.0f;
-        ANRSET(s);
-        ANPASS(s, type);
+        resetResults(s);
+        analysisPass(s, type);
         EXPECT_EQ(s.QBASE[1], type == 3 ? 2518 : 2000) << "type " << type;
     }
     // In meters: trunc((100 / 1000 + 0.5) * 1000) = 600.
@@ -129,8 +129,8 @@ TEST(Anpass, InfiltrationInMaximumWetWeatherOnly) {
     pipes(s, {{"A", "OUT", 2000, 0, 0.5f, 1000}});
     s.IUNITS[2] = 2;
     s.FIXPF = 1.0f;
-    ANRSET(s);
-    ANPASS(s, 3);
+    resetResults(s);
+    analysisPass(s, 3);
     EXPECT_EQ(s.QBASE[1], 2600);
 }
 
@@ -141,8 +141,8 @@ TEST(Anpass, LargeInflowsMeetingDoNotWrap) {
     State& s = b.state();
     pipes(s, {{"A", "C", 2000000000}, {"B", "C", 2000000000}, {"C", "OUT"}});
     s.FIXPF = 1.0f;
-    ANRSET(s);
-    ANPASS(s, 2);
+    resetResults(s);
+    analysisPass(s, 2);
     EXPECT_EQ(s.QBASE[3], 4000000000LL);
     EXPECT_NEAR(s.QTOT[3], 6189.343, 1e-2);
 }
@@ -161,8 +161,8 @@ TEST(Anpass, NoResultIsInfiniteOrNaN) {
     s.SPAN[5] = 12;
     s.PKEQN = true;
     s.PKFAC = {0, 1, 1, 1, 0, 0, 0, 0};
-    ANRSET(s);
-    ANPASS(s, 3);
+    resetResults(s);
+    analysisPass(s, 3);
     for (int k = 1; k <= 5; ++k) {
         for (float v : {s.QTOT[k], s.CAPOLD[k], s.CAPNEW[k], s.VEL[k], s.POPT[k]})
             EXPECT_TRUE(std::isfinite(v)) << "slot " << k;
@@ -177,8 +177,8 @@ TEST(Analys, SetsIrunAndReportsSuccess) {
     pipes(s, {{"A", "OUT", 1000}});
     b.clearOut();
     s.FIXPF = 1.0f;
-    ANRSET(s);
-    ANALYS(s, 2);
+    resetResults(s);
+    analyse(s, 2);
     EXPECT_EQ(s.IRUN, 2);
     EXPECT_EQ(b.out(), "\nANALYSIS SUCCESSFUL.\a   TO REVIEW RESULTS, USE BATCH OR LIST COMMAND.\n\n");
 }
@@ -215,7 +215,7 @@ TEST(Invchk, DropLimitAndSlopeMode) {
         s.SLOPMD = c.slopes;
         s.IREORD = 1;
         b.clearOut();
-        INVCHK(s);
+        checkInverts(s);
         EXPECT_EQ(b.out(), c.out) << c.label;
         EXPECT_EQ(s.IREORD, 0) << c.label;
     }
@@ -304,7 +304,7 @@ TEST(Analysis, TwoTreesWorkedOutByHand) {
     s.IPUMP[E_] = 0;
     b.clearOut();
 
-    INVCHK(s);
+    checkInverts(s);
     EXPECT_TRUE(test::VerifyNetwork(s));
     EXPECT_EQ(b.out(),
               "WARNING.  NEGATIVE INVERT CHANGE THROUGH        B\n"
@@ -316,8 +316,8 @@ TEST(Analysis, TwoTreesWorkedOutByHand) {
 
     for (int run = 1; run <= 2; ++run) {  // a second RUN starts afresh
         b.clearOut();
-        ANRSET(s);
-        ANALYS(s, 3);
+        resetResults(s);
+        analyse(s, 3);
         EXPECT_EQ(b.out(),
                   "CONDUIT        E HAS NO PUMP, BUT UPSTREAM ELEVATION IS LESS THAN\n"
                   " DOWNSTREAM ELEVATION.  NO FLOW CALCULATIONS WILL BE MADE FOR THIS PIPE.\n"

@@ -221,7 +221,7 @@ TEST(Capstp, EachPath) {
         test::Bench b;
         State& s = conduit(b, c.S, c.pump, c.Q);
         s.CAPNEW[1] = s.VEL[1] = 99.0f;  // left from an earlier analysis
-        CAPSTP(s, 1);
+        capacityStep(s, 1);
         EXPECT_NEAR(s.CAPOLD[1], c.capold, 1e-5f * c.capold) << c.label;
         EXPECT_NEAR(s.CAPNEW[1], c.capnew, 1e-5f * c.capnew) << c.label;
         EXPECT_EQ(s.VEL[1] > 0.0f, c.moving) << c.label;
@@ -240,7 +240,7 @@ TEST(Capstp, ResultsInMetricUnits) {
     State& s = conduit(b, 0.005f, 0, 0.5f);
     s.IUNITS = {0, 1, 2, 2, 1, 2};
     s.RISE[1] = 30;
-    CAPSTP(s, 1);
+    capacityStep(s, 1);
     EXPECT_NEAR(s.CAPOLD[1], 54.6898, 5e-3);
     EXPECT_EQ(s.CAPNEW[1], s.CAPOLD[1]);
     EXPECT_NEAR(s.QTOT[1], 14.1603, 5e-4);

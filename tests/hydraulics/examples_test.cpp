@@ -115,8 +115,8 @@ TEST(WorkedExamples, ComeOutToTheDigitsGiven) {
         State& s = b.state();
         chain(s, 0);
         s.FIXPF = 2.0f;
-        ANRSET(s);
-        ANPASS(s, 2);
+        resetResults(s);
+        analysisPass(s, 2);
         rows.push_back({"chain: QTOT(U) = (10000*2+1000)/646272", s.QTOT[1], 0.03249, 5});
         rows.push_back({"chain: QTOT(D) = (15000*2+1000)/646272", s.QTOT[2], 0.04797, 5});
     }
@@ -125,8 +125,8 @@ TEST(WorkedExamples, ComeOutToTheDigitsGiven) {
         State& s = b.state();
         chain(s, 5000);
         s.FIXPF = 2.0f;
-        ANRSET(s);
-        ANPASS(s, 2);
+        resetResults(s);
+        analysisPass(s, 2);
         rows.push_back({"chain, pump on U: QTOT(D) = (5000*2+5000)/646272", s.QTOT[2], 0.02321, 5});
         rows.push_back({"chain, pump on U: POPT(D)", s.POPT[2], 50, 0});
     }
@@ -137,11 +137,11 @@ TEST(WorkedExamples, ComeOutToTheDigitsGiven) {
         State& s = b.state();
         chain(s, 0);
         s.QTOT[1] = 1.0f;
-        CAPSTP(s, 1);
+        capacityStep(s, 1);
         rows.push_back({"capacity: CAPOLD", s.CAPOLD[1], 2.0147, 4});
         rows.push_back({"capacity, enlarged 5 %", CAPAC(s, 1.05f, 0, 0, 0.013f, 0.005f, CIRC, 2), 2.2950, 4});
         s.QTOT[1] = 2.5f;
-        CAPSTP(s, 1);
+        capacityStep(s, 1);
         rows.push_back({"redesign: NEWDIM", static_cast<double>(s.NEWDIM[1]), 10, 0});
         rows.push_back({"redesign: CAPNEW", s.CAPNEW[1], 2.5986, 4});
         float d = 0, vel = 0, r = 0;

@@ -419,7 +419,7 @@ struct Settings {
           VEL(s.VEL),
           NEWDIM(s.NEWDIM) {}
     std::array<int16_t, 3> ICRIT;
-    std::array<std::array<float, NCRITS + 1>, 3> CRDIAM, CRFRAC;
+    std::array<std::array<float, NCRIT + 1>, 3> CRDIAM, CRFRAC;
     std::array<float, NPEAK + 1> PKPOP, PKFAC;
     Slots<float> QTOT, CAPOLD, CAPNEW, VEL;
     Slots<int16_t> NEWDIM;

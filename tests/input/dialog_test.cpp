@@ -20,11 +20,11 @@ using test::Bench;
 TEST(Gettok, ARefusedTokenStaysForTheNextQuestion) {
     Bench b("MH12 12.5\n");
     State& s = b.state();
-    EXPECT_FALSE(GETTOK(s, TK_REAL).ok());
-    const Token name = GETTOK(s, TK_NAME);
+    EXPECT_FALSE(readToken(s, TK_REAL).ok());
+    const Token name = readToken(s, TK_NAME);
     ASSERT_TRUE(name.ok());
     EXPECT_EQ(s.TNAME, "    MH12");
-    const Token real = GETTOK(s, TK_REAL);
+    const Token real = readToken(s, TK_REAL);
     EXPECT_EQ(real.kind, TK_REAL);
     EXPECT_FLOAT_EQ(real.real(), 12.5f);
     EXPECT_EQ(real.ival, 12);
@@ -33,19 +33,19 @@ TEST(Gettok, ARefusedTokenStaysForTheNextQuestion) {
 TEST(Trytok, AWordOrAKindCodeCostsNoInputWhenItFails) {
     Bench b("12 CANCEL\n");
     State& s = b.state();
-    EXPECT_FALSE(TRYTOK(s, "CANC").ok());
-    const Token n = TRYTOK(s, "RE=?");
+    EXPECT_FALSE(tryToken(s, "CANC").ok());
+    const Token n = tryToken(s, "RE=?");
     ASSERT_TRUE(n.ok());
     EXPECT_FLOAT_EQ(n.real(), 12.0f);
-    EXPECT_TRUE(TRYTOK(s, "CANC").ok());
+    EXPECT_TRUE(tryToken(s, "CANC").ok());
 }
 
 TEST(Discrd, DropsThePendingTokenWithItsLine) {
     Bench b("MAYBE LATER\nYES\n");
     State& s = b.state();
-    EXPECT_FALSE(TRYTOK(s, "YES ").ok());
-    DISCRD(s);
-    EXPECT_TRUE(TRYTOK(s, "YES ").ok());
+    EXPECT_FALSE(tryToken(s, "YES ").ok());
+    discardLine(s);
+    EXPECT_TRUE(tryToken(s, "YES ").ok());
 }
 
 TEST(Confrm, AnswersAndRetries) {
@@ -68,11 +68,11 @@ TEST(Confrm, AnswersAndRetries) {
         Bench b(c.typed);
         State& s = b.state();
         int questions = 0;
-        const bool got = CONFRM(
+        const bool got = askYesNo(
             s,
             [&] {
                 ++questions;
-                SAY(s, " Q?");
+                say(s, " Q?");
             },
             {"NO  ", "CANC"}, {"YES ", "Y   "}, " AGAIN!");
         EXPECT_EQ(got, c.want) << c.label;
@@ -88,17 +88,17 @@ TEST(Confrm, AnswersAndRetries) {
 TEST(Rdline, ReadsAWholeLinePastPendingTokens) {
     Bench b("TITLE NEW PLANT\n  A LONG TITLE, WITH COMMAS\n");
     State& s = b.state();
-    ASSERT_TRUE(TRYTOK(s, "TITL").ok());
-    EXPECT_EQ(RDLINE(s, 30), "  A LONG TITLE, WITH COMMAS   ");
+    ASSERT_TRUE(tryToken(s, "TITL").ok());
+    EXPECT_EQ(readTypedLine(s, 30), "  A LONG TITLE, WITH COMMAS   ");
     // The words typed after TITLE are still there for the token reader.
-    EXPECT_TRUE(TRYTOK(s, "NEW ").ok());
+    EXPECT_TRUE(tryToken(s, "NEW ").ok());
 }
 
 TEST(Rdline, EndOfInputEndsTheRunNormally) {
     Bench b("");
     State& s = b.state();
     try {
-        RDLINE(s, 20);
+        readTypedLine(s, 20);
         FAIL() << "the run went on";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.status, EXIT_NORMAL);

@@ -1,6 +1,6 @@
 // The token reader: how a typed token is classified and converted, which
 // kinds a request accepts, a refused token offered again, several answers on
-// one line, the column rules, blank lines, DISCRD and end of input.
+// one line, the column rules, blank lines, discardLine and end of input.
 #include "input/identi.h"
 
 #include <gtest/gtest.h>

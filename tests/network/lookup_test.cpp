@@ -295,7 +295,7 @@ TEST(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
     s.UPNODE[4] = A(8, "SAME");
     s.UPNODE[9] = A(8, "SAME");
     s.UPNODE[6] = A(8, "OWN");
-    REHASH(s);
+    rehash(s);
     EXPECT_EQ(look(s, A(8, "SAME"), LK_FIND).index, 4);
     EXPECT_EQ(look(s, A(8, "OWN"), LK_FIND).index, 6);
 

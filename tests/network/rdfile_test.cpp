@@ -19,7 +19,7 @@ namespace {
 
 using test::Bench;
 
-// Loads a data file through RDFILE; status is the exit status of a fatal
+// Loads a data file through readDataFile; status is the exit status of a fatal
 // stop, -1 when the reader returned.
 class Load {
 public:
@@ -28,7 +28,7 @@ public:
         State& st = bench_.state();
         st.data = st.fs.openRead("X.DAT");
         try {
-            RDFILE(st);
+            readDataFile(st);
         } catch (const ProgramEnd& end) {
             status = end.status;
         }
@@ -87,7 +87,7 @@ std::string peaking(const State& s) {
 std::string criteria(const State& s, int row) {
     std::string d = std::to_string(s.ICRIT[row]);
     char buf[40];
-    for (int j = 1; j <= NCRITS; ++j) {
+    for (int j = 1; j <= NCRIT; ++j) {
         std::snprintf(buf, sizeof buf, " %g<%g", s.CRFRAC[row][j], s.CRDIAM[row][j]);
         d += buf;
         if (s.CRDIAM[row][j] == 0.0f) break;
@@ -579,7 +579,7 @@ TEST(Rdfile, ExampleNetworkLoadsWithoutComplaint) {
     State& s = b.state();
     s.data = s.fs.openRead("EXAMPLE.DAT");
     ASSERT_TRUE(s.data);
-    RDFILE(s);
+    readDataFile(s);
     EXPECT_EQ("\nTITLE CARD FOR THIS DATA SET IS\n" +
                   padTo("MILLBROOK SANITARY SEWERS - NORTH, RIVERSIDE AND EAST HILL AREAS", 80) + "\n\n\n",
               b.out());

@@ -187,7 +187,7 @@ struct Net {
     bool pkeqn = false;
     float pkfac[NPEAK + 1] = {}, pkpop[NPEAK + 1] = {};
     int16_t icrit[3] = {0, 1, 1};
-    float crfrac[3][NCRITS + 1], crdiam[3][NCRITS + 1];
+    float crfrac[3][NCRIT + 1], crdiam[3][NCRIT + 1];
     std::vector<Conduit> conduits;   // in file order: conduit K goes into slot K
     std::vector<std::string> roots;  // outfalls in the order the structure finds them
     // What the generator chose, so the seeds can be shown to cover the layout.
@@ -327,12 +327,12 @@ std::vector<Section> sections(Rng& r, Net& net) {
         const std::string word =
             kind == 1 ? r.pick({"REDE", "REDESIGN", "FCAP", "FCAPAC"}) : r.pick({"FDEP", "FDEPTH"});
         const int row = static_cast<int>(r.in(0, 2));  // 0 both
-        const int points = r.chance(25) ? NCRITS : static_cast<int>(r.in(1, NCRITS));
+        const int points = r.chance(25) ? NCRIT : static_cast<int>(r.in(1, NCRIT));
         // A row of ten points now and then gives a tenth threshold too, and so
         // has no end mark; its sizes stay below 100 so that the card fits.
         // Thresholds are in hundredths: tenths, and now and then one or two
         // below 0.05, which one decimal would show as 0.
-        const bool endless = points == NCRITS && r.chance(50);
+        const bool endless = points == NCRIT && r.chance(50);
         const int thresholds = endless ? points : points - 1;
         std::vector<long> frac, diam;
         for (int j = 0; j < points; ++j) frac.push_back(r.in(30, 100));
@@ -344,7 +344,7 @@ std::vector<Section> sections(Rng& r, Net& net) {
         }
         std::sort(diam.begin(), diam.end());
         if (points > 2 && r.chance(20)) diam[1] = diam[0];  // an equal threshold
-        if (points == NCRITS) ++net.tenPointRows;
+        if (points == NCRIT) ++net.tenPointRows;
         if (endless) ++net.endlessRows;
         auto fields = [&](bool shortest) {
             std::vector<std::string> f = {shortest ? word.substr(0, 4) : word};
@@ -425,7 +425,7 @@ Net generate(uint64_t seed, int n, int nroots, int chain) {
     net.pkfac[1] = net.pkfac[2] = 1.0f;
     net.pkpop[2] = 100000.0f;
     for (int i = 1; i <= 2; ++i)
-        for (int j = 1; j <= NCRITS; ++j) {
+        for (int j = 1; j <= NCRIT; ++j) {
             net.crfrac[i][j] = 0.8f;
             net.crdiam[i][j] = 0.0f;
         }
@@ -633,7 +633,7 @@ void expectAsGenerated(const Net& net, const State& s) {
     }
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(net.icrit[i], s.ICRIT[i]) << "row " << i;
-        for (int j = 1; j <= NCRITS; ++j) {
+        for (int j = 1; j <= NCRIT; ++j) {
             EXPECT_EQ(net.crfrac[i][j], s.CRFRAC[i][j]) << "row " << i << " point " << j;
             EXPECT_EQ(net.crdiam[i][j], s.CRDIAM[i][j]) << "row " << i << " point " << j;
             if (net.crdiam[i][j] == 0.0f) break;

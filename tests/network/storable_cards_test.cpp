@@ -105,7 +105,7 @@ TEST(StorableCards, HugeValuesComeBackOrAreRefused) {
         SCOPED_TRACE(std::string(r.command) + " " + r.field + " " + r.value);
         test::Bench run("\nIN.DAT\n" + r.typed + "STORE OUT.DAT YES\nHALT YES\n");
         run.files().files["IN.DAT"] = r.file;
-        ASSERT_EQ(EXIT_NORMAL, RUNGRV(run.state()));
+        ASSERT_EQ(EXIT_NORMAL, runSession(run.state()));
         const std::string out = run.out();
         if (!r.said.empty()) {
             EXPECT_NE(std::string::npos, out.find(r.said.substr(1) + "\n")) << out;
@@ -135,7 +135,7 @@ TEST(StorableCards, HugeValuesComeBackOrAreRefused) {
             if (a.IORDER[p] > 0) ++a.NCOND;
         test::expectSameNetwork(a, b);
         test::LinesOut second;
-        ASSERT_TRUE(WRSTOR(b, second));
+        ASSERT_TRUE(writeStore(b, second));
         EXPECT_EQ(stored, second.text());
     }
 }
@@ -149,7 +149,7 @@ TEST(StorableCards, CriteriaThatFitNoCardCancelTheStore) {
     State& s = run.state();
     test::loadNetwork(s, "IN.DAT");
     s.ICRIT[2] = 1;
-    for (int j = 1; j <= s.NCRIT; ++j) {
+    for (int j = 1; j <= NCRIT; ++j) {
         s.CRFRAC[2][j] = 0.300000012f + 0.0000001f * static_cast<float>(j);
         s.CRDIAM[2][j] = 1.23456789e30f * static_cast<float>(j);
     }
@@ -160,7 +160,7 @@ TEST(StorableCards, CriteriaThatFitNoCardCancelTheStore) {
         << run.out();
     EXPECT_EQ(BASE, run.files().files["IN.DAT"]);
     test::LinesOut lines;
-    EXPECT_FALSE(WRSTOR(s, lines));
+    EXPECT_FALSE(writeStore(s, lines));
     EXPECT_TRUE(lines.lines.empty());
 }
 

@@ -54,7 +54,7 @@ void setOrder(State& s, const std::vector<int>& order) {
 
 std::vector<std::string> written(State& s) {
     LinesOut out;
-    EXPECT_TRUE(WRSTOR(s, out));
+    EXPECT_TRUE(writeStore(s, out));
     return out.lines;
 }
 
@@ -556,11 +556,11 @@ TEST(Wrstor, StopsAtTheFirstFailedWrite) {
     setOrder(s, {1, -1000});
     for (int n : {1, 4, 13}) {
         LinesOut out(n);
-        EXPECT_FALSE(WRSTOR(s, out)) << n;
+        EXPECT_FALSE(writeStore(s, out)) << n;
         EXPECT_EQ(static_cast<std::size_t>(n - 1), out.lines.size()) << n;
     }
     LinesOut whole(14);  // one past the last record
-    EXPECT_TRUE(WRSTOR(s, whole));
+    EXPECT_TRUE(writeStore(s, whole));
     EXPECT_EQ(13u, whole.lines.size());
 }
 
@@ -578,10 +578,10 @@ struct FakeBench {
         setOrder(s, {1, -1000});
     }
     std::string out() const { return bench.out(); }
-    // What WRSTOR gives for the tables, as file text.
+    // What writeStore gives for the tables, as file text.
     std::string records() {
         LinesOut lines;
-        WRSTOR(s, lines);
+        writeStore(s, lines);
         return lines.text();
     }
 };
@@ -738,7 +738,7 @@ TEST(Store, OnDiskTheFileHoldsExactlyTheRecords) {
     setOrder(s, {1, -1000});
     STORE(s);
     LinesOut lines;
-    WRSTOR(s, lines);
+    writeStore(s, lines);
     EXPECT_EQ(lines.text(), dir.read("NEW.DAT"));
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());

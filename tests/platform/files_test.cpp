@@ -166,7 +166,7 @@ TEST(DiskFiles, AFifoNamedAsTheDataFileIsRefusedAndTheQuestionAsked) {
     ASSERT_EQ(0, ::mkfifo((dir.path() + "/PIPE.DAT").c_str(), 0644));
     DiskFiles files(dir.path());
     test::Bench bench("\nPIPE.DAT\nNET.DAT\n", files);
-    EXPECT_EQ(EXIT_NORMAL, RUNGRV(bench.state()));
+    EXPECT_EQ(EXIT_NORMAL, runSession(bench.state()));
     const std::string out = bench.out();
     // The name as typed, shown in its twenty columns.
     const std::string refused =

@@ -16,7 +16,7 @@ int main() {
     gravo::test::FixedClock clock;
     gravo::test::RecordingPrinter printer(gravo::test::PRINTED);
     auto state = std::make_unique<gravo::State>(console, files, clock, printer);
-    int status = gravo::RUNGRV(*state);
+    int status = gravo::runSession(*state);
     std::cout.flush();
     return status;
 }

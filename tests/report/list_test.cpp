@@ -54,12 +54,14 @@ struct Example {
 
 TEST(ListSets, EachKindOfSetHoldsItsConduitsInListingOrder) {
     Example ex;
-    auto all = [&](CondSet& set) { SETALL(ex.s(), set); };
-    auto sub = [&](long n) { return [&ex, n](CondSet& set) { SETSUB(ex.s(), n, set); }; };
-    auto one = [&](const char* a) { return [&ex, a](CondSet& set) { SETONE(ex.s(), ex.slot(a), set); }; };
-    auto ups = [&](const char* a) { return [&ex, a](CondSet& set) { SETUPS(ex.s(), ex.slot(a), set); }; };
+    auto all = [&](CondSet& set) { setAll(ex.s(), set); };
+    auto sub = [&](long n) { return [&ex, n](CondSet& set) { setSubsystem(ex.s(), n, set); }; };
+    auto one = [&](const char* a) { return [&ex, a](CondSet& set) { setOne(ex.s(), ex.slot(a), set); }; };
+    auto ups = [&](const char* a) {
+        return [&ex, a](CondSet& set) { setUpstream(ex.s(), ex.slot(a), set); };
+    };
     auto pth = [&](const char* a, const char* b) {
-        return [&ex, a, b](CondSet& set) { SETPTH(ex.s(), ex.slot(a), ex.slot(b), set); };
+        return [&ex, a, b](CondSet& set) { setPath(ex.s(), ex.slot(a), ex.slot(b), set); };
     };
     struct Case {
         const char* label;
@@ -363,7 +365,7 @@ TEST(ListPaging, TablesHold60RowsAPageAndTenPagesAtMost) {
     Star net(640, "INPUT ALL\n" + yes + "LIST\n");
     LSTCMD(net.bench.state());
     EXPECT_EQ(10, count(net.bench.out(), "LISTING IS NOT COMPLETE"));
-    EXPECT_TRUE(GETTOK(net.bench.state()).is("LIST"));
+    EXPECT_TRUE(readToken(net.bench.state()).is("LIST"));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void loadNetwork(State& s, const std::string& name) {
     s.FILENM.replace(0, name.size(), name);
     s.data = s.fs.openRead(name);
     ASSERT_TRUE(s.data) << name;
-    RDFILE(s);
+    readDataFile(s);
     STRUCT(s, s.NCOND);
     s.IREORD = 1;
     EXPECT_TRUE(VerifyNetwork(s)) << name;
@@ -61,7 +61,7 @@ void expectSameNetwork(const State& a, const State& b) {
     }
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(a.ICRIT[i], b.ICRIT[i]) << i;
-        for (int j = 1; j <= a.NCRIT; ++j) {
+        for (int j = 1; j <= NCRIT; ++j) {
             EXPECT_EQ(a.CRFRAC[i][j], b.CRFRAC[i][j]) << i << "," << j;
             EXPECT_EQ(a.CRDIAM[i][j], b.CRDIAM[i][j]) << i << "," << j;
             if (a.CRDIAM[i][j] == 0.0f) break;
