@@ -17,7 +17,7 @@ cmake --build build-fuzz -j2 --target fuzz_datafile fuzz_session >/dev/null
 parallel=""
 [ "$workers" -gt 1 ] && parallel="-workers=$workers -jobs=$workers"
 # The lines of libFuzzer's output worth reading in a log of CI.
-shown='^(#[0-9]+.*DONE|stat::|==.*ERROR|SUMMARY|FINDING|artifact|Job [0-9]+ exited)'
+shown='^(#[0-9]+[[:space:]]+DONE|stat::|==.*ERROR|SUMMARY|FINDING|artifact|Job [0-9]+ exited)'
 failed=0
 for target in datafile session; do
   work=build-fuzz/corpus-$target
