@@ -187,10 +187,12 @@ TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
                       "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    ASSERT_TRUE(WEXITSTATUS(raw) != 124 && WEXITSTATUS(raw) != 137)
-        << "the program did not end within " << kProgramSeconds << " s; its transcript so far:\n"
-        << output.read("transcript");
-    EXPECT_EQ(session.status, WEXITSTATUS(raw));
+    const int status = WEXITSTATUS(raw);
+    const bool timedOut = status == 124 || status == 137;
+    ASSERT_FALSE(timedOut) << "the program did not end within " << kProgramSeconds
+                           << " s; its transcript so far:\n"
+                           << output.read("transcript");
+    EXPECT_EQ(session.status, status);
     EXPECT_EQ(session.expected, output.read("transcript"));
     session.checkAfter(scratch);
 }
