@@ -2,6 +2,12 @@
 # Builds the fuzz targets with clang and runs each for SECONDS (default 60)
 # on its committed corpus, new inputs going to a scratch corpus beside it.
 # Usage: fuzz/run.sh [SECONDS] [WORKERS]
+#
+# Any finding fails the run: a fuzz target that ends with a status other than
+# 0, or any file it leaves in build-fuzz/findings-TARGET/ (crash-, timeout-,
+# leak-, oom-, slow-unit-, whatever libFuzzer names it). Each such file is
+# printed as the command that reproduces it. The findings folders are emptied
+# at the start of each run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -10,16 +16,33 @@ CXX=clang++ cmake -S . -B build-fuzz -DGRAVO_FUZZ=ON -DGRAVO_WERROR=ON >/dev/nul
 cmake --build build-fuzz -j2 --target fuzz_datafile fuzz_session >/dev/null
 parallel=""
 [ "$workers" -gt 1 ] && parallel="-workers=$workers -jobs=$workers"
+# The lines of libFuzzer's output worth reading in a log of CI.
+shown='^(#[0-9]+[[:space:]]+DONE|stat::|==.*ERROR|SUMMARY|FINDING|artifact|Job [0-9]+ exited)'
+failed=0
 for target in datafile session; do
   work=build-fuzz/corpus-$target
+  findings=build-fuzz/findings-$target
+  log=build-fuzz/fuzz-$target.log
   mkdir -p "$work"
+  rm -rf "$findings"
+  mkdir -p "$findings"
   echo "== $target: ${seconds}s, $workers worker(s)"
+  set +e
+  # shellcheck disable=SC2086 # $parallel is zero or two options
   (cd build-fuzz/fuzz &&
-    ./fuzz_$target -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-      -dict=../../fuzz/$target.dict $parallel -print_final_stats=1 \
-      ../../"$work" ../../fuzz/corpus/$target 2>&1 | grep -E "^(#[0-9]+.*DONE|stat::|==.*ERROR|SUMMARY|FINDING|artifact)" || true)
-  if ls build-fuzz/fuzz/crash-* build-fuzz/fuzz/timeout-* build-fuzz/fuzz/leak-* >/dev/null 2>&1; then
-    echo "fuzz_$target found a fault: see build-fuzz/fuzz/"
-    exit 1
+    exec ./fuzz_$target -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
+      -dict=../../fuzz/$target.dict $parallel -print_final_stats=1 -artifact_prefix=../../"$findings"/ \
+      ../../"$work" ../../fuzz/corpus/$target) 2>&1 | tee "$log" | grep -E "$shown"
+  status=${PIPESTATUS[0]}
+  set -e
+  mapfile -t found < <(find "$findings" -type f | sort)
+  if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
+    echo "fuzz_$target: a finding (exit status $status; the whole output is in $log)"
+    for f in "${found[@]}"; do
+      echo "  reproduce with: $PWD/build-fuzz/fuzz/fuzz_$target $PWD/$f"
+    done
+    [ ${#found[@]} -gt 0 ] || tail -n 20 "$log"
+    failed=1
   fi
 done
+exit "$failed"

@@ -168,17 +168,31 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     }
 }
 
+// The longest the built program may take over a session: far beyond what any
+// session needs, even under the sanitizers, so that only a program that waits
+// for ever reaches it, and short of the test's own limit, so that the failure
+// names the session that hung.
+constexpr int kProgramSeconds = 60;
+
 TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     Session session(kSessions / GetParam());
     ScratchDir scratch;
     ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);
     const std::string program = session.fixedClock ? GRAVO_FIXED_BINARY : GRAVO_BINARY;
-    std::string cmd = "cd '" + scratch.path() + "' && '" + program + "' < '" +
-                      (session.dir / "input").string() + "' > '" + output.path() + "/transcript' 2>&1";
+    // coreutils' timeout ends it with 124 when the time is up, and kills it
+    // (137) when it does not end within 5 seconds of that.
+    std::string cmd = "cd '" + scratch.path() + "' && timeout -k 5 " + std::to_string(kProgramSeconds) +
+                      " '" + program + "' < '" + (session.dir / "input").string() + "' > '" + output.path() +
+                      "/transcript' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(session.status, WEXITSTATUS(raw));
+    const int status = WEXITSTATUS(raw);
+    const bool timedOut = status == 124 || status == 137;
+    ASSERT_FALSE(timedOut) << "the program did not end within " << kProgramSeconds
+                           << " s; its transcript so far:\n"
+                           << output.read("transcript");
+    EXPECT_EQ(session.status, status);
     EXPECT_EQ(session.expected, output.read("transcript"));
     session.checkAfter(scratch);
 }

@@ -26,7 +26,8 @@ void initTables(State& s) {
         s.FPC[k] = s.UPP[k] = s.QTOT[k] = s.VEL[k] = s.CAPOLD[k] = s.CAPNEW[k] = s.POPT[k] = 0.0f;
         s.LENGTH[k] = s.ISUB[k] = s.ISHAPE[k] = s.RISE[k] = s.SPAN[k] = s.BOT[k] = 0;
         s.IPOP[k] = s.NEWDIM[k] = s.ITO[k] = s.IUPST[k] = s.ISIB[k] = s.IPOS[k] = 0;
-        s.INFLOW[k] = s.INFILT[k] = s.IPUMP[k] = s.QBASE[k] = 0;
+        s.INFLOW[k] = s.INFILT[k] = s.IPUMP[k] = 0;
+        s.QBASE[k] = 0;
     }
     s.IORDER.fill(0);
     s.NROOT = 0;

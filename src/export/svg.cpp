@@ -43,14 +43,16 @@ constexpr double LEGEND_X = 20.0 + 24 * LEGEND_CHARW + 12.0;  // after "design f
 
 // Where the legend entry after the given one starts.
 double legendNext(double x, const Legend& e) {
-    return x + 34.0 + std::string(e.text).size() * LEGEND_CHARW + 18.0;
+    // A text's length is a few dozen characters, exact as a double.
+    return x + 34.0 + static_cast<double>(std::string(e.text).size()) * LEGEND_CHARW + 18.0;
 }
 
 // The picture is at least as wide as its title (16 px) and its legend.
 double minWidth(const State& s) {
     double x = LEGEND_X;
     for (const Legend& e : LEGEND) x = legendNext(x, e);
-    return std::max(x, 20.0 + trimRight(s.TITLE).size() * 9.6 + 20.0);
+    // The title has at most a line's characters, exact as a double.
+    return std::max(x, 20.0 + static_cast<double>(trimRight(s.TITLE).size()) * 9.6 + 20.0);
 }
 
 const char* const STYLE[] = {
@@ -264,7 +266,8 @@ void labels(const State& s, const Layout& l, Writer& w) {
     for (int e : slot) {
         const int k = e < 0 ? -e : e;
         // A little room on either side, so that names never run together.
-        const double wide = trimmed(s.UPNODE[k]).size() * (e < 0 ? 6.6 : CHARW) + 4.0;
+        // A name is at most 8 characters, exact as a double.
+        const double wide = static_cast<double>(trimmed(s.UPNODE[k]).size()) * (e < 0 ? 6.6 : CHARW) + 4.0;
         if (e < 0)
             boxes.push_back({l.x[k] + 8.0, l.y[k] - 8.0, l.x[k] + 8.0 + wide, l.y[k] + 6.0});
         else

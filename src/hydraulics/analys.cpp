@@ -113,7 +113,9 @@ void analysisPass(State& s, int16_t IANTYP) {
         if (j < 0) continue;  // a root entry
 
         const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, s.POPT[j]);
-        if (IANTYP == 3) s.QBASE[j] += whole((s.LENGTH[j] / perMile + s.UPP[j]) * s.INFILT[j]);
+        // The rate was read as a 4-byte real, so it is a float exactly.
+        if (IANTYP == 3)
+            s.QBASE[j] += whole((s.LENGTH[j] / perMile + s.UPP[j]) * static_cast<float>(s.INFILT[j]));
         s.QBASE[j] += s.INFLOW[j];
         s.QTOT[j] = fitFloat(s.QTOT[j] + s.IPOP[j] * s.FPC[j]);
 
@@ -130,7 +132,9 @@ void analysisPass(State& s, int16_t IANTYP) {
             }
         }
 
-        s.QTOT[j] = fitFloat((s.QTOT[j] * pf + s.QBASE[j]) * volume / 646272.0f);
+        // Every 64-bit sum lies well within a float's range; it is rounded to
+        // the float precision in which the flows are worked.
+        s.QTOT[j] = fitFloat((s.QTOT[j] * pf + static_cast<float>(s.QBASE[j])) * volume / 646272.0f);
         capacityStep(s, j);
     }
 }

@@ -184,7 +184,8 @@ void capacityStep(State& s, int J) {
 
     s.CAPOLD[J] = s.CAPNEW[J] = s.VEL[J] = 0.0f;
     if (S > 0.0f) s.CAPOLD[J] = CAPAC(s, rise, span, bot, s.XMANN[J], S, s.ISHAPE[J], 1);
-    if (s.IPUMP[J] > 0) s.CAPOLD[J] = s.IPUMP[J] * s.CONV[s.IUNITS[4]][4] / 646272.0f;
+    // The pump capacity was read as a 4-byte real, so it is a float exactly.
+    if (s.IPUMP[J] > 0) s.CAPOLD[J] = static_cast<float>(s.IPUMP[J]) * s.CONV[s.IUNITS[4]][4] / 646272.0f;
 
     bool carried = true;  // false when even 500 % is not enough
     if (s.CAPOLD[J] == 0.0f) {
@@ -201,7 +202,8 @@ void capacityStep(State& s, int J) {
             // criteria at its own size.
             carried = false;
             for (int M = 1; M <= 100 && !carried; ++M) {
-                const float scale = s.CONV[s.IUNITS[3]][3] * (1.0f + M * 0.05f) / 12.0f;
+                // M is at most 100, exact as a float.
+                const float scale = s.CONV[s.IUNITS[3]][3] * (1.0f + static_cast<float>(M) * 0.05f) / 12.0f;
                 const float r = s.RISE[J] * scale;
                 const float sp = s.SPAN[J] * scale;
                 const float b = s.BOT[J] * scale;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -469,7 +470,7 @@ TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
         "P Q 28.0 29.0 15 .011 300\n0 20 0 0 0 400000\nQ OUT2 28.0 27.0 10 .013 200\n0 10\n";
     std::map<std::string, int> seen;  // statuses met
     for (const std::string& data : {twinCreek(), example(), metric}) {
-        for (int16_t type : {1, 2, 3}) {
+        for (int16_t type : std::initializer_list<int16_t>{1, 2, 3}) {
             Bench b("REPORT.TXT\nYES\n");
             b.files().files["NET.DAT"] = data;
             test::loadNetwork(b.state(), "NET.DAT");

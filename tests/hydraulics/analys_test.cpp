@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ void pipes(State& s, const std::vector<Pipe>& net) {
 TEST(Anpass, InfiltrationInMaximumWetWeatherOnly) {
     // Length 100 ft and 0.5 miles of unmodelled pipe at 1000 gallons per day
     // per mile: trunc((100 / 5280 + 0.5) * 1000) = trunc(518.94) = 518.
-    for (int16_t type : {1, 2, 3}) {
+    for (int16_t type : std::initializer_list<int16_t>{1, 2, 3}) {
         test::Bench b;
         State& s = b.state();
         pipes(s, {{"A", "OUT", 2000, 0, 0.5f, 1000}});

@@ -658,7 +658,7 @@ void expectAsGenerated(const Net& net, const State& s) {
             EXPECT_EQ(val(c.upel, c.elPlaces), s.UPELEV[k]);
             EXPECT_EQ(val(c.dnel, c.elPlaces), s.DNELEV[k]);
             const float fall = (val(c.upel, c.elPlaces) - val(c.dnel, c.elPlaces)) * s.CONV[net.units[1]][1];
-            EXPECT_FLOAT_EQ(fall / (s.CONV[net.units[2]][2] * c.length), s.SLOPE[k]);
+            EXPECT_FLOAT_EQ(fall / (s.CONV[net.units[2]][2] * static_cast<float>(c.length)), s.SLOPE[k]);
         }
         EXPECT_EQ(c.flow[1], s.INFLOW[k]);
         EXPECT_EQ(c.flow[2], s.IPOP[k]);

@@ -255,10 +255,10 @@ std::vector<double> valuesToCheck() {
         v.push_back(std::nextafter(typed, 1e300));
         v.push_back(static_cast<float>(typed));
         // An exact half at d decimals: an odd number of units of 2**-(d+1).
-        const int d = r.in(0, 12);
+        const int d = static_cast<int>(r.in(0, 12));
         v.push_back(std::ldexp(static_cast<double>(2 * r.in(0, 1 << 20) + 1), -(d + 1)));
         // An exact half above the units: an odd multiple of 5 * 10**p.
-        const int p = r.in(0, 15);
+        const int p = static_cast<int>(r.in(0, 15));
         v.push_back(static_cast<double>(2 * r.in(0, 999) + 1) * 5.0 * std::pow(10.0, p));
         // Next to a power of ten.
         const double ten = std::pow(10.0, r.in(-12, 20));
@@ -278,8 +278,8 @@ TEST(Format, MatchesTheExactDecimalReference) {
     for (double x : valuesToCheck()) {
         for (int k = 0; k < 2; ++k) {
             // Fields narrow and wide, with as many places as a record uses and more.
-            const int d = r.in(0, k == 0 ? 6 : 14);
-            const int w = d + r.in(1, k == 0 ? 12 : 40);
+            const int d = static_cast<int>(r.in(0, k == 0 ? 6 : 14));
+            const int w = d + static_cast<int>(r.in(1, k == 0 ? 12 : 40));
             ASSERT_EQ(reference::F(w, d, x), F(w, d, x)) << "F" << w << "." << d << " of " << x;
             ASSERT_EQ(reference::E(w, d, x), E(w, d, x)) << "E" << w << "." << d << " of " << x;
             ASSERT_EQ(reference::G(w, d, x), G(w, d, x)) << "G" << w << "." << d << " of " << x;

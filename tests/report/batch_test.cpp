@@ -124,7 +124,7 @@ void chains(State& s, int n) {
         s.POPT[k] = static_cast<float>(k <= first ? k : k - first);
     }
     s.NCOND = static_cast<int16_t>(n);
-    STRUCT(s, n);
+    STRUCT(s, s.NCOND);
     s.IREORD = 1;
 }
 
@@ -258,8 +258,9 @@ void setEquation(State& s) {
 
 void setCurve(State& s, int points) {
     for (int i = 1; i <= NPEAK; ++i) {
-        s.PKPOP[i] = i <= points ? 1000.0f * (i - 1) * (i - 1) : 0.0f;
-        s.PKFAC[i] = i <= points ? 4.0f - 0.25f * i : 0.0f;
+        const float x = static_cast<float>(i);  // at most NPEAK
+        s.PKPOP[i] = i <= points ? 1000.0f * (x - 1) * (x - 1) : 0.0f;
+        s.PKFAC[i] = i <= points ? 4.0f - 0.25f * x : 0.0f;
     }
 }
 
