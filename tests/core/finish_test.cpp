@@ -51,7 +51,7 @@ const std::string kBatchName = "  TWENTY CHARACTERS MAXIMUM)   :  ";
 const std::string kBatchYes = "TYPE YES TO CONFIRM, NO TO CANCEL.\nI>";
 const std::string kHalt = BEL + "HALT COMMAND ENTERED.  INDICATE YES TO CONFIRM. NO TO CANCEL.\nI>";
 
-TEST(Endinp, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
+TEST(EndOfInput, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
     struct Case {
         const char* label;
         const std::string& data;
@@ -182,7 +182,7 @@ TEST(Endinp, EndOfInputInsideEveryDialogueEndsTheRunCleanly) {
 
 // The run ends while a file is still being written: whatever was written of
 // it is dropped, the older file stays whole, and the printer gets no job.
-TEST(Finish, AFileStillBeingWrittenIsDiscarded) {
+TEST(FinishRun, AFileStillBeingWrittenIsDiscarded) {
     struct Case {
         const char* label;
         bool printer;  // the report goes to the printer; else to REPORT.TXT

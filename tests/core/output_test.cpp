@@ -29,7 +29,7 @@ private:
     int writes_ = 0;
 };
 
-TEST(Put, AReportRecordThatIsLostIsRememberedAndEndsTheReport) {
+TEST(WriteRecord, AReportRecordThatIsLostIsRememberedAndEndsTheReport) {
     struct Case {
         const char* label;
         bool open;

@@ -40,12 +40,12 @@ void expectStartUp(const State& s) {
     EXPECT_EQ(s.INEWC, 1);
 }
 
-TEST(Initab, AFreshStateHasTheStartUpTables) {
+TEST(InitTables, AFreshStateHasTheStartUpTables) {
     test::Bench b;
     expectStartUp(b.state());
 }
 
-TEST(Initab, PutsBackWhatARunChanged) {
+TEST(InitTables, PutsBackWhatARunChanged) {
     test::Bench b;
     State& s = b.state();
     s.UPNODE[7] = "     MH1";

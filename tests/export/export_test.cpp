@@ -52,7 +52,7 @@ struct Export {
     std::map<std::string, std::string>& files() { return bench.files().files; }
 };
 
-TEST(Exargs, ReadsTheCommandLine) {
+TEST(ParseArgs, ReadsTheCommandLine) {
     struct Case {
         const char* label;
         std::vector<std::string> argv;
@@ -96,7 +96,7 @@ TEST(Exargs, ReadsTheCommandLine) {
     }
 }
 
-TEST(Exargs, RefusesWhatItCannotUse) {
+TEST(ParseArgs, RefusesWhatItCannotUse) {
     struct Case {
         const char* label;
         std::vector<std::string> argv;
@@ -141,7 +141,7 @@ TEST(Exargs, RefusesWhatItCannotUse) {
 
 // A usage error says why on one line and gives the usage on the next; it
 // loads nothing and writes nothing.
-TEST(Exmain, UsageErrorsAndTheirStatus) {
+TEST(ExportMain, UsageErrorsAndTheirStatus) {
     Export run;
     EXPECT_EQ(EXIT_USAGE, run({"--csv", "X.CSV", "EXAMPLE.DAT", "MORE.DAT"}));
     EXPECT_EQ("gravo-export: more than one data file named\n" + EXUSE + "\n", run.err());
@@ -149,7 +149,7 @@ TEST(Exmain, UsageErrorsAndTheirStatus) {
     EXPECT_EQ(0u, run.files().count("X.CSV"));
 }
 
-TEST(Exmain, HelpAndVersionOnStandardOutput) {
+TEST(ExportMain, HelpAndVersionOnStandardOutput) {
     for (const char* option : {"--help", "--version"}) {
         Export run;
         EXPECT_EQ(EXIT_NORMAL, run({"EXAMPLE.DAT", option, "--no-such-option"})) << option;
@@ -162,7 +162,7 @@ TEST(Exmain, HelpAndVersionOnStandardOutput) {
 
 // A data file that is not there, or that cannot be opened, is a load that
 // failed: status 1, nothing written.
-TEST(Exmain, ADataFileThatCannotBeRead) {
+TEST(ExportMain, ADataFileThatCannotBeRead) {
     Export missing;
     EXPECT_EQ(EXIT_FATAL, missing({"NOSUCH.DAT"}));
     EXPECT_EQ("gravo-export: cannot read NOSUCH.DAT\n", missing.err());
@@ -190,7 +190,7 @@ std::string loadingPart(const std::string& transcript, const std::string& name) 
 // Loading writes what GRAVO's start-up writes, word for word, on every data
 // file of the loading sessions; where GRAVO stops, gravo-export stops with
 // status 1 and writes no output.
-TEST(Exmain, LoadsWithGravosOwnWords) {
+TEST(ExportMain, LoadsWithGravosOwnWords) {
     const fs::path sessions = GRAVO_SESSIONS_DIR;
     int seen = 0;
     for (const auto& e : fs::directory_iterator(sessions)) {
@@ -283,7 +283,7 @@ const char* const kShortCurve =
     "MH2 OUT 99.5 99.0 10 .013 300\n"
     "20000 700\n";
 
-TEST(Exrun, AnalysesAsRunDoesWhenEverythingIsConfirmed) {
+TEST(ExportRun, AnalysesAsRunDoesWhenEverythingIsConfirmed) {
     const std::string equation =
         test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/run-peaking-equation/files/RUN.DAT");
     struct Case {
@@ -306,7 +306,7 @@ TEST(Exrun, AnalysesAsRunDoesWhenEverythingIsConfirmed) {
 
 // RUN offers no FIXED beside an equation; the fixed factor still applies
 // to every conduit, and the equation stays for later runs.
-TEST(Exrun, AFixedFactorBesideAPeakingEquation) {
+TEST(ExportRun, AFixedFactorBesideAPeakingEquation) {
     const std::string equation =
         test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/run-peaking-equation/files/RUN.DAT");
     Bench b;
@@ -326,7 +326,7 @@ TEST(Exrun, AFixedFactorBesideAPeakingEquation) {
 // Each way an output can fail is status 1 and a message naming it; a file
 // that was not written completely leaves the older one as it was, and the
 // other output is still written.
-TEST(Exmain, AnOutputThatCannotBeWritten) {
+TEST(ExportMain, AnOutputThatCannotBeWritten) {
     struct Case {
         const char* label;
         int openAt, writeAt, commitAt;  // MemoryFiles' fault counters
@@ -359,7 +359,7 @@ TEST(Exmain, AnOutputThatCannotBeWritten) {
 
 // Written files replace older ones; the CSV goes to standard output when no
 // output is named, and a standard output that fails is status 1.
-TEST(Exmain, WritesWhatWasAskedFor) {
+TEST(ExportMain, WritesWhatWasAskedFor) {
     Export both(Files{{"EXAMPLE.DAT", example()}, {"OUT.CSV", "older\n"}});
     EXPECT_EQ(EXIT_NORMAL, both({"EXAMPLE.DAT", "--csv", "OUT.CSV", "--svg", "OUT.SVG"}));
     EXPECT_EQ(0u, both.files()["OUT.CSV"].find("upnode,dnnode,"));
@@ -380,7 +380,7 @@ TEST(Exmain, WritesWhatWasAskedFor) {
 // Whatever the load leaves out of a data file, by the reader or by the
 // structure, makes status 3, the outputs written all the same; what it only
 // warns about, or fills in, does not.
-TEST(Exmain, APartialLoadIsStatus3) {
+TEST(ExportMain, APartialLoadIsStatus3) {
     struct Case {
         const char* label;
         const char* cards;     // before the conduits
@@ -425,7 +425,7 @@ std::string twinCreek() {
 
 // The small network of the BATCH goldens, in the figures those reports
 // show, after each kind of analysis as the reports were made.
-TEST(Excsv, GoldenTablesOfTheTwinCreekNetwork) {
+TEST(WriteCsv, GoldenTablesOfTheTwinCreekNetwork) {
     struct Case {
         std::vector<std::string> argv;
         const char* golden;
@@ -464,7 +464,7 @@ std::vector<std::string> split(const std::string& record) {
 // same tables shows every CSV row's status in its columns (a NEW column only
 // for conduits enlarged or beyond 500 %, FORCE MAIN only for force mains, no
 // capacity where the status says none) and the same figures.
-TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
+TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
     const std::string metric =  // a conduit of no size has no capacity
         "GRAVO\nMETRIC\n22222\nA B 30.5 30.0 30 .013 100\n90000 200\nB OUT 30.0 29.8 0 .013 80\n0 50\n"
         "P Q 28.0 29.0 15 .011 300\n0 20 0 0 0 400000\nQ OUT2 28.0 27.0 10 .013 200\n0 10\n";
@@ -519,7 +519,7 @@ TEST(Excsv, EveryStatusAgreesWithTheReportsColumns) {
 }
 
 // The CSV's column names follow the data set's units, class by class.
-TEST(Excsv, ColumnNamesCarryTheUnits) {
+TEST(WriteCsv, ColumnNamesCarryTheUnits) {
     struct Case {
         const char* units;
         const char* header;
@@ -547,7 +547,7 @@ TEST(Excsv, ColumnNamesCarryTheUnits) {
     }
 }
 
-TEST(Excsv, NumbersAsASpreadsheetReadsThem) {
+TEST(WriteCsv, NumbersAsASpreadsheetReadsThem) {
     struct Case {
         int d;
         double value;
@@ -571,7 +571,7 @@ TEST(Excsv, NumbersAsASpreadsheetReadsThem) {
 }
 
 // A name holding a comma or a quote is quoted, its quotes doubled.
-TEST(Excsv, QuotesFieldsThatNeedIt) {
+TEST(WriteCsv, QuotesFieldsThatNeedIt) {
     Export run(Files{{"NET.DAT", "GRAVO\nQUOTES\n11111\nA,1 B\"2 100.5 99.5 12 .013 250\n0 150\n"}});
     ASSERT_EQ(EXIT_NORMAL, run({"NET.DAT"}));
     const std::string csv = run.out.str();
@@ -579,7 +579,7 @@ TEST(Excsv, QuotesFieldsThatNeedIt) {
 }
 
 // The status word and the colour class of each kind of result.
-TEST(Exstat, StatusAndColourOfEachKindOfResult) {
+TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
     struct Case {
         const char* label;
         float qtot, capold, capnew;
@@ -612,7 +612,7 @@ TEST(Exstat, StatusAndColourOfEachKindOfResult) {
     }
 }
 
-TEST(Exsvg, TextIsAlwaysWellFormed) {
+TEST(WriteSvg, TextIsAlwaysWellFormed) {
     struct Case {
         const char* label;
         std::string text;
@@ -631,7 +631,7 @@ TEST(Exsvg, TextIsAlwaysWellFormed) {
     for (const Case& c : cases) EXPECT_EQ(c.want, xmlText(c.text)) << c.label;
 }
 
-TEST(Exsvg, ThinsOutLabelsThatWouldOverlap) {
+TEST(WriteSvg, ThinsOutLabelsThatWouldOverlap) {
     struct Case {
         const char* label;
         std::vector<LabelBox> boxes;
@@ -651,7 +651,7 @@ TEST(Exsvg, ThinsOutLabelsThatWouldOverlap) {
 
 // Eight-character names side by side are too wide for their columns: every
 // other one is left out, the outfall's name never.
-TEST(Exsvg, LongNamesInAChainAreThinnedOut) {
+TEST(WriteSvg, LongNamesInAChainAreThinnedOut) {
     std::string data = "GRAVO\nLONG NAMES\n11111\n";
     for (int i = 1; i <= 6; ++i)
         data += "LONGNAM" + std::to_string(i) + " " +

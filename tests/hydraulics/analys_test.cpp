@@ -20,7 +20,7 @@
 namespace gravo {
 namespace {
 
-TEST(Peakf, CurveAndEquation) {
+TEST(PeakingFactor, CurveAndEquation) {
     struct Case {
         const char* label;
         bool eqn;
@@ -112,7 +112,7 @@ void pipes(State& s, const std::vector<Pipe>& net) {
     ORDNET(s);
 }
 
-TEST(Anpass, InfiltrationInMaximumWetWeatherOnly) {
+TEST(AnalysisPass, InfiltrationInMaximumWetWeatherOnly) {
     // Length 100 ft and 0.5 miles of unmodelled pipe at 1000 gallons per day
     // per mile: trunc((100 / 5280 + 0.5) * 1000) = trunc(518.94) = 518.
     for (int16_t type : std::initializer_list<int16_t>{1, 2, 3}) {
@@ -135,7 +135,7 @@ TEST(Anpass, InfiltrationInMaximumWetWeatherOnly) {
     EXPECT_EQ(s.QBASE[1], 2600);
 }
 
-TEST(Anpass, LargeInflowsMeetingDoNotWrap) {
+TEST(AnalysisPass, LargeInflowsMeetingDoNotWrap) {
     // 2 000 000 000 gallons per day from each of two conduits: the sum
     // 4 000 000 000 does not fit in 32 bits. 4e9 / 646272 = 6189.343 cfs.
     test::Bench b;
@@ -148,7 +148,7 @@ TEST(Anpass, LargeInflowsMeetingDoNotWrap) {
     EXPECT_NEAR(s.QTOT[3], 6189.343, 1e-2);
 }
 
-TEST(Anpass, NoResultIsInfiniteOrNaN) {
+TEST(AnalysisPass, NoResultIsInfiniteOrNaN) {
     // Data no engineer would give, each once: a flow per capita that
     // overflows the sums, a Manning coefficient of 0, a trapezoid of rise 0,
     // and a peaking equation that divides by 0.
@@ -172,7 +172,7 @@ TEST(Anpass, NoResultIsInfiniteOrNaN) {
     EXPECT_EQ(s.CAPOLD[5], 0.0f) << "no capacity without a rise";
 }
 
-TEST(Analys, SetsIrunAndReportsSuccess) {
+TEST(Analyse, SetsIrunAndReportsSuccess) {
     test::Bench b;
     State& s = b.state();
     pipes(s, {{"A", "OUT", 1000}});
@@ -184,7 +184,7 @@ TEST(Analys, SetsIrunAndReportsSuccess) {
     EXPECT_EQ(b.out(), "\nANALYSIS SUCCESSFUL.\a   TO REVIEW RESULTS, USE BATCH OR LIST COMMAND.\n\n");
 }
 
-TEST(Invchk, DropLimitAndSlopeMode) {
+TEST(CheckInverts, DropLimitAndSlopeMode) {
     // X into Y into an outfall; X ends at invert 100, Y starts at UPY.
     struct Case {
         const char* label;

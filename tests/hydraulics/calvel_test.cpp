@@ -192,7 +192,7 @@ const std::string kTooSmall =
     "DIMENSIONS FOR CONDUIT      MH1 MUST BE INCREASED MORE THAN 500%\n"
     "FOR THIS CONDUIT, VELOCITY AND NEW CAPACITY WILL SET TO ZERO.\n";
 
-TEST(Capstp, EachPath) {
+TEST(CapacityStep, EachPath) {
     // 12-inch circle at slope 0.005 with the start-up criteria:
     // CAPOLD = 1^2.67 * sqrt(0.005) * 0.8 * 0.463 / 0.013 = 2.014710 cfs.
     // Fully enlarged (72 inches, class 2 also 0.8): 6^2.67 * 2.014710 = 240.92.
@@ -231,7 +231,7 @@ TEST(Capstp, EachPath) {
     }
 }
 
-TEST(Capstp, ResultsInMetricUnits) {
+TEST(CapacityStep, ResultsInMetricUnits) {
     // Dimensions in centimeters, velocities in m/s, flows in L/s. A 30 cm
     // circle is 30 * 0.3937 / 12 = 0.98425 ft. With 0.5 cfs it fits:
     // CAPOLD = 0.98425^2.67 * sqrt(0.005) * 0.8 * 0.463 / 0.013 = 1.93110 cfs

@@ -17,7 +17,7 @@ namespace {
 
 using test::Bench;
 
-TEST(Gettok, ARefusedTokenStaysForTheNextQuestion) {
+TEST(ReadToken, ARefusedTokenStaysForTheNextQuestion) {
     Bench b("MH12 12.5\n");
     State& s = b.state();
     EXPECT_FALSE(readToken(s, TK_REAL).ok());
@@ -30,7 +30,7 @@ TEST(Gettok, ARefusedTokenStaysForTheNextQuestion) {
     EXPECT_EQ(real.ival, 12);
 }
 
-TEST(Trytok, AWordOrAKindCodeCostsNoInputWhenItFails) {
+TEST(TryToken, AWordOrAKindCodeCostsNoInputWhenItFails) {
     Bench b("12 CANCEL\n");
     State& s = b.state();
     EXPECT_FALSE(tryToken(s, "CANC").ok());
@@ -40,7 +40,7 @@ TEST(Trytok, AWordOrAKindCodeCostsNoInputWhenItFails) {
     EXPECT_TRUE(tryToken(s, "CANC").ok());
 }
 
-TEST(Discrd, DropsThePendingTokenWithItsLine) {
+TEST(DiscardLine, DropsThePendingTokenWithItsLine) {
     Bench b("MAYBE LATER\nYES\n");
     State& s = b.state();
     EXPECT_FALSE(tryToken(s, "YES ").ok());
@@ -48,7 +48,7 @@ TEST(Discrd, DropsThePendingTokenWithItsLine) {
     EXPECT_TRUE(tryToken(s, "YES ").ok());
 }
 
-TEST(Confrm, AnswersAndRetries) {
+TEST(AskYesNo, AnswersAndRetries) {
     struct Case {
         const char* label;
         const char* typed;
@@ -85,7 +85,7 @@ TEST(Confrm, AnswersAndRetries) {
     }
 }
 
-TEST(Rdline, ReadsAWholeLinePastPendingTokens) {
+TEST(ReadTypedLine, ReadsAWholeLinePastPendingTokens) {
     Bench b("TITLE NEW PLANT\n  A LONG TITLE, WITH COMMAS\n");
     State& s = b.state();
     ASSERT_TRUE(tryToken(s, "TITL").ok());
@@ -94,7 +94,7 @@ TEST(Rdline, ReadsAWholeLinePastPendingTokens) {
     EXPECT_TRUE(tryToken(s, "NEW ").ok());
 }
 
-TEST(Rdline, EndOfInputEndsTheRunNormally) {
+TEST(ReadTypedLine, EndOfInputEndsTheRunNormally) {
     Bench b("");
     State& s = b.state();
     try {

@@ -104,7 +104,7 @@ std::string conduits(int first, int count) {
     return t;
 }
 
-TEST(Rdfile, HeaderGivesTitleAndUnits) {
+TEST(ReadDataFile, HeaderGivesTitleAndUnits) {
     Load l("GRAVY SEWER DATA\nNORTH  AREA\n12112 AND MORE\n");
     EXPECT_EQ(-1, l.status);
     EXPECT_EQ("\nTITLE CARD FOR THIS DATA SET IS\n" + padTo("NORTH  AREA", 80) + "\n\n\n", l.out());
@@ -115,7 +115,7 @@ TEST(Rdfile, HeaderGivesTitleAndUnits) {
     EXPECT_TRUE(l.s().data) << "the data file stays open";
 }
 
-TEST(Rdfile, WrongHeaderStopsTheRun) {
+TEST(ReadDataFile, WrongHeaderStopsTheRun) {
     const std::string first = "FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.\n";
     const std::string units =
         " \aTHIRD RECORD OF INPUT DOES NOT CONTAIN A 1 OR 2 IN EACH\n"
@@ -144,7 +144,7 @@ TEST(Rdfile, WrongHeaderStopsTheRun) {
     }
 }
 
-TEST(Rdfile, FileEndingAfterTheUnitsLineLoadsNoConduits) {
+TEST(ReadDataFile, FileEndingAfterTheUnitsLineLoadsNoConduits) {
     Load l(HEAD);
     EXPECT_EQ(-1, l.status);
     EXPECT_EQ(HEADOUT, l.out());
@@ -152,7 +152,7 @@ TEST(Rdfile, FileEndingAfterTheUnitsLineLoadsNoConduits) {
     EXPECT_EQ(BLANK8, l.s().UPNODE[1]);
 }
 
-TEST(Rdfile, ConduitRecordsFillTheTable) {
+TEST(ReadDataFile, ConduitRecordsFillTheTable) {
     struct Case {
         const char* label;
         std::string cards, want;
@@ -196,7 +196,7 @@ TEST(Rdfile, ConduitRecordsFillTheTable) {
     }
 }
 
-TEST(Rdfile, SlopeComesFromInvertsAndLengthInFeet) {
+TEST(ReadDataFile, SlopeComesFromInvertsAndLengthInFeet) {
     // Elevations in meters, lengths in feet: a fall of 1 m over 100 ft.
     Load l("GRAVO\nT\n21111\nA B 11 10 8 100\n0\n");
     EXPECT_FLOAT_EQ(3.281f / 100.0f, l.s().SLOPE[1]);
@@ -205,7 +205,7 @@ TEST(Rdfile, SlopeComesFromInvertsAndLengthInFeet) {
     EXPECT_FLOAT_EQ(0.01f, m.s().SLOPE[1]);
 }
 
-TEST(Rdfile, ConduitWarnings) {
+TEST(ReadDataFile, ConduitWarnings) {
     struct Case {
         const char* label;
         std::string file, want, slot;
@@ -255,7 +255,7 @@ TEST(Rdfile, ConduitWarnings) {
     }
 }
 
-TEST(Rdfile, ConduitErrorsDisregardTheRecordAndTheNextCard) {
+TEST(ReadDataFile, ConduitErrorsDisregardTheRecordAndTheNextCard) {
     struct Case {
         const char* label;
         std::string before, card;
@@ -294,7 +294,7 @@ TEST(Rdfile, ConduitErrorsDisregardTheRecordAndTheNextCard) {
     }
 }
 
-TEST(Rdfile, RangeWarningComesBeforeTheErrorFoundLaterOnItsCard) {
+TEST(ReadDataFile, RangeWarningComesBeforeTheErrorFoundLaterOnItsCard) {
     const std::string card = "C D 10 9 12 0.5 XYZ";
     Load l(HEAD + card + "\n0\n");
     EXPECT_EQ(HEADOUT + "FOLLOWING LINE, NUMBER   4 IN INPUT FILE: \n" + padTo(card, 79) +
@@ -305,7 +305,7 @@ TEST(Rdfile, RangeWarningComesBeforeTheErrorFoundLaterOnItsCard) {
     EXPECT_EQ(0, l.s().NCOND);
 }
 
-TEST(Rdfile, RecordNumbersAreLineNumbersOfTheFile) {
+TEST(ReadDataFile, RecordNumbersAreLineNumbersOfTheFile) {
     // Blank and control lines count; so do the cards of good records and the
     // card swallowed after an error.
     Load l(HEAD + "\n\f\n" + "A B 10 9 8 100\n0\n" + "X X 1 0 8\nY\n" + "\n" + "C D 10 9 8 .5 100\n0\n");
@@ -317,7 +317,7 @@ TEST(Rdfile, RecordNumbersAreLineNumbersOfTheFile) {
     EXPECT_EQ(2, l.s().NCOND);
 }
 
-TEST(Rdfile, ErrorRecordNumberCarriesItsOrdinalSuffix) {
+TEST(ReadDataFile, ErrorRecordNumberCarriesItsOrdinalSuffix) {
     const struct {
         int line;
         const char* shown;
@@ -329,7 +329,7 @@ TEST(Rdfile, ErrorRecordNumberCarriesItsOrdinalSuffix) {
     }
 }
 
-TEST(Rdfile, LineNumbersTooWideForTheirFieldAreWrittenInFull) {
+TEST(ReadDataFile, LineNumbersTooWideForTheirFieldAreWrittenInFull) {
     // 500 records fill lines 4..1003.
     Load l(HEAD + conduits(1, 500) + "C D 10 9 8 .5 100\n0\n");
     EXPECT_EQ(HEADOUT + "FOLLOWING LINE, NUMBER 1004 IN INPUT FILE: \n" + padTo("C D 10 9 8 .5 100", 79) +
@@ -338,7 +338,7 @@ TEST(Rdfile, LineNumbersTooWideForTheirFieldAreWrittenInFull) {
               l.out());
 }
 
-TEST(Rdfile, SecondCardErrorsDisregardTheRecordOnly) {
+TEST(ReadDataFile, SecondCardErrorsDisregardTheRecordOnly) {
     struct Case {
         const char* label;
         std::string second;
@@ -359,7 +359,7 @@ TEST(Rdfile, SecondCardErrorsDisregardTheRecordOnly) {
     }
 }
 
-TEST(Rdfile, TwentyDisregardedRecordsAreToleratedTheTwentyFirstStops) {
+TEST(ReadDataFile, TwentyDisregardedRecordsAreToleratedTheTwentyFirstStops) {
     std::string bad;
     for (int i = 0; i < 10; ++i) bad += "X X 1 0 8\nSKIPPED\nA B 10 9 8 100\nY\n";  // 20 errors
     Load ok(HEAD + bad + "C D 10 9 8 100\n0\n");
@@ -378,7 +378,7 @@ TEST(Rdfile, TwentyDisregardedRecordsAreToleratedTheTwentyFirstStops) {
     EXPECT_FALSE(stop.s().data);
 }
 
-TEST(Rdfile, MoreThanMaxcConduitsStops) {
+TEST(ReadDataFile, MoreThanMaxcConduitsStops) {
     Load full(HEAD + conduits(1, MAXC));
     EXPECT_EQ(-1, full.status);
     EXPECT_EQ(HEADOUT, full.out());
@@ -397,7 +397,7 @@ TEST(Rdfile, MoreThanMaxcConduitsStops) {
     EXPECT_FALSE(over.s().data);
 }
 
-TEST(Rdfile, SubsystemDefaultCards) {
+TEST(ReadDataFile, SubsystemDefaultCards) {
     Load l(HEAD +
            "INFI 1 100 2 200 0 5 3 300\n"
            "MANN 3 .011\n"
@@ -436,7 +436,7 @@ TEST(Rdfile, SubsystemDefaultCards) {
     EXPECT_EQ(150, s.SUBFPC[7]);
 }
 
-TEST(Rdfile, PeakCards) {
+TEST(ReadDataFile, PeakCards) {
     const std::string badPeak = "FOLLOWING PEAK CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:\n";
     const std::string badPop = "FOLLOWING POPULATION CARD WITH BAD OR MISSING DATA WILL BE DISREGARDED:\n";
     const std::string alsoPop = "PREVIOUS POULATION CARD ALSO DISREGARXDED.\n";
@@ -483,7 +483,7 @@ TEST(Rdfile, PeakCards) {
     EXPECT_TRUE(l.s().SLOPMD);
 }
 
-TEST(Rdfile, CriteriaCards) {
+TEST(ReadDataFile, CriteriaCards) {
     const std::string start = "1 0.8<0";
     struct Case {
         const char* label;
@@ -518,7 +518,7 @@ TEST(Rdfile, CriteriaCards) {
     }
 }
 
-TEST(Rdfile, TypeSubsAndSlopeCards) {
+TEST(ReadDataFile, TypeSubsAndSlopeCards) {
     const std::string type =
         "NUMBER ON TYPE CARD NOT 1, 2, OR 3.  AVERAGE DRY WEATHER ANALYSIS IS BEING ASSUMED.\n";
     const std::string subs = "FOLLOWING IMPROPER SUBSYSTEM CARD WILL BE DISREGARDED:\n";
@@ -534,7 +534,7 @@ TEST(Rdfile, TypeSubsAndSlopeCards) {
     EXPECT_EQ(4, m.s().ISUB[2]);
 }
 
-TEST(Rdfile, WholeNetworkWithEverySectionCard) {
+TEST(ReadDataFile, WholeNetworkWithEverySectionCard) {
     Load l(HEAD +
            "INFI       1     500 2     800\n"
            "MANN       1  .01300 2  .01400\n"
@@ -573,7 +573,7 @@ TEST(Rdfile, WholeNetworkWithEverySectionCard) {
     EXPECT_FLOAT_EQ(0.014f, s.SUBMAN[2]);
 }
 
-TEST(Rdfile, ExampleNetworkLoadsWithoutComplaint) {
+TEST(ReadDataFile, ExampleNetworkLoadsWithoutComplaint) {
     Bench b;
     b.files().files["EXAMPLE.DAT"] = test::readFile(GRAVO_EXAMPLES_DIR "/EXAMPLE.DAT");
     State& s = b.state();

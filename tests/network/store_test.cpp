@@ -110,7 +110,7 @@ TEST(Squeez, KeepsOneBlankPerRunAndNoneInFront) {
 
 // --- The writer's records ------------------------------------------------------
 
-TEST(Wrstor, SmallNetworkInTheFixedLayout) {
+TEST(WriteStore, SmallNetworkInTheFixedLayout) {
     test::Bench b;
     State& s = b.state();
     s.TITLE = title80("TWO PIPES");
@@ -146,7 +146,7 @@ TEST(Wrstor, SmallNetworkInTheFixedLayout) {
               written(s));
 }
 
-TEST(Wrstor, UnitsDigitsAndEveryShape) {
+TEST(WriteStore, UnitsDigitsAndEveryShape) {
     test::Bench b;
     State& s = b.state();
     s.IUNITS = {0, 2, 1, 2, 1, 2};
@@ -171,7 +171,7 @@ TEST(Wrstor, UnitsDigitsAndEveryShape) {
     EXPECT_EQ("A6 OUT 100.00 99.00 HORS 10 20 .0130 100 ", got[21]);
 }
 
-TEST(Wrstor, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
+TEST(WriteStore, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
     test::Bench b;
     State& s = b.state();
     s.SUBINF[1] = 250;
@@ -189,7 +189,7 @@ TEST(Wrstor, OneCardOfEachKindWhenAllConduitsAreInSubsystemOne) {
     EXPECT_EQ("PEAK           1.00     1.00", got[6]);
 }
 
-TEST(Wrstor, ADefaultSetForASubsystemWithoutConduitsIsKept) {
+TEST(WriteStore, ADefaultSetForASubsystemWithoutConduitsIsKept) {
     test::Bench b;
     State& s = b.state();
     s.SUBFPC[3] = 80;
@@ -202,7 +202,7 @@ TEST(Wrstor, ADefaultSetForASubsystemWithoutConduitsIsKept) {
     EXPECT_EQ("FLPC       1     150 2     150 3      80", got[5]);
 }
 
-TEST(Wrstor, ThreeCardsOfEachKindWithAConduitInSubsystemTwelve) {
+TEST(WriteStore, ThreeCardsOfEachKindWithAConduitInSubsystemTwelve) {
     test::Bench b;
     State& s = b.state();
     for (int j = 1; j <= 12; ++j) s.SUBINF[j] = 100 * j;
@@ -229,7 +229,7 @@ TEST(Wrstor, ThreeCardsOfEachKindWithAConduitInSubsystemTwelve) {
     EXPECT_EQ("SUBSYSTEM  12", got[19]);
 }
 
-TEST(Wrstor, PeakingCards) {
+TEST(WriteStore, PeakingCards) {
     struct Case {
         const char* label;
         bool equation;
@@ -286,7 +286,7 @@ TEST(Wrstor, PeakingCards) {
     }
 }
 
-TEST(Wrstor, CriteriaRows) {
+TEST(WriteStore, CriteriaRows) {
     struct Row {
         int kind;
         std::vector<float> diam, frac;
@@ -366,7 +366,7 @@ TEST(Wrstor, CriteriaRows) {
     }
 }
 
-TEST(Wrstor, SlopeModeWritesTheSlopeCardAndTheSlope) {
+TEST(WriteStore, SlopeModeWritesTheSlopeCardAndTheSlope) {
     test::Bench b;
     State& s = b.state();
     s.SLOPMD = true;
@@ -386,7 +386,7 @@ TEST(Wrstor, SlopeModeWritesTheSlopeCardAndTheSlope) {
     EXPECT_EQ("MH2 OUT 12.50000 CIRC 12 .0130 32767 ", got[14]);
 }
 
-TEST(Wrstor, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
+TEST(WriteStore, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
     test::Bench b;
     State& s = b.state();
     setConduit(s, 1, "B1", "X", 2);
@@ -414,7 +414,7 @@ TEST(Wrstor, ConduitsInAnalysisOrderWithASubsystemCardAtEachChange) {
     EXPECT_EQ(want, std::vector<std::string>(got.begin() + 10, got.end()));
 }
 
-TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
+TEST(WriteStore, FieldsThatFillTheirColumnsAreKeptApart) {
     test::Bench b;
     State& s = b.state();
     s.SUBINF[1] = 12345678;  // fills I8
@@ -447,7 +447,7 @@ TEST(Wrstor, FieldsThatFillTheirColumnsAreKeptApart) {
 
 // Values that the layout's fixed decimals or columns would have the reader
 // take for something else: each is written so that it reads back as itself.
-TEST(Wrstor, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
+TEST(WriteStore, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
     struct Case {
         const char* label;
         std::function<void(State&)> set;  // changes conduit 1, MH1 to OUT
@@ -548,7 +548,7 @@ TEST(Wrstor, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {
     }
 }
 
-TEST(Wrstor, StopsAtTheFirstFailedWrite) {
+TEST(WriteStore, StopsAtTheFirstFailedWrite) {
     test::Bench b;
     State& s = b.state();
     setConduit(s, 1, "MH1", "OUT", 1);
