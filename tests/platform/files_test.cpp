@@ -37,6 +37,15 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
+// Puts the one line OLD into a new file at PATH, as the user of a test would
+// find it before a write; false when it cannot be made.
+bool writeOld(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool ok = std::fputs("OLD\n", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 bool isLink(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -210,10 +219,7 @@ TEST(DiskFiles, AReplacedFileKeepsItsPermissionsAndEveryNameThatLeadsToIt) {
         std::vector<std::string> links;  // names that must still be symbolic links
     };
     auto file = [](const std::string& path, mode_t mode) {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        ASSERT_TRUE(f);
-        std::fputs("OLD\n", f);
-        std::fclose(f);
+        ASSERT_TRUE(writeOld(path));
         ASSERT_EQ(0, ::chmod(path.c_str(), mode));
     };
     const Case cases[] = {
@@ -344,12 +350,7 @@ TEST(DiskFiles, AsAnUnprivilegedUserAReadOnlyDirectoryOrAReadOnlyFile) {
         test::UserDir dir;
         if (!dir.ok()) GTEST_SKIP() << dir.why();
         const std::string path = dir.path() + "/NET.DAT";
-        {
-            std::FILE* f = std::fopen(path.c_str(), "w");
-            ASSERT_TRUE(f);
-            std::fputs("OLD\n", f);
-            std::fclose(f);
-        }
+        ASSERT_TRUE(writeOld(path));
         if (::geteuid() == 0) {
             ASSERT_EQ(0, ::chown(path.c_str(), user.uid, user.gid));
         }
@@ -381,12 +382,7 @@ TEST(DiskFiles, AFileOfAnotherOwnerKeepsItsOwnerAndGroup) {
         test::UserDir dir;  // the user's own: it takes new files
         if (!dir.ok()) GTEST_SKIP() << dir.why();
         const std::string path = dir.path() + "/NET.DAT";
-        {
-            std::FILE* f = std::fopen(path.c_str(), "w");
-            ASSERT_TRUE(f);
-            std::fputs("OLD\n", f);
-            std::fclose(f);
-        }
+        ASSERT_TRUE(writeOld(path));
         const uid_t owner = bySuperuser ? user.uid : 0;
         ASSERT_EQ(0, ::chown(path.c_str(), owner, shared));
         ASSERT_EQ(0, ::chmod(path.c_str(), 0664));
@@ -537,12 +533,7 @@ TEST(DiskFiles, TwoWritersOverwritingInPlaceAtOnceLeaveOneWritersWholeFile) {
         test::UserDir dir;
         if (!dir.ok()) GTEST_SKIP() << dir.why();
         const std::string path = dir.path() + "/NET.DAT";
-        {
-            std::FILE* f = std::fopen(path.c_str(), "w");
-            ASSERT_TRUE(f);
-            std::fputs("OLD\n", f);
-            std::fclose(f);
-        }
+        ASSERT_TRUE(writeOld(path));
         if (secondLink) {
             ASSERT_EQ(0, ::link(path.c_str(), (dir.path() + "/ALSO.DAT").c_str()));
             EXPECT_EQ("", raceInPlace(dir.path(), "NET.DAT", a, b));
