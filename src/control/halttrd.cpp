@@ -6,6 +6,7 @@
 #include "core/output.h"
 #include "input/dialog.h"
 #include "platform/format.h"
+#include "platform/lines.h"
 
 namespace gravo {
 
@@ -25,7 +26,8 @@ void HALT(State& s) {
 void TITLE(State& s) {
     say(s, bell("ENTER A NEW TITLE ON NEXT LINE."));
     writeRecord(s, LUCON, " I>", false);
-    const std::string title = readTypedLine(s, 80);
+    std::string title = readTypedLine(s, 80);
+    blankControls(title);
 
     // The title is not asked again when the confirmation is refused: only
     // the question is repeated.

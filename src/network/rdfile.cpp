@@ -17,6 +17,7 @@
 #include "network/rdline.h"
 #include "network/readback.h"
 #include "platform/format.h"
+#include "platform/lines.h"
 
 namespace gravo {
 
@@ -164,6 +165,7 @@ void Reader::header() {
     // missing too, and that stops the load.
     if (!readDataLine(s, line)) line.clear();
     line.resize(80, ' ');
+    blankControls(line);
     s.TITLE = line.substr(0, 80);
 
     bool unitsOk = readDataLine(s, line);

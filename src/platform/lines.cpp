@@ -40,4 +40,11 @@ void expandTabs(std::string& line) {
     line.swap(out);
 }
 
+void blankControls(std::string& text) {
+    for (char& c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = ' ';
+    }
+}
+
 }  // namespace gravo

@@ -19,4 +19,10 @@ bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep);
 // the columns it appears to fill.
 void expandTabs(std::string& line);
 
+// Turns every control character (below code 32, and DEL) into a blank. A
+// title is shown on the console, where such a character would move the
+// cursor or beep, and a carriage return at its end would be read back from a
+// stored file as the end of its line.
+void blankControls(std::string& text);
+
 }  // namespace gravo

@@ -115,6 +115,15 @@ TEST(ReadDataFile, HeaderGivesTitleAndUnits) {
     EXPECT_TRUE(l.s().data) << "the data file stays open";
 }
 
+// A title holds text only: a control character would move the console's
+// cursor, and a carriage return at its end would be taken from a stored file
+// as its line end, so every one becomes a blank.
+TEST(ReadDataFile, ControlCharactersOfTheTitleBecomeBlanks) {
+    Load l("GRAVO\nNORTH\r\aAREA" + std::string(80, '\r') + "\n11111\n");
+    EXPECT_EQ(-1, l.status);
+    EXPECT_EQ(padTo("NORTH  AREA", 80), l.s().TITLE);
+}
+
 TEST(ReadDataFile, WrongHeaderStopsTheRun) {
     const std::string first = "FIRST LINE DOES NOT CONTAIN GRAVO.  PROGRAM TERMINATED.\n";
     const std::string units =
