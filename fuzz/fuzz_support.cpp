@@ -47,7 +47,7 @@ void play(Run& run) {
 void checkTables(const State& s) {
     const ::testing::AssertionResult ok = test::VerifyNetwork(s);
     if (!ok) finding(std::string("tables: ") + ok.message());
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= s.MAXC; ++k) {
         const float results[] = {s.QTOT[k], s.VEL[k], s.CAPOLD[k], s.CAPNEW[k], s.POPT[k]};
         for (float v : results)
             if (!std::isfinite(v)) finding("a result is not finite at slot " + std::to_string(k));
@@ -60,7 +60,7 @@ void checkRoundTrip(State& s) {
     // negative flow per capita or a Manning coefficient outside (0, 0.08]
     // loads back as the subsystem's default (the data-file guide says so). Everything else
     // must come back as it was.
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= s.MAXC; ++k) {
         const int sub = s.ISUB[k];
         if (s.DNNODE[k] == BLANK8 || sub < 1 || sub > MAXSUB) continue;
         // A gravity conduit that does not fall (REVISE may leave one) is a

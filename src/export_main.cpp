@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     gravo::StreamConsole console(std::cin, std::cerr, false);
     gravo::DiskFiles files;
-    auto state = std::make_unique<gravo::State>(console, files);
+    auto state = std::make_unique<gravo::State>(console, files, gravo::exportCapacity());
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = gravo::exportMain(*state, args, std::cout);
     std::cerr.flush();

@@ -1,40 +1,136 @@
-// Start-up values of the network tables.
+// Start-up values of the network tables, and their sizes.
 #include "core/state.h"
+
+#include <algorithm>
+
+#ifndef GRAVO_MAX_CONDUITS
+#define GRAVO_MAX_CONDUITS 1000
+#endif
+#ifndef GRAVO_MAX_OUTFALLS
+#define GRAVO_MAX_OUTFALLS 20
+#endif
+static_assert(GRAVO_MAX_CONDUITS >= 2 && GRAVO_MAX_CONDUITS <= 1000000,
+              "GRAVO_MAX_CONDUITS lies in 2..1000000");
+static_assert(GRAVO_MAX_OUTFALLS >= 1 && GRAVO_MAX_OUTFALLS <= GRAVO_MAX_CONDUITS,
+              "GRAVO_MAX_OUTFALLS lies in 1..GRAVO_MAX_CONDUITS");
 
 namespace gravo {
 
-State::State(Console& console, FileSystem& files)
+namespace {
+
+// The capacity of this version of the program, for which the name index has
+// its own table size and key.
+constexpr int CLASSIC_MAXC = 1000;
+constexpr int CLASSIC_NHASH = 1097;
+constexpr int CLASSIC_NHSTEP = 1095;
+// IORDER holds the conduits and root entries of every tree and the end mark,
+// at most MAXC + 1 entries, with room to spare.
+constexpr int ORDER_SPARE = 50;
+
+bool isPrime(int n) {
+    if (n < 2) return false;
+    for (int d = 2; d <= n / d; ++d)
+        if (n % d == 0) return false;
+    return true;
+}
+
+// Calls F(table, start-up value) for every table that has one entry a slot.
+template <typename F>
+void eachSlotTable(State& s, F f) {
+    f(s.UPNODE, BLANK8);
+    f(s.DNNODE, BLANK8);
+    for (auto* t : {&s.UPELEV, &s.DNELEV, &s.SLOPE, &s.XMANN, &s.FPC, &s.UPP, &s.QTOT, &s.VEL, &s.CAPOLD,
+                    &s.CAPNEW, &s.POPT})
+        f(*t, 0.0f);
+    for (auto* t : {&s.LENGTH, &s.ISUB, &s.ISHAPE, &s.RISE, &s.SPAN, &s.BOT, &s.IPOP, &s.NEWDIM})
+        f(*t, int16_t{0});
+    for (auto* t : {&s.INFLOW, &s.INFILT, &s.IPUMP}) f(*t, int32_t{0});
+    f(s.QBASE, int64_t{0});
+    for (auto* t : {&s.ITO, &s.IUPST, &s.ISIB, &s.IPOS}) f(*t, Slot{0});
+}
+
+// The sizes that go with a capacity; the tables themselves are left alone.
+void setSizes(State& s, int conduits, int outfalls, Capacity::Index index) {
+    s.MAXC = std::max(conduits, 2);
+    s.MAXROOT = std::clamp(outfalls, 1, s.MAXC);
+    s.NORDER = s.MAXC + ORDER_SPARE;
+    const bool classic = s.MAXC == CLASSIC_MAXC && index == Capacity::Index::FITTING;
+    s.MIXKEY = !classic;
+    if (classic) {
+        s.NHASH = CLASSIC_NHASH;
+        s.NHSTEP = CLASSIC_NHSTEP;
+    } else {
+        // Twice the slots keeps the probe sequences short; the step runs over
+        // 1..NHASH - 2, and a prime size makes every step visit every entry.
+        s.NHASH = 2 * s.MAXC + 1;
+        while (!isPrime(s.NHASH)) ++s.NHASH;
+        s.NHSTEP = s.NHASH - 2;
+    }
+}
+
+void sizeOrderAndIndex(State& s) {
+    s.IORDER.assign(static_cast<std::size_t>(s.NORDER) + 1, 0);
+    s.IROOT.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
+    s.IRBEG.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
+    s.IHASH.assign(static_cast<std::size_t>(s.NHASH) + 1, 0);
+}
+
+}  // namespace
+
+Capacity buildCapacity() {
+    return Capacity{GRAVO_MAX_CONDUITS, GRAVO_MAX_OUTFALLS};
+}
+
+State::State(Console& console, FileSystem& files, Capacity capacity)
     : ownClock_(std::make_unique<SystemClock>()),
       ownPrinter_(std::make_unique<SpoolPrinter>()),
       con(console),
       fs(files),
       clock(*ownClock_),
       printer(*ownPrinter_) {
+    setSizes(*this, capacity.conduits, capacity.outfalls, capacity.index);
+    GROWS = capacity.grows;
     initTables(*this);
 }
 
-State::State(Console& console, FileSystem& files, Clock& clock, Printer& printer)
+State::State(Console& console, FileSystem& files, Clock& clock, Printer& printer, Capacity capacity)
     : con(console), fs(files), clock(clock), printer(printer) {
+    setSizes(*this, capacity.conduits, capacity.outfalls, capacity.index);
+    GROWS = capacity.grows;
     initTables(*this);
+}
+
+void resizeTables(State& s, int conduits, int outfalls) {
+    setSizes(s, conduits, outfalls, s.MIXKEY ? Capacity::Index::MIXED : Capacity::Index::FITTING);
+    const auto n = static_cast<std::size_t>(s.MAXC) + 1;
+    eachSlotTable(s, [n](auto& table, auto value) { table.resize(n, value); });
+    sizeOrderAndIndex(s);
+    s.NROOT = 0;
+    s.KLOW = std::min(s.KLOW, s.MAXC);
+    s.KHIGH = s.MAXC + 1;
+}
+
+void takeSlot(State& s, Slot k) {
+    if (k <= s.KLOW || k >= s.KHIGH) return;
+    // The nearer bound moves: the slots it passes are free and cost only a visit.
+    if (k - s.KLOW <= s.KHIGH - k)
+        s.KLOW = k;
+    else
+        s.KHIGH = k;
+}
+
+void takeSlots(State& s, Slot n) {
+    s.KLOW = std::max(s.KLOW, std::min(n, s.MAXC));
 }
 
 void initTables(State& s) {
-    for (int k = 0; k <= MAXC; ++k) {
-        s.UPNODE[k] = BLANK8;
-        s.DNNODE[k] = BLANK8;
-        s.UPELEV[k] = s.DNELEV[k] = s.SLOPE[k] = s.XMANN[k] = 0.0f;
-        s.FPC[k] = s.UPP[k] = s.QTOT[k] = s.VEL[k] = s.CAPOLD[k] = s.CAPNEW[k] = s.POPT[k] = 0.0f;
-        s.LENGTH[k] = s.ISUB[k] = s.ISHAPE[k] = s.RISE[k] = s.SPAN[k] = s.BOT[k] = 0;
-        s.IPOP[k] = s.NEWDIM[k] = s.ITO[k] = s.IUPST[k] = s.ISIB[k] = s.IPOS[k] = 0;
-        s.INFLOW[k] = s.INFILT[k] = s.IPUMP[k] = 0;
-        s.QBASE[k] = 0;
-    }
-    s.IORDER.fill(0);
+    const auto n = static_cast<std::size_t>(s.MAXC) + 1;
+    eachSlotTable(s, [n](auto& table, auto value) { table.assign(n, value); });
+    s.KLOW = 0;
+    s.KHIGH = s.MAXC + 1;
+    sizeOrderAndIndex(s);
     s.NROOT = 0;
-    s.IROOT.fill(0);
-    s.IRBEG.fill(0);
     s.IREORD = 0;
-    s.IHASH.fill(0);
 
     for (int j = 0; j <= MAXSUB; ++j) {
         s.SUBINF[j] = 0;

@@ -4,10 +4,12 @@
 // counts from 1; slot 0 of each array is never used.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -16,16 +18,11 @@
 
 namespace gravo {
 
-constexpr int MAXC = 1000;    // conduit slots; also the limit on manholes
-constexpr int MAXSUB = 20;    // subsystem numbers 1..20
-constexpr int MAXROOT = 20;   // outfalls
-constexpr int NHASH = 1097;   // IHASH entries (a prime)
-constexpr int NHSTEP = 1095;  // modulus of the probe step
-constexpr int NORDER = 1050;  // IORDER entries
-constexpr int NCRIT = 10;     // criteria points per row
-constexpr int NPEAK = 7;      // peaking table break points
-constexpr int NSHAPE = 6;     // cross-section shapes
-constexpr int NKEY = 36;      // keywords of KEYTAB
+constexpr int MAXSUB = 20;  // subsystem numbers 1..20
+constexpr int NCRIT = 10;   // criteria points per row
+constexpr int NPEAK = 7;    // peaking table break points
+constexpr int NSHAPE = 6;   // cross-section shapes
+constexpr int NKEY = 36;    // keywords of KEYTAB
 
 // Unit numbers, one per channel. Passed to routines that can write either to
 // the console or to the report.
@@ -51,9 +48,30 @@ struct Cell {
     std::string w = "    ";
 };
 
-// Per-slot arrays hold MAXC + 1 entries; slot K is entry K.
+// A slot number, and an entry of a table of slots (IORDER, IHASH, ...).
+using Slot = int32_t;
+
+// Per-slot tables hold MAXC + 1 entries; slot K is entry K.
 template <typename T>
-using Slots = std::array<T, MAXC + 1>;
+using Slots = std::vector<T>;
+
+// How many conduits and outfalls the tables of a run hold. The program's
+// capacity is a build setting; gravo-export makes its tables grow to the data
+// file it loads.
+struct Capacity {
+    enum class Index {
+        FITTING,  // the name index that fits the capacity
+        MIXED,    // the index with the well-mixed key, at any capacity
+    };
+    int conduits;        // conduit slots, which also hold the outfalls' root entries
+    int outfalls;        // root entries
+    bool grows = false;  // the reader enlarges the tables to hold the data file
+    Index index = Index::FITTING;
+};
+
+// The capacity this build of GRAVO was made with: 1000 conduits and 20
+// outfalls unless the build says otherwise.
+Capacity buildCapacity();
 
 struct State {
 private:
@@ -63,13 +81,28 @@ private:
 
 public:
     // Binds the system's clock and print spooler.
-    State(Console& console, FileSystem& files);
-    State(Console& console, FileSystem& files, Clock& clock, Printer& printer);
+    State(Console& console, FileSystem& files, Capacity capacity = buildCapacity());
+    State(Console& console, FileSystem& files, Clock& clock, Printer& printer,
+          Capacity capacity = buildCapacity());
 
     Console& con;
     FileSystem& fs;
     Clock& clock;      // date and time of the report
     Printer& printer;  // the print spooler that takes reports to a printer device
+
+    // --- Sizes of the tables. ---
+    int MAXC;     // conduit slots; also the limit on manholes
+    int MAXROOT;  // root entries, one per outfall
+    int NORDER;   // IORDER entries
+    int NHASH;    // IHASH entries (a prime)
+    int NHSTEP;   // modulus of the probe step of IHASH
+    bool MIXKEY;  // IHASH takes the well-mixed key of a name
+    bool GROWS;   // the reader enlarges the tables when the data file holds more
+    // Occupied slots lie in 1..KLOW or KHIGH..MAXC: conduits are taken from
+    // the bottom and root entries from the top, so the passes over every slot
+    // in use need not visit the free ones between.
+    Slot KLOW;
+    Slot KHIGH;
 
     // --- Conduit table. A slot is free when its UPNODE is eight blanks. ---
     Slots<std::string> UPNODE;  // upstream manhole, 8 characters right-justified
@@ -103,16 +136,16 @@ public:
         QBASE;  // accumulated unpeaked flow (volume per day), last analysis; 64 bits so no sum wraps
 
     // --- Network structure. ---
-    Slots<int16_t> ITO;    // slot this conduit discharges into; 0 on root entries and free slots
-    Slots<int16_t> IUPST;  // first conduit discharging into this one; 0 = none
-    Slots<int16_t> ISIB;   // next conduit discharging into the same one; 0 = end
-    Slots<int16_t> IPOS;   // position (1..) of the slot in IORDER; valid while IREORD is 0
-    std::array<int16_t, NORDER + 1> IORDER;  // analysis order; root entries negated; 0 ends it
-    int16_t NROOT;                           // number of root entries (<= 20)
-    std::array<int16_t, MAXROOT + 1> IROOT;  // slots of the root entries
-    std::array<int16_t, MAXROOT + 1> IRBEG;  // where the tree of IROOT(i) starts in IORDER
-    int16_t IREORD;                          // 1 = IORDER, IPOS, IRBEG must be rebuilt
-    std::array<int16_t, NHASH + 1> IHASH;    // name index: slot, 0 = empty, -1 = deleted
+    Slots<Slot> ITO;           // slot this conduit discharges into; 0 on root entries and free slots
+    Slots<Slot> IUPST;         // first conduit discharging into this one; 0 = none
+    Slots<Slot> ISIB;          // next conduit discharging into the same one; 0 = end
+    Slots<Slot> IPOS;          // position (1..) of the slot in IORDER; valid while IREORD is 0
+    std::vector<Slot> IORDER;  // NORDER + 1 entries: analysis order; root entries negated; 0 ends it
+    Slot NROOT;                // number of root entries (<= MAXROOT)
+    std::vector<Slot> IROOT;   // MAXROOT + 1 entries: slots of the root entries
+    std::vector<Slot> IRBEG;   // where the tree of IROOT(i) starts in IORDER
+    int16_t IREORD;            // 1 = IORDER, IPOS, IRBEG must be rebuilt
+    std::vector<Slot> IHASH;   // NHASH + 1 entries: name index: slot, 0 = empty, -1 = deleted
 
     // --- Subsystem defaults, indexed by subsystem number. ---
     std::array<int32_t, MAXSUB + 1> SUBINF;  // default infiltration (volume per day per mile or km)
@@ -143,7 +176,7 @@ public:
     bool SLOPMD;         // the data set gives slopes instead of inverts
     int16_t IRUN;        // type of the last completed analysis; 0 = none
     float FIXPF;         // fixed peaking factor of the current analysis; 0 = none
-    int16_t NCOND;       // conduits read from the data file (slots 1..NCOND)
+    Slot NCOND;          // conduits read from the data file (slots 1..NCOND)
     int NSKIP;           // records, cards and values of the data file the reader or STRUCT disregarded
 
     // --- Token reader (IDENTI). ---
@@ -198,6 +231,26 @@ inline int unitChoice(int16_t u) {
 // Sets every table to its start-up value; the constructor calls it, and it is
 // the one place where start-up values are written down.
 void initTables(State& s);
+
+// Gives the tables room for CONDUITS slots and OUTFALLS root entries. Slots
+// that stay keep what they hold, new ones take their start-up values; the
+// name index and the order are cleared, so this is for the load, before the
+// network's structure is built.
+void resizeTables(State& s, int conduits, int outfalls);
+
+// Calls F(K) for every slot K that may be occupied, in ascending order.
+template <typename F>
+void forSlotsInUse(const State& s, F f) {
+    for (Slot k = 1; k <= s.KLOW; ++k) f(k);
+    for (Slot k = std::max(s.KLOW + 1, s.KHIGH); k <= s.MAXC; ++k) f(k);
+}
+
+// Records that slot K is taken, so that the passes over the slots in use
+// visit it.
+void takeSlot(State& s, Slot k);
+
+// Records that slots 1..N may be taken, as after the conduits are read.
+void takeSlots(State& s, Slot n);
 
 // The start-up peaking table: two points, population 0 and 100000, factor 1.0
 // at both. A peaking table read after a peaking equation starts from it.

@@ -54,7 +54,7 @@ struct Work {
     std::array<float, 4> dim{};       // dimensions 1..3 as typed
     float inflow = 0.0f, pop = 0.0f, upp = 0.0f, pump = 0.0f;  // flow inputs as typed
     float fpc = 0.0f, infilt = 0.0f;  // per-capita flow and infiltration; negative = default
-    int16_t IDX1 = 0, IDX2 = 0;       // slots of the two manholes when they exist
+    Slot IDX1 = 0, IDX2 = 0;          // slots of the two manholes when they exist
     bool F1 = false, F2 = false;      // the upstream / downstream manhole exists
 };
 
@@ -112,7 +112,7 @@ Next<Step> badAnswer(State& s, Step again) {
 
 // Whether conduits lead down from slot FROM to slot TO.
 bool drainsInto(const State& s, int from, int to) {
-    for (int k = from, n = 0; k != 0 && n <= MAXC; k = s.ITO[k], ++n)
+    for (int k = from, n = 0; k != 0 && n <= s.MAXC; k = s.ITO[k], ++n)
         if (k == to) return true;
     return false;
 }
@@ -305,27 +305,29 @@ Next<Step> askRates(State& s, Work& w, Step back) {
     return End::DONE;
 }
 
-// The lowest free slot other than BUT; 0 when every slot is taken.
-int16_t lowestFree(const State& s, int but) {
-    for (int k = 1; k <= MAXC; ++k)
-        if (k != but && s.UPNODE[k] == BLANK8) return static_cast<int16_t>(k);
+// The lowest free slot other than BUT; 0 when every slot is taken. Conduits
+// are taken from the bottom, so the search ends within the slots in use.
+Slot lowestFree(const State& s, Slot but) {
+    for (Slot k = 1; k <= s.MAXC; ++k)
+        if (k != but && s.UPNODE[k] == BLANK8) return k;
     return 0;
 }
 
 // Puts the conduit into the tables, or refuses when the slots or the root
 // entries would run out; a refusal changes nothing.
 void link(State& s, Work& w) {
-    const int16_t idx1 = w.F1 ? w.IDX1 : lowestFree(s, 0);
-    const int16_t idx2 = w.F2 ? w.IDX2 : lowestFree(s, idx1);
+    const Slot idx1 = w.F1 ? w.IDX1 : lowestFree(s, 0);
+    const Slot idx2 = w.F2 ? w.IDX2 : lowestFree(s, idx1);
     if (idx1 == 0 || idx2 == 0) {
-        say(s, bell("MAXIMUM NUMBER OF NODES (" + I(4, MAXC) + "), ALREADY IN SYSTEM."));
+        say(s, bell("MAXIMUM NUMBER OF NODES (" + I(widthFor(4, s.MAXC), s.MAXC) + "), ALREADY IN SYSTEM."));
         say(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
         return;
     }
     // Starting at an outfall removes its root entry; ending at a new manhole
     // makes one.
-    if (s.NROOT - (w.F1 ? 1 : 0) + (w.F2 ? 0 : 1) > MAXROOT) {
-        say(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."));
+    if (s.NROOT - (w.F1 ? 1 : 0) + (w.F2 ? 0 : 1) > s.MAXROOT) {
+        say(s, bell("MORE THAN " + I(widthFor(2, s.MAXROOT), s.MAXROOT) +
+                    " ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED."));
         discardLine(s);
         return;
     }
@@ -335,7 +337,8 @@ void link(State& s, Work& w) {
     bool found = false;
     if (!w.F1) {
         s.UPNODE[idx1] = w.NODE[1];
-        int16_t index = idx1;
+        takeSlot(s, idx1);
+        Slot index = idx1;
         LOOKUP(s, w.NODE[1], LK_INSERT, index, found);
         s.IUPST[idx1] = 0;
         s.ISIB[idx1] = 0;
@@ -345,8 +348,9 @@ void link(State& s, Work& w) {
     // that once held the slot is taken for its neighbours.
     if (!w.F2) {
         s.UPNODE[idx2] = w.NODE[2];
+        takeSlot(s, idx2);
         s.DNNODE[idx2] = BLANK8;
-        int16_t index = idx2;
+        Slot index = idx2;
         LOOKUP(s, w.NODE[2], LK_INSERT, index, found);
         s.IUPST[idx2] = 0;
         s.ISIB[idx2] = 0;

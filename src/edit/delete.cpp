@@ -17,7 +17,7 @@ namespace {
 // Removes NAME from the name index. The index holds every manhole, so a name
 // it lacks means the tables no longer agree, and the run cannot go on safely.
 void unindex(State& s, const std::string& name) {
-    int16_t index = 0;
+    Slot index = 0;
     bool found = false;
     LOOKUP(s, name, LK_DELETE, index, found);
     if (found) return;
@@ -38,8 +38,8 @@ int rootChange(const State& s, int k) {
 }
 
 // Deletes conduit K, which discharges into D.
-void unlink(State& s, int16_t k) {
-    const int16_t d = s.ITO[k];
+void unlink(State& s, Slot k) {
+    const Slot d = s.ITO[k];
     if (s.IUPST[d] == k) {
         s.IUPST[d] = s.ISIB[k];
     } else {
@@ -55,7 +55,7 @@ void unlink(State& s, int16_t k) {
         // An outfall with nothing left draining into it is no manhole of the
         // network any more; the other root entries keep their order. It
         // leaves IROOT before K may join it, so IROOT never holds more than
-        // its 20 entries.
+        // its MAXROOT entries.
         unindex(s, s.UPNODE[d]);
         s.UPNODE[d] = BLANK8;
         int r = 1;
@@ -89,7 +89,7 @@ void DELETE(State& s) {
         return;
     }
     const std::string node = s.TNAME;
-    int16_t k = 0;
+    Slot k = 0;
     bool found = false;
     LOOKUP(s, node, LK_FIND, k, found);
     if (!found) {
@@ -112,8 +112,9 @@ void DELETE(State& s) {
         say(s, " DELETE COMMAND CANCELLED.");
         return;
     }
-    if (s.NROOT + rootChange(s, k) > MAXROOT) {
-        say(s, bell("MORE THAN 20 ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED."));
+    if (s.NROOT + rootChange(s, k) > s.MAXROOT) {
+        say(s, bell("MORE THAN " + I(widthFor(2, s.MAXROOT), s.MAXROOT) +
+                    " ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED."));
         discardLine(s);
         return;
     }

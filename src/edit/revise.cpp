@@ -74,8 +74,8 @@ bool isWhole(int row, Width& w) {
 // that a 32-bit inflow, infiltration rate or pump capacity that is not
 // revised goes back into the table exactly as it came out.
 struct Work {
-    int16_t K = 0;                        // slot of the conduit; 0 until one is chosen
-    int16_t D = 0;                        // the slot it discharges into
+    Slot K = 0;                           // slot of the conduit; 0 until one is chosen
+    Slot D = 0;                           // the slot it discharges into
     std::array<double, NROWS + 1> row{};  // by row of CODES; rows 7 and 12 unused
     int16_t isub = 0;                     // work subsystem
     int16_t ishape = 0;                   // work shape, 1..6
@@ -168,7 +168,7 @@ Next<Step> askConduit(State& s, Work& w) {
     if (s.IVERB == 1) say(s, prompt);
     while (readToken(s).is("HELP")) say(s, prompt);
     bool found = false;
-    int16_t k = 0;
+    Slot k = 0;
     LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) {
         say(s, bell("INPUT " + A(8, s.TNAME) + " IS NOT AN EXISTING NODE."));

@@ -46,7 +46,7 @@ struct Work {
     float VAL = 0.0f;          // the new value as typed
     bool bySubsystem = false;  // designated by SUBS n, else by the manhole of slot K1
     int16_t n = 0;             // the subsystem
-    int16_t K1 = 0;            // the manhole's slot: the conduit leaving it, or its root entry
+    Slot K1 = 0;               // the manhole's slot: the conduit leaving it, or its root entry
     int sel = S_ALL;
 };
 
@@ -152,7 +152,7 @@ Next<Step> askDesignation(State& s, Work& w) {
 
     const Token t = readToken(s);
     bool found = false;
-    int16_t k = 0;
+    Slot k = 0;
     if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) {
         say(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
@@ -196,7 +196,7 @@ Next<Step> askSelection(State& s, Work& w) {
     // The downstream manhole of the conduit leaving the first one.
     readToken(s);
     bool found = false;
-    int16_t k = 0;
+    Slot k = 0;
     LOOKUP(s, s.TNAME, LK_FIND, k, found);
     if (!found) return noSelection(s, w);
     if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
@@ -245,7 +245,7 @@ Next<Step> changeWhole(State& s, Work& w) {
     if (!yes) return Step::CANCEL;
     // Every slot, free slots and root entries too: a slot taken later gets
     // its own values.
-    for (int k = 1; k <= MAXC; ++k) setValue(s, w, k);
+    for (int k = 1; k <= s.MAXC; ++k) setValue(s, w, k);
     say(s, " DONE.");
     say(s, "");
     return End::DONE;
@@ -272,7 +272,7 @@ Next<Step> changeOne(State& s, Work& w) {
 // of its tree part up to the position before its own slot.
 Next<Step> apply(State& s, Work& w) {
     if (s.IREORD == 1) ORDNET(s);
-    int first = 1, last = MAXC;
+    int first = 1, last = s.MAXC;
     if (!w.bySubsystem) {
         int m = w.K1;
         while (s.IUPST[m] != 0) m = s.IUPST[m];

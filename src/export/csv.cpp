@@ -77,7 +77,7 @@ bool writeCsv(State& s, OutFile& out) {
                     "vel" + speed, "newdim_pct", "popt", "status"})))
         return false;
 
-    for (int m = 1; m <= NORDER; ++m) {
+    for (int m = 1; m <= s.NORDER; ++m) {
         const int k = s.IORDER[m];
         if (k == 0) break;
         if (k < 0) continue;  // a root entry

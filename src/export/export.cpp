@@ -253,6 +253,12 @@ std::string exportVersion() {
     return EXPNAM + " " + VERSION();
 }
 
+Capacity exportCapacity() {
+    Capacity c{1000, 1000};
+    c.grows = true;
+    return c;
+}
+
 bool exportLoad(State& s, const std::string& name) {
     if (!loadDataFile(s, name)) {
         tell(s, "cannot read " + name);

@@ -61,6 +61,10 @@ std::string exportVersion();
 // structure ends the run through finishRun.
 bool exportLoad(State& s, const std::string& name);
 
+// The capacity gravo-export makes its state with: tables that grow to the data
+// file, so that any network that fits in memory loads.
+Capacity exportCapacity();
+
 // The analysis of RUN when the criteria in force are confirmed with YES and
 // so are the peaking factors, or FIXED with factor FIXED (above 0) is typed
 // and then YES: the peaking table is settled by RUN's own steps (the

@@ -146,16 +146,16 @@ std::string analysisText(const State& s) {
 
 // Where every slot of the analysis order is drawn.
 struct Layout {
-    std::vector<int16_t> order;  // IORDER up to its end, root entries negated
-    std::vector<double> x, y;    // per slot
+    std::vector<Slot> order;   // IORDER up to its end, root entries negated
+    std::vector<double> x, y;  // per slot
     double width = 0.0, height = TOP + BOTTOM;
 };
 
 Layout layout(const State& s) {
     Layout l;
-    for (int m = 1; m <= NORDER && s.IORDER[m] != 0; ++m) l.order.push_back(s.IORDER[m]);
-    std::vector<int> depth(MAXC + 1, 0);
-    std::vector<double> row(MAXC + 1, 0.0);
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) l.order.push_back(s.IORDER[m]);
+    std::vector<int> depth(s.MAXC + 1, 0);
+    std::vector<double> row(s.MAXC + 1, 0.0);
     // Backwards, every slot comes after the one it discharges into.
     int deepest = 0;
     for (auto it = l.order.rbegin(); it != l.order.rend(); ++it) {
@@ -164,7 +164,7 @@ Layout layout(const State& s) {
         deepest = std::max(deepest, depth[k]);
     }
     double next = 0.0;
-    for (int16_t e : l.order) {
+    for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
         int main = 0;
         for (int j = s.IUPST[k]; j > 0; j = s.ISIB[j])
@@ -177,9 +177,9 @@ Layout layout(const State& s) {
         }
         if (e < 0) next += 1.0;  // a free row between trees
     }
-    l.x.assign(MAXC + 1, 0.0);
-    l.y.assign(MAXC + 1, 0.0);
-    for (int16_t e : l.order) {
+    l.x.assign(s.MAXC + 1, 0.0);
+    l.y.assign(s.MAXC + 1, 0.0);
+    for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
         l.x[k] = LEFT + (deepest - depth[k]) * DX;
         l.y[k] = TOP + row[k] * DY;
@@ -218,7 +218,7 @@ void header(const State& s, const Layout& l, Writer& w) {
 void conduits(const State& s, const Layout& l, Writer& w) {
     const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
     w.line("<g class=\"conduits\">");
-    for (int16_t e : l.order) {
+    for (Slot e : l.order) {
         if (e < 0) continue;
         const int k = e;
         const int to = s.ITO[k];
@@ -236,7 +236,7 @@ void conduits(const State& s, const Layout& l, Writer& w) {
 // Manholes as rings, outfalls as squares; each names itself on hover.
 void manholes(const State& s, const Layout& l, Writer& w) {
     w.line("<g class=\"manholes\">");
-    for (int16_t e : l.order) {
+    for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
         const std::string tip = "<title>" + xmlText(trimmed(s.UPNODE[k])) + "</title>";
         if (e < 0)
@@ -254,7 +254,7 @@ void manholes(const State& s, const Layout& l, Writer& w) {
 void labels(const State& s, const Layout& l, Writer& w) {
     std::vector<int> slot;
     for (int rank = 0; rank < 4; ++rank) {
-        for (int16_t e : l.order) {
+        for (Slot e : l.order) {
             const int k = e < 0 ? -e : e;
             int upstream = 0;
             for (int j = s.IUPST[k]; j > 0; j = s.ISIB[j]) ++upstream;

@@ -4,6 +4,7 @@
 // it to the capacity step, which leaves the results in the output units.
 #include "hydraulics/analys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -39,11 +40,11 @@ void checkInverts(State& s) {
     ORDNET(s);
     if (!s.SLOPMD) {
         const float limit = s.IUNITS[1] == 2 ? 2.0f : 6.0f;
-        // Every position is scanned, not only those before the end mark;
-        // ORDNET leaves 0 in the positions after it.
-        for (int m = 1; m <= MAXC; ++m) {
+        // ORDNET leaves 0 in every position after the end mark, so the scan
+        // ends there.
+        for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
             const int j = s.IORDER[m];
-            if (j <= 0) continue;
+            if (j < 0) continue;
             const int k = s.ITO[j];
             if (k == 0 || s.ITO[k] == 0 || s.IPUMP[j] > 0) continue;
             bool warned = false;
@@ -67,15 +68,15 @@ void checkInverts(State& s) {
 }
 
 void resetResults(State& s) {
-    for (int k = 1; k <= MAXC; ++k) {
-        s.QBASE[k] = 0;
+    std::fill(s.QBASE.begin(), s.QBASE.end(), 0);
+    std::fill(s.VEL.begin(), s.VEL.end(), 0.0f);
+    std::fill(s.QTOT.begin(), s.QTOT.end(), 0.0f);
+    // Only a redesign writes NEWDIM, so a conduit that this analysis does
+    // not enlarge must not keep the percentage of an earlier one.
+    std::fill(s.NEWDIM.begin(), s.NEWDIM.end(), int16_t{0});
+    forSlotsInUse(s, [&s](Slot k) {
         if (!isBlank(s.UPNODE[k]) && !isBlank(s.DNNODE[k])) s.POPT[k] = s.IPOP[k];
-        s.VEL[k] = 0.0f;
-        s.QTOT[k] = 0.0f;
-        // Only a redesign writes NEWDIM, so a conduit that this analysis does
-        // not enlarge must not keep the percentage of an earlier one.
-        s.NEWDIM[k] = 0;
-    }
+    });
 }
 
 float peakingFactor(const State& s, float P) {
@@ -107,7 +108,7 @@ void analysisPass(State& s, int16_t IANTYP) {
     const float perMile = s.IUNITS[2] == 2 ? 1000.0f : 5280.0f;
     const float volume = s.CONV[s.IUNITS[4]][4];  // to gallons
 
-    for (int m = 1; m <= NORDER; ++m) {
+    for (int m = 1; m <= s.NORDER; ++m) {
         const int j = s.IORDER[m];
         if (j == 0) break;
         if (j < 0) continue;  // a root entry

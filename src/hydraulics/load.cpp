@@ -20,6 +20,12 @@ bool loadDataFile(State& s, const std::string& name) {
     readDataFile(s);
     say(s, " ");
     CRITLS(s, LUCON);
+    // Tables that grow with the data file end up holding exactly its
+    // conduits and a root entry for each of its outfalls.
+    if (s.GROWS) {
+        const int outfalls = countOutfalls(s, s.NCOND);
+        resizeTables(s, s.NCOND + outfalls, outfalls);
+    }
     STRUCT(s, s.NCOND);
     s.IREORD = 1;
     return true;

@@ -3,14 +3,16 @@
 // STRUCT and by every command that names a manhole.
 #include "network/lookup.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace gravo {
 
 namespace {
 
-// Key of a name: the sum of its eight character codes weighted 1, 2, 4, ..., 128.
-int32_t hashKey(const std::string& name) {
+// Key of a name in the index of 1097 entries: the sum of its eight character
+// codes weighted 1, 2, 4, ..., 128.
+int32_t classicKey(const std::string& name) {
     int32_t h = 0;
     for (int i = 0; i < 8; ++i) {
         unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
@@ -19,28 +21,49 @@ int32_t hashKey(const std::string& name) {
     return h;
 }
 
-int homeSlot(int32_t h) {
-    return h % NHASH + 1;
+// Key of a name in an index of any other size: FNV-1a over its eight
+// characters. The weighted sum gives names that differ only in their digits
+// nearly the same key, which a large index cannot afford.
+uint32_t mixedKey(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
 }
-int stepOf(int32_t h) {
-    return h % NHSTEP + 1;
+
+// Where the probe sequence of a name starts, and its step.
+struct Probe {
+    int home;
+    int step;
+};
+
+Probe probeOf(const State& s, const std::string& name) {
+    if (s.MIXKEY) {
+        const uint32_t h = mixedKey(name);
+        return {static_cast<int>(h % static_cast<uint32_t>(s.NHASH)) + 1,
+                static_cast<int>(h % static_cast<uint32_t>(s.NHSTEP)) + 1};
+    }
+    const int32_t h = classicKey(name);
+    return {h % s.NHASH + 1, h % s.NHSTEP + 1};
 }
 
 // The next entry of a probe sequence, kept within 1..NHASH.
-int nextSlot(int p, int d) {
+int nextSlot(const State& s, int p, int d) {
     p += d;
-    if (p > NHASH) p -= NHASH;
+    if (p > s.NHASH) p -= s.NHASH;
     return p;
 }
 
 // One lookup. When an insert in mode 2 would fail because the name's probe
 // sequence holds no empty entry (or is too long), the table is rebuilt from
 // UPNODE and the lookup is made again, once.
-void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND, bool mayRehash) {
+void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND, bool mayRehash) {
     auto& H = s.IHASH;
-    const int32_t key = hashKey(NAME);
-    const int p0 = homeSlot(key);
-    const int d = stepOf(key);
+    const Probe probe = probeOf(s, NAME);
+    const int p0 = probe.home;
+    const int d = probe.step;
 
     int c = 0;              // occupied, non-matching entries passed
     int found = 0;          // entry of IHASH holding NAME; 0 = not found
@@ -59,14 +82,14 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
             // A deleted entry: look on only for the name; if it is further
             // on, it moves here so that the next search is shorter.
             ins = p;
-            for (int q = nextSlot(p, d); q != p0; q = nextSlot(q, d)) {
+            for (int q = nextSlot(s, p, d); q != p0; q = nextSlot(s, q, d)) {
                 const int e2 = H[q];
                 if (e2 == 0) {
                     sawEmpty = true;
                     break;
                 }
                 if (e2 > 0 && s.UPNODE[e2] == NAME) {
-                    H[p] = static_cast<int16_t>(e2);
+                    H[p] = e2;
                     H[q] = -1;
                     found = p;
                     break;
@@ -79,7 +102,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
             break;
         }
         ++c;
-        p = nextSlot(p, d);
+        p = nextSlot(s, p, d);
         if (p == p0) {
             ins = p0;  // the sequence is exhausted
             break;
@@ -98,11 +121,11 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
         return;
     }
 
-    if (!sawEmpty || c > NHSTEP) {
+    if (!sawEmpty || c > s.NHSTEP) {
         if (mayRehash) {
             // The rebuilt table already holds NAME when UPNODE of the given
             // slot was set before the call: that is the insert asked for.
-            const int16_t given = INDEX;
+            const Slot given = INDEX;
             rehash(s);
             lookup(s, NAME, MODE, INDEX, FOUND, false);
             if (FOUND && INDEX == given) FOUND = false;
@@ -113,7 +136,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
     }
 
     // The index stored is a slot: anything else would corrupt the table.
-    assert(INDEX >= 1 && INDEX <= MAXC);
+    assert(INDEX >= 1 && INDEX <= s.MAXC);
     if (c == 0) {
         H[ins] = INDEX;
         return;
@@ -128,10 +151,10 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
     int r = p0;
     while (j < c) {
         const int e2 = H[r];
-        const int d2 = stepOf(hashKey(s.UPNODE[e2]));
+        const int d2 = probeOf(s, s.UPNODE[e2]).step;
         int q = r;
         for (int m = 1; m <= c - j; ++m) {
-            q = nextSlot(q, d2);
+            q = nextSlot(s, q, d2);
             if (H[q] == 0 || H[q] == -1) {
                 if (!(td && H[q] == 0)) {
                     t = q;
@@ -143,7 +166,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
             }
         }
         ++j;
-        r = nextSlot(r, d);
+        r = nextSlot(s, r, d);
     }
     if (v) {
         H[t] = H[v];
@@ -160,7 +183,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
 // INDEX is its slot (0 when absent in modes 1 and 3). A match is always
 // against UPNODE of the recorded slot, so an entry whose slot was renamed or
 // freed no longer answers for the old name.
-void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND) {
+void LOOKUP(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND) {
     lookup(s, NAME, MODE, INDEX, FOUND, true);
 }
 
@@ -168,13 +191,13 @@ void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, boo
 // a name held by two slots is recorded for the lower one. This also clears
 // every deleted mark, so probe sequences are short again.
 void rehash(State& s) {
-    s.IHASH.fill(0);
-    for (int k = 1; k <= MAXC; ++k) {
-        if (isBlank(s.UPNODE[k])) continue;
-        int16_t index = static_cast<int16_t>(k);
+    std::fill(s.IHASH.begin(), s.IHASH.end(), 0);
+    forSlotsInUse(s, [&s](Slot k) {
+        if (isBlank(s.UPNODE[k])) return;
+        Slot index = k;
         bool found = false;
         lookup(s, s.UPNODE[k], LK_INSERT, index, found, false);
-    }
+    });
 }
 
 }  // namespace gravo

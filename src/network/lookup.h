@@ -15,7 +15,7 @@ enum : int16_t {
 };
 
 // NAME is 8 characters, right-justified as in UPNODE.
-void LOOKUP(State& s, const std::string& NAME, int16_t MODE, int16_t& INDEX, bool& FOUND);
+void LOOKUP(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND);
 
 // Rebuilds IHASH from UPNODE of every occupied slot.
 void rehash(State& s);

@@ -454,12 +454,16 @@ void Reader::conduit() {
     // A force main takes no infiltration.
     if (c.ipump > 0) c.infilt = 0;
 
-    if (s.NCOND >= MAXC) {
-        say(s, " MORE THAN " + I(4, MAXC) + " CONDUITS.  GRAVO STOPS.");
-        finishRun(s, EXIT_FATAL);
+    if (s.NCOND >= s.MAXC) {
+        if (!s.GROWS) {
+            say(s, " MORE THAN " + I(widthFor(4, s.MAXC), s.MAXC) + " CONDUITS.  GRAVO STOPS.");
+            finishRun(s, EXIT_FATAL);
+        }
+        resizeTables(s, 2 * s.MAXC, s.MAXROOT);
     }
-    s.NCOND = static_cast<int16_t>(s.NCOND + 1);
+    ++s.NCOND;
     const int k = s.NCOND;
+    takeSlot(s, k);
     if (c.slope <= 0.0f && c.ipump <= 0) {
         say(s, "");
         say(s, " WARNING. CONDUIT FROM " + A(8, c.up) + " TO " + A(8, c.dn) + " HAS A NEGATIVE SLOPE");

@@ -415,10 +415,10 @@ void conduitCards(State& s, Cards& w) {
     int lastSub = 0;
     FirstCard first;
     std::string second;
-    for (int j = 1; j <= NORDER; ++j) {
+    for (int j = 1; j <= s.NORDER; ++j) {
         const int k = s.IORDER[j];
         if (k == 0) break;
-        if (k < 0 || k > MAXC) continue;  // a root entry
+        if (k < 0 || k > s.MAXC) continue;  // a root entry
         if (s.ISUB[k] != lastSub) {
             w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
             lastSub = s.ISUB[k];
@@ -486,7 +486,7 @@ std::string storeCards(State& s, std::vector<std::string>& recs) {
     // nothing.
     if (s.IREORD == 1) ORDNET(s);
     int S = 1;
-    for (int j = 1; j <= NORDER && s.IORDER[j] != 0; ++j)
+    for (int j = 1; j <= s.NORDER && s.IORDER[j] != 0; ++j)
         if (s.IORDER[j] > 0) S = std::max<int>(S, s.ISUB[s.IORDER[j]]);
     // Defaults are compared as written, so that a default that differs from
     // the start-up one only beyond its decimals does not count.

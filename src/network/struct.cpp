@@ -4,7 +4,9 @@
 #include "network/struct.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/finish.h"
 #include "core/output.h"
@@ -17,7 +19,7 @@ namespace gravo {
 namespace {
 
 // A record of names, each preceded by two blanks.
-std::string nameRecord(const State& s, const int16_t* slots, int count) {
+std::string nameRecord(const State& s, const Slot* slots, int count) {
     std::string rec;
     for (int i = 0; i < count; ++i) rec += X(2) + A(8, s.UPNODE[slots[i]]);
     return rec;
@@ -36,18 +38,21 @@ void reportDuplicate(State& s, int i, int j) {
 
 [[noreturn]] void tooManyNodes(State& s) {
     say(s, "");
-    say(s, " THERE ARE MORE THAN" + I(4, MAXC) + " NODES IN THE SEWER NETWORK.");
+    say(s, " THERE ARE MORE THAN" + I(widthFor(4, s.MAXC), s.MAXC) + " NODES IN THE SEWER NETWORK.");
     say(s, " EXECUTION ABORTED.");
     finishRun(s, EXIT_FATAL);
 }
 
-// ROOTS holds the 21 root slots found.
-[[noreturn]] void tooManyRoots(State& s, const int16_t* roots) {
+// ROOTS holds the MAXROOT + 1 root slots found. Their names go six to a
+// record; the last record follows the closing line.
+[[noreturn]] void tooManyRoots(State& s, const std::vector<Slot>& roots) {
     say(s, "");
-    say(s, " MORE THAN 20 ROOT NODES HAVE BEEN FOUND.");
-    for (int line = 0; line < 3; ++line) say(s, nameRecord(s, roots + 6 * line, 6));
+    say(s, " MORE THAN " + I(widthFor(2, s.MAXROOT), s.MAXROOT) + " ROOT NODES HAVE BEEN FOUND.");
+    const int count = s.MAXROOT + 1;
+    const int last = (count - 1) / 6 * 6;
+    for (int first = 0; first < last; first += 6) say(s, nameRecord(s, roots.data() + first, 6));
     say(s, " PROGRAM EXECUTION TERMINATED.");
-    say(s, nameRecord(s, roots + 18, 3));
+    say(s, nameRecord(s, roots.data() + last, count - last));
     finishRun(s, EXIT_FATAL);
 }
 
@@ -62,26 +67,26 @@ void reportDuplicate(State& s, int i, int j) {
 void linkUpstream(State& s, int k) {
     const int t = s.ITO[k];
     if (s.IUPST[t] == 0) {
-        s.IUPST[t] = static_cast<int16_t>(k);
+        s.IUPST[t] = k;
         return;
     }
     int p = s.IUPST[t];
     while (s.ISIB[p] != 0) p = s.ISIB[p];
-    s.ISIB[p] = static_cast<int16_t>(k);
+    s.ISIB[p] = k;
 }
 
 }  // namespace
 
-void STRUCT(State& s, int16_t N) {
-    s.IHASH.fill(0);
-    for (int k = 1; k <= MAXC; ++k) s.ITO[k] = s.IUPST[k] = s.ISIB[k] = 0;
-    s.IROOT.fill(0);
+void STRUCT(State& s, Slot N) {
+    takeSlots(s, N);
+    for (auto* table : {&s.IHASH, &s.ITO, &s.IUPST, &s.ISIB, &s.IROOT})
+        std::fill(table->begin(), table->end(), 0);
 
     // A manhole is the upstream end of one conduit only: a later conduit
     // starting at a manhole already used is dropped.
     for (int i = 1; i <= N; ++i) {
         if (isBlank(s.UPNODE[i])) continue;
-        int16_t index = static_cast<int16_t>(i);
+        Slot index = i;
         bool found = false;
         LOOKUP(s, s.UPNODE[i], LK_INSERT, index, found);
         if (found && index != i) {
@@ -95,11 +100,11 @@ void STRUCT(State& s, int16_t N) {
     // manhole; a downstream manhole that starts no conduit is an outfall and
     // gets a root entry, taken from the top slot down.
     s.NROOT = 0;
-    int16_t f = MAXC;
-    int16_t roots[MAXROOT + 1];  // the root slots in the order found
+    Slot f = s.MAXC;
+    std::vector<Slot> roots(static_cast<std::size_t>(s.MAXROOT) + 1);  // the root slots in the order found
     for (int i = 1; i <= N; ++i) {
         if (isBlank(s.DNNODE[i])) continue;
-        int16_t index = f;
+        Slot index = f;
         bool found = false;
         LOOKUP(s, s.DNNODE[i], LK_INSERT, index, found);
         if (found) {
@@ -110,23 +115,24 @@ void STRUCT(State& s, int16_t N) {
         if (!isBlank(s.UPNODE[f])) tooManyNodes(s);
         s.UPNODE[f] = s.DNNODE[i];
         s.DNNODE[f] = BLANK8;
-        roots[s.NROOT] = f;
+        takeSlot(s, f);
+        roots[static_cast<std::size_t>(s.NROOT)] = f;
         ++s.NROOT;
-        if (s.NROOT > MAXROOT) tooManyRoots(s, roots);
+        if (s.NROOT > s.MAXROOT) tooManyRoots(s, roots);
         s.IROOT[s.NROOT] = f;
         --f;
     }
 
     say(s, " THE FOLLOWING NODES ARE ROOT NODES ");
-    for (int r = 0; r < s.NROOT; r += 7) say(s, nameRecord(s, roots + r, std::min(7, s.NROOT - r)));
+    for (int r = 0; r < s.NROOT; r += 7) say(s, nameRecord(s, roots.data() + r, std::min(7, s.NROOT - r)));
 
     // Upstream lists. Each walk goes down from a conduit to the first slot
     // already placed and links the conduits it passed, nearest that slot
     // first. Meanwhile IORDER(K) is a mark: the number of slots from K down to
     // its root entry, the root entry counting 1; -1 while K is on the current
     // walk, so that a walk that comes back to itself has found a closed loop.
-    s.IORDER.fill(0);
-    int16_t walk[MAXC + 1];
+    std::fill(s.IORDER.begin(), s.IORDER.end(), 0);
+    std::vector<Slot> walk(static_cast<std::size_t>(s.MAXC) + 1);
     for (int i = 1; i <= N; ++i) {
         if (isBlank(s.UPNODE[i])) continue;
         int k = i;
@@ -136,15 +142,15 @@ void STRUCT(State& s, int16_t N) {
                 s.IORDER[k] = 1;
                 break;
             }
-            if (n == MAXC) closedLoop(s, k);  // cannot happen: the marks end every walk
-            walk[++n] = static_cast<int16_t>(k);
+            if (n == s.MAXC) closedLoop(s, k);  // cannot happen: the marks end every walk
+            walk[++n] = k;
             s.IORDER[k] = -1;
             k = s.ITO[k];
         }
         if (s.IORDER[k] < 0) closedLoop(s, k);
         const int l = s.IORDER[k];
         for (int j = 1; j <= n; ++j) {
-            s.IORDER[walk[j]] = static_cast<int16_t>(n + l - j + 1);
+            s.IORDER[walk[j]] = n + l - j + 1;
             linkUpstream(s, walk[n - j + 1]);
         }
     }
@@ -152,8 +158,17 @@ void STRUCT(State& s, int16_t N) {
     s.IREORD = 1;
 }
 
+int countOutfalls(const State& s, Slot N) {
+    std::unordered_set<std::string> upstream, outfalls;
+    for (Slot i = 1; i <= N; ++i)
+        if (!isBlank(s.UPNODE[i])) upstream.insert(s.UPNODE[i]);
+    for (Slot i = 1; i <= N; ++i)
+        if (!isBlank(s.DNNODE[i]) && upstream.count(s.DNNODE[i]) == 0) outfalls.insert(s.DNNODE[i]);
+    return static_cast<int>(outfalls.size());
+}
+
 void ORDNET(State& s) {
-    const int nroot = std::min<int>(s.NROOT, MAXROOT);
+    const int nroot = std::min<int>(s.NROOT, s.MAXROOT);
 
     // Trees in ascending order of the subsystem of the root's first upstream
     // conduit; equal keys keep their order.
@@ -170,25 +185,26 @@ void ORDNET(State& s) {
 
     // Post-order walk of each tree without a stack: going up a conduit's
     // IUPST, or along an ISIB, the link keeps the negated slot we came from,
-    // and is restored on the way back. START marks the beginning of the walk.
-    constexpr int16_t START = 2000;
+    // and is restored on the way back. START marks the beginning of the walk:
+    // a number above every slot.
+    const Slot START = s.MAXC + 1;
     int count = 0;
     auto list = [&s, &count](int k, bool isRoot) {
         ++count;
-        if (count >= NORDER) return;  // the last entry is kept for the end mark
-        s.IORDER[count] = static_cast<int16_t>(isRoot ? -k : k);
-        s.IPOS[k] = static_cast<int16_t>(count);
+        if (count >= s.NORDER) return;  // the last entry is kept for the end mark
+        s.IORDER[count] = isRoot ? -k : k;
+        s.IPOS[k] = count;
     };
     for (int r = 1; r <= nroot; ++r) {
-        s.IRBEG[r] = static_cast<int16_t>(std::min(count + 1, static_cast<int>(NORDER)));
-        int16_t cur = s.IROOT[r];
-        int16_t back = START;
+        s.IRBEG[r] = std::min(count + 1, s.NORDER);
+        Slot cur = s.IROOT[r];
+        Slot back = START;
         bool up = true;
         for (;;) {
             if (up) {
                 while (s.IUPST[cur] > 0) {
-                    const int16_t next = s.IUPST[cur];
-                    s.IUPST[cur] = static_cast<int16_t>(-back);
+                    const Slot next = s.IUPST[cur];
+                    s.IUPST[cur] = -back;
                     back = cur;
                     cur = next;
                 }
@@ -196,8 +212,8 @@ void ORDNET(State& s) {
             list(cur, back == START);
             if (back == START) break;
             if (s.ISIB[cur] > 0) {
-                const int16_t next = s.ISIB[cur];
-                s.ISIB[cur] = static_cast<int16_t>(-back);
+                const Slot next = s.ISIB[cur];
+                s.ISIB[cur] = -back;
                 back = cur;
                 cur = next;
                 up = true;
@@ -206,13 +222,13 @@ void ORDNET(State& s) {
             // Last of its list: back along the siblings to the first, then
             // down to the conduit they discharge into, which is listed next.
             while (s.ISIB[back] < 0) {
-                const int16_t prev = back;
-                back = static_cast<int16_t>(-s.ISIB[prev]);
+                const Slot prev = back;
+                back = -s.ISIB[prev];
                 s.ISIB[prev] = cur;
                 cur = prev;
             }
-            const int16_t down = back;
-            back = static_cast<int16_t>(-s.IUPST[down]);
+            const Slot down = back;
+            back = -s.IUPST[down];
             s.IUPST[down] = cur;
             cur = down;
             up = false;
@@ -221,7 +237,7 @@ void ORDNET(State& s) {
     // Every position after the list is cleared: STRUCT leaves its marks there
     // and an older, longer order its tail, and the invert check of RUN scans
     // past the end mark.
-    for (int p = std::min(count + 1, static_cast<int>(NORDER)); p <= NORDER; ++p) s.IORDER[p] = 0;
+    for (int p = std::min(count + 1, static_cast<int>(s.NORDER)); p <= s.NORDER; ++p) s.IORDER[p] = 0;
     s.IREORD = 0;
 }
 

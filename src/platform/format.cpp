@@ -6,6 +6,7 @@
 // and goes away from zero, as the edit notation has it.
 #include "platform/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -300,6 +301,10 @@ std::string G(int w, int d, double value) {
 
 std::string X(int n) {
     return std::string(n > 0 ? n : 0, ' ');
+}
+
+int widthFor(int w, long value) {
+    return std::max(w, static_cast<int>(std::to_string(value).size()));
 }
 
 }  // namespace gravo

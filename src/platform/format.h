@@ -25,4 +25,9 @@ std::string G(int w, int d, double value);
 // nX: n blanks.
 std::string X(int n);
 
+// The width of an Iw field for VALUE that is w columns unless the value needs
+// more: a count that a record prints in w columns still shows whole when the
+// tables are larger than that.
+int widthFor(int w, long value);
+
 }  // namespace gravo

@@ -202,7 +202,7 @@ float outfallPopulation(const State& s, int root) {
 // The conduits in analysis order, outfall entries left out.
 template <typename Row>
 void eachConduit(State& s, Row row) {
-    for (int i = 1; i <= MAXC; ++i) {
+    for (int i = 1; i <= s.MAXC; ++i) {
         const int k = s.IORDER[i];
         if (k == 0) break;
         if (k > 0) row(i, k);

@@ -58,7 +58,7 @@ bool isCancel(const Token& t) {
 }
 
 // A root entry heads a tree and carries no conduit data.
-bool isRoot(const State& s, int16_t k) {
+bool isRoot(const State& s, Slot k) {
     return s.ITO[k] == 0;
 }
 
@@ -165,7 +165,7 @@ enum class Step {
 
 struct SetWork {
     CondSet ISET;
-    int16_t K1 = 0;  // slot of the manhole named first
+    Slot K1 = 0;  // slot of the manhole named first
 };
 
 void setPrompt(State& s) {
@@ -177,8 +177,8 @@ void setPrompt(State& s) {
 }
 
 // The slot of the manhole the last token names; 0 when no manhole has it.
-int16_t manhole(State& s) {
-    int16_t k = 0;
+Slot manhole(State& s) {
+    Slot k = 0;
     bool found = false;
     LOOKUP(s, s.TNAME, LK_FIND, k, found);
     return found ? k : 0;
@@ -215,7 +215,7 @@ Next<Step> askAfterManhole(State& s, SetWork& w) {
         setUpstream(s, w.K1, w.ISET);
         return End::DONE;
     }
-    const int16_t k2 = manhole(s);
+    const Slot k2 = manhole(s);
     if (k2 != 0) {
         setPath(s, w.K1, k2, w.ISET);
         return End::DONE;
@@ -384,44 +384,44 @@ void listTable(State& s, What what, const CondSet& ISET) {
 
 void setAll(const State& s, CondSet& ISET) {
     ISET.clear();
-    for (int i = 1; i <= MAXC && s.IORDER[i] != 0; ++i)
+    for (int i = 1; i <= s.MAXC && s.IORDER[i] != 0; ++i)
         if (s.IORDER[i] > 0) ISET.push_back(s.IORDER[i]);
 }
 
 void setSubsystem(const State& s, long N, CondSet& ISET) {
     ISET.clear();
     if (N < 1 || N > MAXSUB) return;
-    for (int k = 1; k <= MAXC; ++k)
-        if (s.UPNODE[k] != BLANK8 && !isRoot(s, static_cast<int16_t>(k)) && s.ISUB[k] == N)
-            ISET.push_back(static_cast<int16_t>(k));
+    forSlotsInUse(s, [&](Slot k) {
+        if (s.UPNODE[k] != BLANK8 && !isRoot(s, k) && s.ISUB[k] == N) ISET.push_back(k);
+    });
 }
 
-void setOne(const State& s, int16_t K1, CondSet& ISET) {
+void setOne(const State& s, Slot K1, CondSet& ISET) {
     ISET.clear();
     if (!isRoot(s, K1)) ISET.push_back(K1);
 }
 
-void setUpstream(const State& s, int16_t K1, CondSet& ISET) {
+void setUpstream(const State& s, Slot K1, CondSet& ISET) {
     ISET.clear();
     // The first leaf of K1's subtree starts its run in the analysis order,
     // which ends just before K1 itself.
-    int16_t m = K1;
+    Slot m = K1;
     while (s.IUPST[m] != 0) m = s.IUPST[m];
     if (m == K1) return;
-    for (int i = s.IPOS[m]; i <= MAXC; ++i) {
-        const int16_t e = s.IORDER[i];
+    for (int i = s.IPOS[m]; i <= s.MAXC; ++i) {
+        const Slot e = s.IORDER[i];
         if (e == 0 || std::abs(e) == K1) break;
         if (e > 0) ISET.push_back(e);
     }
 }
 
-void setPath(const State& s, int16_t K1, int16_t K2, CondSet& ISET) {
+void setPath(const State& s, Slot K1, Slot K2, CondSet& ISET) {
     ISET.clear();
     if (isRoot(s, K1)) return;
     ISET.push_back(K1);
-    int16_t k = K1;
-    for (int step = 0; step < MAXC; ++step) {
-        const int16_t next = s.ITO[k];
+    Slot k = K1;
+    for (int step = 0; step < s.MAXC; ++step) {
+        const Slot next = s.ITO[k];
         if (next == 0 || isRoot(s, next) || next == K2) break;
         ISET.push_back(next);
         k = next;

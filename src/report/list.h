@@ -12,7 +12,7 @@
 namespace gravo {
 
 // The conduit set of one listing: slot numbers in listing order.
-using CondSet = std::vector<int16_t>;
+using CondSet = std::vector<Slot>;
 
 // Reads what to list and for which conduits, and lists it on the console.
 // Changes no table besides rebuilding an out-of-date analysis order.
@@ -29,15 +29,15 @@ void setSubsystem(const State& s, long N, CondSet& ISET);
 
 // The conduit starting at manhole slot K1 alone; none when K1 is an outfall,
 // which starts no conduit.
-void setOne(const State& s, int16_t K1, CondSet& ISET);
+void setOne(const State& s, Slot K1, CondSet& ISET);
 
 // Every conduit that drains into the upstream manhole of slot K1, in
 // analysis order; the whole tree when K1 is an outfall.
-void setUpstream(const State& s, int16_t K1, CondSet& ISET);
+void setUpstream(const State& s, Slot K1, CondSet& ISET);
 
 // The conduit starting at K1 and those below it, down to but not including
 // the conduit starting at K2, or to the outfall when K2 is not below K1.
 // None when K1 is an outfall.
-void setPath(const State& s, int16_t K1, int16_t K2, CondSet& ISET);
+void setPath(const State& s, Slot K1, Slot K2, CondSet& ISET);
 
 }  // namespace gravo

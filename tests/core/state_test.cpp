@@ -10,7 +10,7 @@ namespace gravo {
 namespace {
 
 void expectStartUp(const State& s) {
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= s.MAXC; ++k) {
         ASSERT_EQ(s.UPNODE[k], BLANK8) << "slot " << k;
         ASSERT_EQ(s.ITO[k], 0) << "slot " << k;
     }

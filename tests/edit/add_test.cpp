@@ -567,14 +567,14 @@ TEST(Add, NodeLimit) {
         std::string step1;
         bool added;
     } cases[] = {
-        {"one slot free, one needed", MAXC - 3, "NEW1 120 C1 119 1", true},
-        {"one slot free, two needed", MAXC - 3, "NEW1 120 NEW2 119 1", false},
-        {"no slot free, none needed: two trees merge", MAXC - 2, "OUT2 90 C1 100 1", true},
-        {"no slot free, one needed", MAXC - 2, "OUT2 90 NEW2 80 1", false},
+        {"one slot free, one needed", test::CLASSIC.conduits - 3, "NEW1 120 C1 119 1", true},
+        {"one slot free, two needed", test::CLASSIC.conduits - 3, "NEW1 120 NEW2 119 1", false},
+        {"no slot free, none needed: two trees merge", test::CLASSIC.conduits - 2, "OUT2 90 C1 100 1", true},
+        {"no slot free, one needed", test::CLASSIC.conduits - 2, "OUT2 90 NEW2 80 1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        test::Bench b(input({c.step1, L2, "0 120 0 5000", L4}));
+        test::Bench b(input({c.step1, L2, "0 120 0 5000", L4}), test::CLASSIC);
         fill(b.state(), c.conduits);
         b.clearOut();
         const auto before = tables(b.state());

@@ -115,7 +115,7 @@ std::vector<std::string> upstreamOf(const State& s, const std::string& name) {
 }
 
 bool indexed(State& s, const std::string& name) {
-    int16_t k = 0;
+    Slot k = 0;
     bool found = false;
     LOOKUP(s, A(8, name), LK_FIND, k, found);
     return found;
@@ -218,14 +218,14 @@ TEST(Delete, TwentyOneOutfallsAreRefused) {
             EXPECT_TRUE(before == tables(net.s()));
             EXPECT_TRUE(readToken(net.s()).is("NEXT")) << "the rest of the line is thrown away";
         }
-        EXPECT_LE(net.s().NROOT, MAXROOT);
+        EXPECT_LE(net.s().NROOT, net.s().MAXROOT);
     }
 }
 
 TEST(Delete, AnOutfallMissingFromTheIndexStopsTheRun) {
     Loaded net(NET, "MH5 YES\n");
     State& s = net.s();
-    for (int p = 1; p <= NHASH; ++p)
+    for (int p = 1; p <= s.NHASH; ++p)
         if (s.IHASH[p] == slotOf(s, "OUT2")) s.IHASH[p] = -1;
     try {
         DELETE(s);

@@ -18,7 +18,7 @@ Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : ben
 }
 
 int slotOf(const State& s, const std::string& name) {
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (s.UPNODE[k] == A(8, name)) return k;
     return 0;
 }

@@ -17,7 +17,7 @@ namespace {
 
 // The slot whose upstream manhole is NAME (8 characters), a conduit.
 int conduitOf(const State& s, const std::string& name) {
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (s.UPNODE[k] == name && s.DNNODE[k] != BLANK8) return k;
     return 0;
 }
@@ -61,7 +61,7 @@ TEST(EditedNetwork, StoredAndLoadedAgainGivesTheSameAnalysis) {
     // The data file holds flow per capita and unmodelled upstream miles as
     // whole numbers (the example has 0.5 miles upstream of NTH102): the
     // edited network is analysed with what the file keeps of them.
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= a.MAXC; ++k) {
         a.FPC[k] = std::round(a.FPC[k]);
         a.UPP[k] = std::round(a.UPP[k]);
     }
@@ -72,7 +72,7 @@ TEST(EditedNetwork, StoredAndLoadedAgainGivesTheSameAnalysis) {
         analysisPass(a, type);
         resetResults(b);
         analysisPass(b, type);
-        for (int k = 1; k <= MAXC; ++k) {
+        for (int k = 1; k <= a.MAXC; ++k) {
             if (a.DNNODE[k] == BLANK8) continue;
             const int m = conduitOf(b, a.UPNODE[k]);
             ASSERT_NE(0, m) << a.UPNODE[k];

@@ -146,7 +146,7 @@ void addEdit(Sequence& q) {
     Model after = m;
     after.down[up] = dn;
     const std::string out = q.run(ADD, step1 + "\n" + rest);
-    if (after.outfalls().size() > static_cast<std::size_t>(MAXROOT)) {
+    if (after.outfalls().size() > static_cast<std::size_t>(q.s().MAXROOT)) {
         EXPECT_TRUE(endsWith(out, "MORE THAN 20 ROOT NODES WOULD RESULT.  ADD COMMAND CANCELLED.\n"));
         return;
     }
@@ -173,7 +173,7 @@ void deleteEdit(Sequence& q) {
     Model after = m;
     after.down.erase(up);
     const std::string out = q.run(DELETE, up + " YES\n");
-    if (after.outfalls().size() > static_cast<std::size_t>(MAXROOT)) {
+    if (after.outfalls().size() > static_cast<std::size_t>(q.s().MAXROOT)) {
         EXPECT_TRUE(endsWith(out, "MORE THAN 20 ROOT NODES WOULD RESULT.  DELETE COMMAND CANCELLED.\n"));
         return;
     }
@@ -337,7 +337,7 @@ void valchgEdit(Sequence& q) {
     } else {
         typed = value + " ALL YES";
         if (cmd != 2)
-            for (int k = 1; k <= MAXC; ++k) set(k);
+            for (int k = 1; k <= s.MAXC; ++k) set(k);
     }
     const std::string out = q.run(commands[cmd], typed + "\n");
     const test::ConduitTable after = test::ConduitTable::of(s);
@@ -380,7 +380,7 @@ const Edit& chooseEdit(Rng& r) {
 // The tables hold exactly the model's conduits and outfalls.
 void expectModel(const State& s, const Model& m) {
     std::map<std::string, std::string> conduits;
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (s.UPNODE[k] != BLANK8 && s.DNNODE[k] != BLANK8) conduits[bare(s.UPNODE[k])] = bare(s.DNNODE[k]);
     EXPECT_EQ(m.down, conduits);
     std::set<std::string> roots;
@@ -450,11 +450,11 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     }
     const State& a = q.s();
     const State& b = again.state();
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= a.MAXC; ++k) {
         if (a.UPNODE[k] == BLANK8 || a.DNNODE[k] == BLANK8) continue;
         int m = 1;
-        while (m <= MAXC && b.UPNODE[m] != a.UPNODE[k]) ++m;
-        ASSERT_LE(m, MAXC) << a.UPNODE[k];
+        while (m <= b.MAXC && b.UPNODE[m] != a.UPNODE[k]) ++m;
+        ASSERT_LE(m, b.MAXC) << a.UPNODE[k];
         SCOPED_TRACE(a.UPNODE[k]);
         EXPECT_GT(a.QTOT[k], 0.0f);
         EXPECT_FLOAT_EQ(a.QTOT[k], b.QTOT[m]);

@@ -44,15 +44,24 @@ ConduitTable ConduitTable::of(const State& s) {
 
 namespace {
 
+template <typename T, std::size_t N>
+void compare(std::ostringstream& out, const char* name, const std::array<T, N>& a,
+             const std::array<T, N>& b) {
+    for (std::size_t i = 1; i < N; ++i) {
+        if (a[i] == b[i]) continue;
+        out << name << "(" << i << ") " << +a[i] << " -> " << +b[i] << "\n";
+    }
+}
+
 template <typename T>
 void compare(std::ostringstream& out, const char* name, const T& a, const T& b) {
     if (!(a == b)) out << name << " " << a << " -> " << b << "\n";
 }
 
-template <typename T, std::size_t N>
-void compare(std::ostringstream& out, const char* name, const std::array<T, N>& a,
-             const std::array<T, N>& b) {
-    for (std::size_t i = 1; i < N; ++i) {
+template <typename T>
+void compare(std::ostringstream& out, const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) out << name << " has " << a.size() << " -> " << b.size() << " entries\n";
+    for (std::size_t i = 1; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] == b[i]) continue;
         out << name << "(" << i << ") ";
         if constexpr (std::is_same_v<T, std::string>)

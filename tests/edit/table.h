@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 
@@ -13,11 +14,13 @@ namespace gravo::test {
 struct ConduitTable {
     Slots<std::string> UPNODE, DNNODE;
     Slots<float> UPELEV, DNELEV, SLOPE, XMANN, FPC, UPP, QTOT, VEL, CAPOLD, CAPNEW;
-    Slots<int16_t> LENGTH, ISUB, ISHAPE, RISE, SPAN, BOT, IPOP, NEWDIM, ITO, IUPST, ISIB;
+    Slots<int16_t> LENGTH, ISUB, ISHAPE, RISE, SPAN, BOT, IPOP, NEWDIM;
+    Slots<Slot> ITO, IUPST, ISIB;
     Slots<int32_t> INFLOW, INFILT, IPUMP;
-    int16_t NROOT = 0, IREORD = 0;
-    std::array<int16_t, MAXROOT + 1> IROOT{};
-    std::array<int16_t, NHASH + 1> IHASH{};
+    Slot NROOT = 0;
+    int16_t IREORD = 0;
+    std::vector<Slot> IROOT;
+    std::vector<Slot> IHASH;
     std::array<int32_t, MAXSUB + 1> SUBINF{};
     std::array<float, MAXSUB + 1> SUBMAN{};
     std::array<int16_t, MAXSUB + 1> SUBFPC{};

@@ -108,12 +108,12 @@ TEST(Valchg, TheConduitsEachDesignationReaches) {
         {"ONLY for a force main's Manning coefficient", MANNING, ".02 P1 ONLY", xmann({P1}, 0.02f)},
         {"the whole network: every slot but a force main", INFIL, "40 ALL YES",
          [](ConduitTable& t) {
-             for (int k = 1; k <= MAXC; ++k)
+             for (int k = 1; k < static_cast<int>(t.INFILT.size()); ++k)
                  if (k != P1) t.INFILT[k] = 40;
          }},
         {"the whole network: every slot", FPC, "95 ALL YES",
          [](ConduitTable& t) {
-             for (int k = 1; k <= MAXC; ++k) t.FPC[k] = 95.0f;
+             for (int k = 1; k < static_cast<int>(t.FPC.size()); ++k) t.FPC[k] = 95.0f;
          }},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -37,7 +38,7 @@ std::string example() {
 
 // A run of gravo-export on files held in memory.
 struct Export {
-    Bench bench;
+    Bench bench{"", exportCapacity()};
     std::ostringstream out;  // standard output
     int status = -1;
 
@@ -189,8 +190,14 @@ std::string loadingPart(const std::string& transcript, const std::string& name) 
 
 // Loading writes what GRAVO's start-up writes, word for word, on every data
 // file of the loading sessions; where GRAVO stops, gravo-export stops with
-// status 1 and writes no output.
+// status 1 and writes no output, except where GRAVO stops at the size of its
+// tables: gravo-export's tables grow to the data file, and it analyses the
+// whole network.
 TEST(ExportMain, LoadsWithGravosOwnWords) {
+    const std::map<std::string, int> beyondGravosTables = {
+        {"load-too-many-conduits", 1001},  // conduits in the data file
+        {"load-21-outfalls", 21},
+    };
     const fs::path sessions = GRAVO_SESSIONS_DIR;
     int seen = 0;
     for (const auto& e : fs::directory_iterator(sessions)) {
@@ -215,6 +222,12 @@ TEST(ExportMain, LoadsWithGravosOwnWords) {
 
         Export run(files);
         run({name, "--csv", "OUT.CSV", "--svg", "OUT.SVG"});
+        if (const auto beyond = beyondGravosTables.find(session); beyond != beyondGravosTables.end()) {
+            EXPECT_EQ(EXIT_NORMAL, run.status) << session;
+            const std::string csv = run.files()["OUT.CSV"];
+            EXPECT_EQ(beyond->second + 1, std::count(csv.begin(), csv.end(), '\n')) << session;
+            continue;
+        }
         const std::string gravo = loadingPart(test::readFile((e.path() / "expected").string()), name);
         if (stops) {
             EXPECT_EQ(EXIT_FATAL, run.status) << session;
@@ -254,7 +267,7 @@ void expectSameAnalysis(const std::string& data, const std::string& typed, int16
 
     const State& g = gravo.state();
     const State& x = exported.state();
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= g.MAXC; ++k) {
         EXPECT_EQ(g.QTOT[k], x.QTOT[k]) << label << " slot " << k;
         EXPECT_EQ(g.CAPOLD[k], x.CAPOLD[k]) << label << " slot " << k;
         EXPECT_EQ(g.CAPNEW[k], x.CAPNEW[k]) << label << " slot " << k;

@@ -17,11 +17,11 @@ namespace gravo {
 namespace {
 
 struct Answer {
-    int16_t index;
+    Slot index;
     bool found;
 };
 
-Answer look(State& s, const std::string& name, int16_t mode, int16_t index = 0) {
+Answer look(State& s, const std::string& name, int16_t mode, Slot index = 0) {
     bool found = true;
     LOOKUP(s, name, mode, index, found);
     return {index, found};
@@ -30,14 +30,15 @@ Answer look(State& s, const std::string& name, int16_t mode, int16_t index = 0) 
 // Names the slot and enters it into the index, as the callers of LOOKUP do.
 void enter(State& s, int slot, const std::string& name) {
     s.UPNODE[slot] = name;
-    Answer a = look(s, name, LK_INSERT, static_cast<int16_t>(slot));
+    takeSlot(s, slot);
+    Answer a = look(s, name, LK_INSERT, slot);
     ASSERT_FALSE(a.found) << name;
     ASSERT_EQ(a.index, slot) << name;
 }
 
 // Every named slot is found through the index at its own slot.
 ::testing::AssertionResult allFindable(State& s) {
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= s.MAXC; ++k) {
         if (s.UPNODE[k] == BLANK8) continue;
         Answer a = look(s, s.UPNODE[k], LK_FIND);
         if (!a.found || a.index != k)
@@ -57,12 +58,12 @@ std::vector<int> entriesOf(State& s, const std::string& name, int n) {
     s.UPNODE[mine] = name;
     s.UPNODE[other] = A(8, name == A(8, "OTHER") ? "ANOTHER" : "OTHER");
     std::vector<int> way;
-    std::vector<bool> passed(NHASH + 1, false);
+    std::vector<bool> passed(s.NHASH + 1, false);
     auto plant = [&](int lo, int hi) {
-        for (int p = 1; p <= NHASH; ++p) s.IHASH[p] = passed[p] ? other : p >= lo && p <= hi ? mine : 0;
+        for (int p = 1; p <= s.NHASH; ++p) s.IHASH[p] = passed[p] ? other : p >= lo && p <= hi ? mine : 0;
     };
     while (static_cast<int>(way.size()) < n) {
-        int lo = 1, hi = NHASH;
+        int lo = 1, hi = s.NHASH;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             plant(lo, mid);
@@ -77,7 +78,7 @@ std::vector<int> entriesOf(State& s, const std::string& name, int n) {
         passed[lo] = true;
     }
     s.UPNODE[mine] = s.UPNODE[other] = BLANK8;
-    s.IHASH.fill(0);
+    std::fill(s.IHASH.begin(), s.IHASH.end(), 0);
     return way;
 }
 
@@ -88,8 +89,8 @@ struct Pair {
     int xNext = 0;  // the second entry of each
     int yNext = 0;
 };
-Pair sameFirstEntry() {
-    test::Bench bench;
+Pair sameFirstEntry(const Capacity& capacity) {
+    test::Bench bench("", capacity);
     Pair p;
     p.x = A(8, "MH1");
     const std::vector<int> x = entriesOf(bench.state(), p.x, 2);
@@ -112,8 +113,19 @@ Pair sameFirstEntry() {
     return p;
 }
 
-TEST(Lookup, FindInsertDeleteAndInsertAgain) {
-    test::Bench bench;
+// Every test runs on both indexes: the table of 1097 entries with its own key,
+// which the default capacity uses, and the table with the well-mixed key of
+// every other capacity.
+class Lookup : public ::testing::TestWithParam<Capacity> {};
+
+INSTANTIATE_TEST_SUITE_P(Index, Lookup,
+                         ::testing::Values(test::CLASSIC, Capacity{1000, 20, false, Capacity::Index::MIXED}),
+                         [](const auto& info) {
+                             return info.param.index == Capacity::Index::MIXED ? "Mixed" : "Classic";
+                         });
+
+TEST_P(Lookup, FindInsertDeleteAndInsertAgain) {
+    test::Bench bench("", GetParam());
     State& s = bench.state();
     const std::string mh = A(8, "MH1");
     EXPECT_FALSE(look(s, mh, LK_FIND).found);
@@ -142,8 +154,8 @@ TEST(Lookup, FindInsertDeleteAndInsertAgain) {
     EXPECT_TRUE(allFindable(s));
 }
 
-TEST(Lookup, MatchesAgainstTheSlotsCurrentName) {
-    test::Bench bench;
+TEST_P(Lookup, MatchesAgainstTheSlotsCurrentName) {
+    test::Bench bench("", GetParam());
     State& s = bench.state();
     enter(s, 3, A(8, "OLD"));
     s.UPNODE[3] = A(8, "NEW");
@@ -156,13 +168,13 @@ TEST(Lookup, MatchesAgainstTheSlotsCurrentName) {
 // an insert settles them, whether the entries on their ways are free, held
 // by a freed slot's stale entry or deleted; deleting either leaves the other
 // found, also when it lies behind the deleted entry, and each can come back.
-TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
-    const Pair n = sameFirstEntry();
+TEST_P(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
+    const Pair n = sameFirstEntry(GetParam());
     ASSERT_FALSE(n.y.empty());
     const int h = n.first, xNext = n.xNext, yNext = n.yNext;
     struct Case {
         const char* label;
-        std::vector<std::pair<int, int16_t>> planted;  // entries of IHASH before the inserts
+        std::vector<std::pair<int, Slot>> planted;  // entries of IHASH before the inserts
     };
     const Case cases[] = {
         {"free ways", {}},
@@ -176,7 +188,7 @@ TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
         SCOPED_TRACE(c.label);
         for (bool yFirst : {false, true}) {
             SCOPED_TRACE(yFirst ? "Y removed first" : "X removed first");
-            test::Bench bench;
+            test::Bench bench("", GetParam());
             State& s = bench.state();
             for (const auto& [p, e] : c.planted) s.IHASH[p] = e;
             enter(s, 1, n.x);
@@ -204,23 +216,23 @@ TEST(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
 
 // A name finds room wherever the only free entry lies: every probe sequence
 // passes every entry of the index.
-TEST(Lookup, AnInsertReachesEveryFreeEntry) {
+TEST_P(Lookup, AnInsertReachesEveryFreeEntry) {
     const std::string name = A(8, "NEW");
     std::vector<int> way;
     {
-        test::Bench scratch;
-        way = entriesOf(scratch.state(), name, NHASH);
+        test::Bench scratch("", GetParam());
+        way = entriesOf(scratch.state(), name, scratch.state().NHASH);
     }
-    const int free[] = {way[0], way[1], way[2], way[NHASH / 2], way.back()};
+    const int free[] = {way[0], way[1], way[2], way[way.size() / 2], way.back()};
     for (int at : free) {
         SCOPED_TRACE("free entry " + std::to_string(at));
-        for (int16_t fill : {int16_t{999}, int16_t{-1}}) {
+        for (Slot fill : {999, -1}) {
             SCOPED_TRACE(fill < 0 ? "the others deleted" : "the others stale");
-            test::Bench bench;
+            test::Bench bench("", GetParam());
             State& s = bench.state();
             enter(s, 1, A(8, "A"));
             enter(s, 2, A(8, "B"));
-            for (int p = 1; p <= NHASH; ++p)
+            for (int p = 1; p <= s.NHASH; ++p)
                 if (s.IHASH[p] == 0) s.IHASH[p] = fill;
             s.IHASH[at] = 0;
             s.UPNODE[3] = name;
@@ -232,23 +244,23 @@ TEST(Lookup, AnInsertReachesEveryFreeEntry) {
     }
 }
 
-TEST(Lookup, AFullSetOfNamesStaysFindableThroughDeletesAndInserts) {
-    test::Bench bench;
+TEST_P(Lookup, AFullSetOfNamesStaysFindableThroughDeletesAndInserts) {
+    test::Bench bench("", GetParam());
     State& s = bench.state();
-    for (int k = 1; k <= MAXC; ++k) enter(s, k, A(8, "MH" + std::to_string(k)));
+    for (int k = 1; k <= s.MAXC; ++k) enter(s, k, A(8, "MH" + std::to_string(k)));
     ASSERT_TRUE(allFindable(s));
-    for (int k = 1; k <= MAXC; k += 2) {
+    for (int k = 1; k <= s.MAXC; k += 2) {
         ASSERT_TRUE(look(s, s.UPNODE[k], LK_DELETE).found);
         s.UPNODE[k] = BLANK8;
     }
     ASSERT_TRUE(allFindable(s));
-    for (int k = 1; k <= MAXC; k += 2) enter(s, k, A(8, "R" + std::to_string(k)));
+    for (int k = 1; k <= s.MAXC; k += 2) enter(s, k, A(8, "R" + std::to_string(k)));
     EXPECT_TRUE(allFindable(s));
     EXPECT_FALSE(look(s, A(8, "MH1"), LK_FIND).found);
 }
 
-TEST(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
-    test::Bench bench;
+TEST_P(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
+    test::Bench bench("", GetParam());
     State& s = bench.state();
     const int live = 1000;
     for (int k = 1; k <= live; ++k) enter(s, k, A(8, "C" + std::to_string(k)));
@@ -266,21 +278,22 @@ TEST(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
 
 struct FullCase {
     const char* label;
-    int16_t fill;  // every entry of IHASH before the insert
+    Slot fill;  // every entry of IHASH before the insert
 };
 
-TEST(Lookup, AnInsertIntoAnIndexWithoutEmptyEntriesSucceeds) {
+TEST_P(Lookup, AnInsertIntoAnIndexWithoutEmptyEntriesSucceeds) {
     const FullCase cases[] = {
         {"all entries deleted", -1},
         {"all entries stale: their slot is free", 999},
     };
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.label);
-        test::Bench bench;
+        test::Bench bench("", GetParam());
         State& s = bench.state();
         s.UPNODE[1] = A(8, "A");
         s.UPNODE[2] = A(8, "B");
-        s.IHASH.fill(c.fill);
+        takeSlot(s, 3);
+        std::fill(s.IHASH.begin(), s.IHASH.end(), c.fill);
         Answer a = look(s, A(8, "NEW"), LK_INSERT, 3);
         EXPECT_FALSE(a.found);
         EXPECT_EQ(a.index, 3);
@@ -289,11 +302,12 @@ TEST(Lookup, AnInsertIntoAnIndexWithoutEmptyEntriesSucceeds) {
     }
 }
 
-TEST(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
-    test::Bench bench;
+TEST_P(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
+    test::Bench bench("", GetParam());
     State& s = bench.state();
     s.UPNODE[4] = A(8, "SAME");
     s.UPNODE[9] = A(8, "SAME");
+    takeSlot(s, 9);
     s.UPNODE[6] = A(8, "OWN");
     rehash(s);
     EXPECT_EQ(look(s, A(8, "SAME"), LK_FIND).index, 4);
@@ -301,7 +315,7 @@ TEST(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
 
     // The caller named slot 6 before inserting: the rebuild during the insert
     // does not turn that into a clash.
-    s.IHASH.fill(-1);
+    std::fill(s.IHASH.begin(), s.IHASH.end(), -1);
     Answer a = look(s, A(8, "OWN"), LK_INSERT, 6);
     EXPECT_FALSE(a.found);
     EXPECT_EQ(a.index, 6);

@@ -23,7 +23,7 @@ using test::Bench;
 // stop, -1 when the reader returned.
 class Load {
 public:
-    explicit Load(const std::string& text) {
+    explicit Load(const std::string& text, Capacity capacity = buildCapacity()) : bench_("", capacity) {
         bench_.files().files["X.DAT"] = text;
         State& st = bench_.state();
         st.data = st.fs.openRead("X.DAT");
@@ -388,18 +388,19 @@ TEST(ReadDataFile, TwentyDisregardedRecordsAreToleratedTheTwentyFirstStops) {
 }
 
 TEST(ReadDataFile, MoreThanMaxcConduitsStops) {
-    Load full(HEAD + conduits(1, MAXC));
+    const int MAXC = test::CLASSIC.conduits;
+    Load full(HEAD + conduits(1, MAXC), test::CLASSIC);
     EXPECT_EQ(-1, full.status);
     EXPECT_EQ(HEADOUT, full.out());
     EXPECT_EQ(MAXC, full.s().NCOND);
     EXPECT_EQ("   N1000", full.s().UPNODE[MAXC]);
 
     // A faulty record after the last slot is an error like any other.
-    Load faulty(HEAD + conduits(1, MAXC) + "X X 1 0 8\nY\n");
+    Load faulty(HEAD + conduits(1, MAXC) + "X X 1 0 8\nY\n", test::CLASSIC);
     EXPECT_EQ(-1, faulty.status);
     EXPECT_EQ(HEADOUT + errorOut("2004TH", "X X 1 0 8", true), faulty.out());
 
-    Load over(HEAD + conduits(1, MAXC + 1));
+    Load over(HEAD + conduits(1, MAXC + 1), test::CLASSIC);
     EXPECT_EQ(1, over.status);
     EXPECT_EQ(HEADOUT + "MORE THAN 1000 CONDUITS.  GRAVO STOPS.\n", over.out());
     EXPECT_EQ(MAXC, over.s().NCOND);

@@ -60,7 +60,7 @@ int structEnd(State& s) {
 
 std::vector<int> order(const State& s) {
     std::vector<int> got;
-    for (int p = 1; p <= NORDER && s.IORDER[p] != 0; ++p) got.push_back(s.IORDER[p]);
+    for (int p = 1; p <= s.NORDER && s.IORDER[p] != 0; ++p) got.push_back(s.IORDER[p]);
     return got;
 }
 
@@ -179,10 +179,10 @@ TEST(Ordnet, NothingStaysAfterTheEndOfTheOrder) {
     State& s = bench.state();
     load(s, {{"A", "B"}, {"B", "C"}, {"C", "OUT"}});
     STRUCT(s, s.NCOND);
-    s.IORDER[NORDER] = 7;
+    s.IORDER[s.NORDER] = 7;
     ORDNET(s);
     ASSERT_EQ(order(s), (std::vector<int>{1, 2, 3, -1000}));
-    for (int p = 5; p <= NORDER; ++p) EXPECT_EQ(s.IORDER[p], 0) << "position " << p;
+    for (int p = 5; p <= s.NORDER; ++p) EXPECT_EQ(s.IORDER[p], 0) << "position " << p;
 }
 
 TEST(Ordnet, GeneratedForestIsListedInPostOrderAndLinksAreRestored) {
@@ -307,7 +307,7 @@ struct Fault {
 
 TEST(VerifyNetwork, SeesEachKindOfFault) {
     const Fault faults[] = {
-        {"name missing from the index", [](State& s) { s.IHASH.fill(0); }},
+        {"name missing from the index", [](State& s) { std::fill(s.IHASH.begin(), s.IHASH.end(), 0); }},
         {"two slots with one name",
          [](State& s) {
              s.UPNODE[6] = s.UPNODE[1];
@@ -353,7 +353,7 @@ TEST(VerifyNetwork, LeavesTheIndexAsItWas) {
     ORDNET(s);
     // Slot 1's entry moved on to a later empty entry of its name's way, a
     // deleted mark left where it was: found by trying each empty entry.
-    const auto* at = std::find(s.IHASH.begin() + 1, s.IHASH.end(), int16_t{1});
+    const auto at = std::find(s.IHASH.begin() + 1, s.IHASH.end(), 1);
     ASSERT_NE(s.IHASH.end(), at);
     const auto was = static_cast<std::size_t>(at - s.IHASH.begin());
     const auto sound = s.IHASH;
@@ -364,7 +364,7 @@ TEST(VerifyNetwork, LeavesTheIndexAsItWas) {
         s.IHASH[was] = -1;
         s.IHASH[q] = 1;
         const auto planted = s.IHASH;
-        int16_t index = 0;
+        Slot index = 0;
         bool found = false;
         LOOKUP(s, s.UPNODE[1], LK_FIND, index, found);
         moved = found && s.IHASH != planted;

@@ -34,8 +34,8 @@ struct Example {
     }
     State& s() { return bench.state(); }
 
-    int16_t slot(const std::string& name) {
-        int16_t k = 0;
+    Slot slot(const std::string& name) {
+        Slot k = 0;
         bool found = false;
         LOOKUP(s(), A(8, name), LK_FIND, k, found);
         EXPECT_TRUE(found) << name;
@@ -44,7 +44,7 @@ struct Example {
 
     std::string names(const CondSet& set) {
         std::string out;
-        for (int16_t k : set) {
+        for (Slot k : set) {
             const std::string& n = s().UPNODE[k];
             out += (out.empty() ? "" : " ") + n.substr(n.find_first_not_of(' '));
         }
@@ -116,7 +116,7 @@ TEST(ListElements, EveryElementHasItsLabelAndValueField) {
     for (const Case& c : cases) {
         Example ex(std::string(c.word) + " NTH102 ONLY\n");
         State& s = ex.s();
-        const int16_t k = ex.slot("NTH102");
+        const Slot k = ex.slot("NTH102");
         s.INFLOW[k] = 7000;
         s.QTOT[k] = 1.25f;
         s.VEL[k] = 2.5f;
@@ -160,7 +160,7 @@ TEST(ListTables, OutputShowsEachKindOfResultRow) {
     s.IRUN = 3;
     s.IVERB = 0;
     auto set = [&](const char* name, float slope, float q, float old, float neu, float vel, int16_t dim) {
-        const int16_t k = ex.slot(name);
+        const Slot k = ex.slot(name);
         s.SLOPE[k] = slope;
         s.QTOT[k] = q;
         s.CAPOLD[k] = old;

@@ -18,7 +18,7 @@ namespace {
 
 // The slot of the conduit that starts at manhole UP; 0 when none does.
 int slotOf(const State& s, const std::string& up) {
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (s.UPNODE[k] == up && s.DNNODE[k] != BLANK8) return k;
     return 0;
 }
@@ -48,7 +48,7 @@ void expectSameNetwork(const State& a, const State& b) {
     EXPECT_EQ(a.IUNITS, b.IUNITS);
     EXPECT_EQ(a.SLOPMD, b.SLOPMD);
     int S = 1;
-    for (int k = 1; k <= MAXC; ++k) S = std::max<int>(S, a.ISUB[k]);
+    for (int k = 1; k <= a.MAXC; ++k) S = std::max<int>(S, a.ISUB[k]);
     for (int j = 1; j <= S; ++j) {
         EXPECT_EQ(a.SUBINF[j], b.SUBINF[j]) << j;
         EXPECT_EQ(a.SUBMAN[j], b.SUBMAN[j]) << j;
@@ -70,7 +70,7 @@ void expectSameNetwork(const State& a, const State& b) {
     // The conduits of the first network, however ADD and DELETE changed them
     // since it was read: the stored file holds each of them once.
     int conduits = 0;
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= a.MAXC; ++k)
         if (a.UPNODE[k] != BLANK8 && a.DNNODE[k] != BLANK8) ++conduits;
     ASSERT_EQ(conduits, b.NCOND);
     int j = 0;

@@ -40,9 +40,9 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-Bench::Bench(const std::string& input) : Bench(input, files_) {}
+Bench::Bench(const std::string& input, Capacity capacity) : Bench(input, files_, capacity) {}
 
-Bench::Bench(const std::string& input, FileSystem& files)
-    : console_(input), state_(std::make_unique<State>(console_, files, clock_, printer_)) {}
+Bench::Bench(const std::string& input, FileSystem& files, Capacity capacity)
+    : console_(input), state_(std::make_unique<State>(console_, files, clock_, printer_, capacity)) {}
 
 }  // namespace gravo::test

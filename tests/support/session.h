@@ -11,6 +11,10 @@
 
 namespace gravo::test {
 
+// The capacity of GRAVO's default build, for the tests of its limits: they
+// run the same in a build with larger tables.
+inline const Capacity CLASSIC{1000, 20};
+
 // A scratch directory, removed with everything in it when destroyed.
 class ScratchDir {
 public:
@@ -33,8 +37,8 @@ private:
 // clock shows FIXED_TIME and the printer keeps its jobs.
 class Bench {
 public:
-    explicit Bench(const std::string& input = "");
-    Bench(const std::string& input, FileSystem& files);
+    explicit Bench(const std::string& input = "", Capacity capacity = buildCapacity());
+    Bench(const std::string& input, FileSystem& files, Capacity capacity = buildCapacity());
     State& state() { return *state_; }
     // The bench's own files, which the state uses unless a file system was given.
     MemoryFiles& files() { return files_; }

@@ -33,7 +33,7 @@ public:
 
     // The slot found for NAME; 0 when it is not found.
     int slotOf(const std::string& name) {
-        int16_t index = 0;
+        Slot index = 0;
         bool found = false;
         LOOKUP(s_, name, LK_FIND, index, found);
         return found ? index : 0;
@@ -67,19 +67,19 @@ private:
 
 ::testing::AssertionResult VerifyNetwork(const State& s) {
     Faults bad;
-    auto occupied = [&s](int k) { return k >= 1 && k <= MAXC && !blank(s.UPNODE[k]); };
+    auto occupied = [&s](int k) { return k >= 1 && k <= s.MAXC && !blank(s.UPNODE[k]); };
     auto isRoot = [&s, &occupied](int k) { return occupied(k) && blank(s.DNNODE[k]); };
 
     // Names and the index.
-    for (int p = 1; p <= NHASH; ++p)
-        if (s.IHASH[p] < -1 || s.IHASH[p] > MAXC) bad.add("IHASH(", p, ") = ", s.IHASH[p], " is no slot");
+    for (int p = 1; p <= s.NHASH; ++p)
+        if (s.IHASH[p] < -1 || s.IHASH[p] > s.MAXC) bad.add("IHASH(", p, ") = ", s.IHASH[p], " is no slot");
     // An entry that is no slot would send a search outside the tables: the
     // names are looked up only in an index without one.
     const bool searchable = !bad.any();
     std::map<std::string, int> owner;
     {
         Finder finder(s);
-        for (int k = 1; k <= MAXC; ++k) {
+        for (int k = 1; k <= s.MAXC; ++k) {
             if (!occupied(k)) continue;
             auto [it, fresh] = owner.emplace(s.UPNODE[k], k);
             if (!fresh) bad.add("slots ", it->second, " and ", k, " both start at ", quoted(s.UPNODE[k]));
@@ -90,16 +90,21 @@ private:
 
     // Free slots carry no links: a conduit or list that still pointed there
     // would be found again when the slot is taken.
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (!occupied(k) && (s.ITO[k] != 0 || s.IUPST[k] != 0 || s.ISIB[k] != 0))
             bad.add("free slot ", k, " has ITO ", s.ITO[k], ", IUPST ", s.IUPST[k], ", ISIB ", s.ISIB[k]);
 
+    // The passes over the slots in use visit every occupied slot.
+    for (int k = 1; k <= s.MAXC; ++k)
+        if (occupied(k) && k > s.KLOW && k < s.KHIGH)
+            bad.add("occupied slot ", k, " lies between the slots in use, ", s.KLOW, " and ", s.KHIGH);
+
     // Root entries.
-    if (s.NROOT < 0 || s.NROOT > MAXROOT) {
+    if (s.NROOT < 0 || s.NROOT > s.MAXROOT) {
         bad.add("NROOT = ", s.NROOT);
         return ::testing::AssertionFailure() << "network tables inconsistent:" << bad.text();
     }
-    std::vector<int> rootIndex(MAXC + 1, 0);  // r when slot k is IROOT(r)
+    std::vector<int> rootIndex(s.MAXC + 1, 0);  // r when slot k is IROOT(r)
     for (int r = 1; r <= s.NROOT; ++r) {
         const int k = s.IROOT[r];
         if (!isRoot(k)) {
@@ -110,12 +115,12 @@ private:
         rootIndex[k] = r;
         if (s.ITO[k] != 0) bad.add("root entry ", k, " has ITO ", s.ITO[k]);
     }
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (isRoot(k) && !rootIndex[k])
             bad.add("root entry ", k, " ", quoted(s.UPNODE[k]), " is not in IROOT");
 
     // Downstream links and their chains.
-    for (int k = 1; k <= MAXC; ++k) {
+    for (int k = 1; k <= s.MAXC; ++k) {
         if (!occupied(k) || isRoot(k)) continue;
         const int t = s.ITO[k];
         if (!occupied(t) || s.UPNODE[t] != s.DNNODE[k]) {
@@ -124,7 +129,7 @@ private:
         }
         int steps = 0;
         int c = k;
-        while (occupied(c) && s.ITO[c] != 0 && steps <= MAXC) {
+        while (occupied(c) && s.ITO[c] != 0 && steps <= s.MAXC) {
             c = s.ITO[c];
             ++steps;
         }
@@ -133,12 +138,12 @@ private:
     }
 
     // Upstream lists.
-    std::vector<int> listedIn(MAXC + 1, 0);
-    for (int t = 1; t <= MAXC; ++t) {
+    std::vector<int> listedIn(s.MAXC + 1, 0);
+    for (int t = 1; t <= s.MAXC; ++t) {
         if (!occupied(t)) continue;
         int steps = 0;
         for (int m = s.IUPST[t]; m != 0; m = s.ISIB[m]) {
-            if (m < 0 || m > MAXC) {
+            if (m < 0 || m > s.MAXC) {
                 bad.add("upstream list of ", t, " holds ", m);
                 break;
             }
@@ -149,10 +154,10 @@ private:
             listedIn[m] = t;
             if (!occupied(m) || s.ITO[m] != t)
                 bad.add("upstream list of ", t, " holds ", m, " whose ITO is ", s.ITO[m]);
-            if (++steps > MAXC) break;
+            if (++steps > s.MAXC) break;
         }
     }
-    for (int k = 1; k <= MAXC; ++k)
+    for (int k = 1; k <= s.MAXC; ++k)
         if (occupied(k) && s.ITO[k] > 0 && listedIn[k] != s.ITO[k])
             bad.add("conduit ", k, " is missing from the upstream list of ", s.ITO[k]);
 
@@ -160,9 +165,9 @@ private:
     if (s.IREORD != 0) return ::testing::AssertionSuccess();
 
     // The analysis order.
-    std::vector<int> pos(MAXC + 1, 0);
+    std::vector<int> pos(s.MAXC + 1, 0);
     int count = 0;
-    while (count + 1 <= NORDER && s.IORDER[count + 1] != 0) {
+    while (count + 1 <= s.NORDER && s.IORDER[count + 1] != 0) {
         ++count;
         const int e = s.IORDER[count];
         const int k = e < 0 ? -e : e;
@@ -175,14 +180,14 @@ private:
         pos[k] = count;
         if (s.IPOS[k] != count) bad.add("IPOS(", k, ") = ", s.IPOS[k], ", listed at ", count);
     }
-    if (count == NORDER) bad.add("IORDER has no end mark");
-    for (int k = 1; k <= MAXC; ++k)
+    if (count == s.NORDER) bad.add("IORDER has no end mark");
+    for (int k = 1; k <= s.MAXC; ++k)
         if (occupied(k) && !pos[k]) bad.add("slot ", k, " is missing from IORDER");
     if (bad.any()) return ::testing::AssertionFailure() << "IORDER inconsistent:" << bad.text();
 
     // Post-order: each slot's tree fills the positions just before it, its
     // upstream conduits' trees in list order.
-    std::vector<int> size(MAXC + 1, 0);
+    std::vector<int> size(s.MAXC + 1, 0);
     for (int p = 1; p <= count; ++p) {
         const int t = s.IORDER[p] < 0 ? -s.IORDER[p] : s.IORDER[p];
         size[t] = 1;
