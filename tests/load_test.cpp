@@ -135,6 +135,8 @@ const char* const kSuppressions =
 TEST(Load, TheLargestNetworkThroughAWholeSession) {
     const std::string network = largestNetwork();
     if (network.empty()) GTEST_SKIP() << NO_LARGEST_NETWORK;
+    if (buildCapacity().conduits != test::CLASSIC.conduits)
+        GTEST_SKIP() << "the network fills the tables of the default build only";
     const std::string typed = script(network);
 
     // The built program, under memcheck where it can be.

@@ -16,7 +16,12 @@
 //               the built program's run then uses the build with the test
 //               bench's clock and printer, which writes its jobs to PRINTER.OUT
 //               in the working directory, as the run in the test process does.
+//   limit       present when the session runs into the size of the tables: it
+//               holds "conduits" or "outfalls", and the session runs only in a
+//               build whose tables have the default size of that kind.
 // Folders whose names begin with "_" are not sessions.
+// In a build with tables of another size the greeting names that size; the
+// expected transcripts, written for the default build, are read with it.
 // Every session runs twice, in a working directory of its own: inside the test
 // process, and as the built program with its standard input from the input
 // file and its transcript written outside the working directory. Both runs
@@ -34,6 +39,7 @@
 #include <sstream>
 
 #include "control/gravo.h"
+#include "platform/format.h"
 #include "support/session.h"
 #include "support/verify.h"
 
@@ -43,6 +49,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSessions = GRAVO_SESSIONS_DIR;
+
+// TEXT without the blanks and line ends around it.
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
 
 std::vector<std::string> sessionNames() {
     std::vector<std::string> names;
@@ -96,14 +109,32 @@ struct Session {
     fs::path dir;
     std::string input, expected;
     int status = 0;
+    std::string limit;  // the kind of table whose default size the session needs; empty for none
     bool fixedClock = false;
     Tree staged;  // the working directory at the start
     Tree after;   // the working directory at the end
+
+    // Whether this build's tables have the size the session runs into.
+    bool runsHere() const {
+        const Capacity built = buildCapacity();
+        if (limit == "conduits") return built.conduits == CLASSIC.conduits;
+        if (limit == "outfalls") return built.outfalls == CLASSIC.outfalls;
+        return true;
+    }
 
     explicit Session(fs::path folder) : dir(std::move(folder)) {
         input = readFile((dir / "input").string());
         expected = readFile((dir / "expected").string());
         if (fs::exists(dir / "status")) status = std::atoi(readFile((dir / "status").string()).c_str());
+        if (fs::exists(dir / "limit")) limit = trimmed(readFile((dir / "limit").string()));
+        const Capacity built = buildCapacity();
+        const std::string greeting = " THIS VERSION HANDLES UP TO " + I(4, CLASSIC.conduits) + " CONDUITS.";
+        const std::size_t at = expected.find(greeting.substr(1));
+        if (at != std::string::npos)
+            expected.replace(at, greeting.size() - 1,
+                             (" THIS VERSION HANDLES UP TO " +
+                              I(widthFor(4, built.conduits), built.conduits) + " CONDUITS.")
+                                 .substr(1));
         fixedClock = fs::exists(dir / "fixed-clock");
         staged = treeOf(dir / "files");
         if (fs::exists(dir / "uses")) {
@@ -151,6 +182,8 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SessionTest);
 
 TEST_P(SessionTest, InProcessTranscriptMatches) {
     Session session(kSessions / GetParam());
+    if (!session.runsHere())
+        GTEST_SKIP() << "the session needs the default size of the " << session.limit << " table";
     ScratchDir scratch;
     session.stage(scratch);
     DiskFiles files(scratch.path());
@@ -168,6 +201,33 @@ TEST_P(SessionTest, InProcessTranscriptMatches) {
     }
 }
 
+// Nothing a user sees depends on which name index the tables use: the
+// session gives the same transcript, status and files with the index of the
+// default build and with the well-mixed one of every other size.
+TEST_P(SessionTest, EitherNameIndexGivesTheSameSession) {
+    Session session(kSessions / GetParam());
+    struct Run {
+        ScratchDir scratch;
+        std::string out;
+        int status = 0;
+    };
+    Run runs[2];
+    const Capacity capacities[2] = {
+        CLASSIC, Capacity{CLASSIC.conduits, CLASSIC.outfalls, false, Capacity::Index::MIXED}};
+    for (int i = 0; i < 2; ++i) {
+        session.stage(runs[i].scratch);
+        DiskFiles files(runs[i].scratch.path());
+        Bench bench(session.input, files, capacities[i]);
+        ASSERT_EQ(i == 1, bench.state().MIXKEY);
+        bench.printer().file = runs[i].scratch.path() + "/" + PRINTED;
+        runs[i].status = runSession(bench.state());
+        runs[i].out = bench.out();
+    }
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    EXPECT_EQ(treeOf(runs[0].scratch.path()), treeOf(runs[1].scratch.path()));
+}
+
 // The longest the built program may take over a session: far beyond what any
 // session needs, even under the sanitizers, so that only a program that waits
 // for ever reaches it, and short of the test's own limit, so that the failure
@@ -176,6 +236,8 @@ constexpr int kProgramSeconds = 60;
 
 TEST_P(SessionTest, BuiltProgramTranscriptMatches) {
     Session session(kSessions / GetParam());
+    if (!session.runsHere())
+        GTEST_SKIP() << "the session needs the default size of the " << session.limit << " table";
     ScratchDir scratch;
     ScratchDir output;  // the transcript, kept out of the working directory
     session.stage(scratch);

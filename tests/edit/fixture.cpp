@@ -9,7 +9,7 @@
 
 namespace gravo::test {
 
-Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : bench_(typedLines) {
+Loaded::Loaded(const std::string& datafile, const std::string& typedLines) : bench_(typedLines, CLASSIC) {
     bench_.files().files["NET.DAT"] = datafile;
     loadNetwork(s(), "NET.DAT");
     ORDNET(s());

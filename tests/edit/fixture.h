@@ -1,6 +1,7 @@
 // A network for the tests of the editing commands: loaded from the text of a
 // data file as start-up loads it, its analysis order built, the console
-// cleared, and the answers typed up front.
+// cleared, and the answers typed up front. The tables have the default
+// build's size, so that the tests can name the slots of root entries.
 #pragma once
 
 #include <initializer_list>

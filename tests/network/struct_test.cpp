@@ -1,7 +1,8 @@
 // STRUCT and ORDNET: the links, the root entries and the analysis order built
 // from the reader's slots, the dropped duplicate, the stops for a closed
 // loop, too many outfalls and too many nodes, and the invariant checker that
-// every other test leans on.
+// every other test leans on. The tests name the slots of the default build's
+// tables, whose root entries start from slot 1000.
 #include "network/struct.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ std::vector<int> order(const State& s) {
 }
 
 TEST(Struct, ChainOfTwoDrainsToOneRootEntryInTheTopSlot) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     load(s, {{"MH1", "MH2"}, {"MH2", "OUT"}});
     STRUCT(s, s.NCOND);
@@ -89,7 +90,7 @@ TEST(Struct, ChainOfTwoDrainsToOneRootEntryInTheTopSlot) {
 }
 
 TEST(Struct, UpstreamListsFollowTheOrderTheWalksReachThem) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     // A merge into OUT, and into X: B->X (slot 4) is reached by the walk from
     // slot 2 before the walk from slot 3 starts, so it heads X's list.
@@ -113,7 +114,7 @@ TEST(Struct, UpstreamListsFollowTheOrderTheWalksReachThem) {
 }
 
 TEST(Struct, ASecondConduitFromTheSameManholeIsDropped) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     load(s, {{"MH1", "MH2"}, {"MH1", "MH3"}, {"MH2", "OUT"}});
     STRUCT(s, s.NCOND);
@@ -130,7 +131,7 @@ TEST(Struct, ASecondConduitFromTheSameManholeIsDropped) {
 }
 
 TEST(Struct, RootListHoldsSevenNamesToALine) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     std::vector<Conduit> net;
     std::vector<std::string> outs;
@@ -146,7 +147,7 @@ TEST(Struct, RootListHoldsSevenNamesToALine) {
 }
 
 TEST(Struct, NoConduitsNoRoots) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     STRUCT(s, 0);
     EXPECT_EQ(bench.out(), kRootHeading);
@@ -157,7 +158,7 @@ TEST(Struct, NoConduitsNoRoots) {
 }
 
 TEST(Ordnet, TreesAreOrderedBySubsystemOfTheFirstConduitStably) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     load(s, {{"A", "O1", 3}, {"B", "O2", 1}, {"C", "O3", 2}, {"D", "O4", 1}, {"E", "D", 5}});
     STRUCT(s, s.NCOND);
@@ -175,7 +176,7 @@ TEST(Ordnet, NothingStaysAfterTheEndOfTheOrder) {
     // STRUCT leaves its marks in IORDER, among them 1 in the root entry's
     // slot 1000; an older order leaves its tail when a shorter one replaces
     // it. RUN's invert check scans every position, past the end mark.
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     load(s, {{"A", "B"}, {"B", "C"}, {"C", "OUT"}});
     STRUCT(s, s.NCOND);
@@ -186,7 +187,7 @@ TEST(Ordnet, NothingStaysAfterTheEndOfTheOrder) {
 }
 
 TEST(Ordnet, GeneratedForestIsListedInPostOrderAndLinksAreRestored) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     // 990 conduits in ten trees: conduit i drains into a random earlier
     // manhole of its tree, or into the tree's outfall; slots are shuffled.
@@ -214,7 +215,7 @@ TEST(Ordnet, GeneratedForestIsListedInPostOrderAndLinksAreRestored) {
 }
 
 TEST(Struct, LongestChainNeedsNoStack) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     // Slot 1 is the far upstream end, so the first walk passes all 999 conduits.
     std::vector<Conduit> net;
@@ -232,7 +233,7 @@ TEST(Struct, LongestChainNeedsNoStack) {
 }
 
 TEST(Struct, TwentyOneOutfallsEndTheRunListingThemAll) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     std::vector<Conduit> net;
     std::vector<std::string> outs;
@@ -248,7 +249,7 @@ TEST(Struct, TwentyOneOutfallsEndTheRunListingThemAll) {
 }
 
 TEST(Struct, MoreNodesThanSlotsEndTheRun) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     std::vector<Conduit> net;
     for (int i = 1; i <= 1000; ++i)
@@ -259,7 +260,7 @@ TEST(Struct, MoreNodesThanSlotsEndTheRun) {
 }
 
 TEST(Struct, ARootEntryMayTakeTheSlotOfADroppedConduit) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     std::vector<Conduit> net;
     for (int i = 1; i <= 999; ++i)
@@ -290,7 +291,7 @@ TEST(Struct, AClosedLoopEndsTheRun) {
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.label);
-        test::Bench bench;
+        test::Bench bench("", test::CLASSIC);
         State& s = bench.state();
         load(s, c.net);
         EXPECT_EQ(structEnd(s), EXIT_FATAL);
@@ -332,7 +333,7 @@ TEST(VerifyNetwork, SeesEachKindOfFault) {
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.label);
-        test::Bench bench;
+        test::Bench bench("", test::CLASSIC);
         State& s = bench.state();
         load(s, {{"A", "X"}, {"B", "X"}, {"X", "OUT"}, {"C", "OUT2"}});
         STRUCT(s, s.NCOND);
@@ -346,7 +347,7 @@ TEST(VerifyNetwork, SeesEachKindOfFault) {
 // A search that meets a deleted entry moves the name it then finds onto it;
 // the checker searches as LOOKUP does but leaves the index as it found it.
 TEST(VerifyNetwork, LeavesTheIndexAsItWas) {
-    test::Bench bench;
+    test::Bench bench("", test::CLASSIC);
     State& s = bench.state();
     load(s, {{"A", "X"}, {"B", "X"}, {"X", "OUT"}});
     STRUCT(s, s.NCOND);
