@@ -16,32 +16,38 @@ namespace {
 std::string trimmed(const std::string& name) {
     const std::size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
-    return trimRight(name.substr(first));
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
-// A field quoted when it holds a comma, a quote or a line break, its quotes
-// doubled.
-std::string field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"') q += '"';
-        q += c;
+// Appends TEXT to REC as a field: quoted when it holds a comma, a quote or a
+// line break, its quotes doubled.
+void appendField(std::string& rec, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        rec += text;
+        return;
     }
-    return q + "\"";
+    rec += '"';
+    for (char c : text) {
+        if (c == '"') rec += '"';
+        rec += c;
+    }
+    rec += '"';
 }
 
+// A whole number in as many columns as its digits take.
 std::string whole(long value) {
-    return trimmed(I(24, value));
+    return I(widthFor(1, value), value);
 }
 
 std::string record(const std::vector<std::string>& fields) {
     std::string rec;
+    rec.reserve(160);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) rec += ',';
-        rec += field(fields[i]);
+        appendField(rec, fields[i]);
     }
-    return rec + "\r";  // the line end adds the LF
+    rec += '\r';  // the line end adds the LF
+    return rec;
 }
 
 }  // namespace
@@ -56,7 +62,10 @@ std::string conduitStatus(const State& s, int K) {
 std::string csvNumber(int D, double value) {
     if (!std::isfinite(value)) return std::string();
     // The report's own rounding, in a field wide enough for any float.
-    std::string f = trimmed(F(64, D, value));
+    // Sixteen columns hold nearly every figure; the widest float takes 45.
+    std::string f = F(16, D, value);
+    if (f[0] == '*') f = F(48, D, value);
+    f = trimmed(f);
     if (f.empty() || f[0] == '*') return std::string();
     if (f[0] == '.') f = "0" + f;
     if (f.compare(0, 2, "-.") == 0) f = "-0" + f.substr(1);
