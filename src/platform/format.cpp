@@ -226,6 +226,12 @@ std::string inFRange(int w, int d, double value) {
     return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
 }
 
+// The digits of 0..99, two characters each.
+constexpr char PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // 10**k for k = 0..22, all exact in double precision.
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -275,12 +281,21 @@ char* putF(char* out, int w, int d, double value) {
         char field[64];
         char* p = field + sizeof field;
         const bool zero = units == 0;
-        for (int i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+        // Two digits at a time while two are left in the decimals.
+        int i = 0;
+        for (; i + 2 <= d; i += 2, units /= 100) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * (units % 100), 2);
+        }
+        for (; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
         *--p = '.';
         // The zero before the point is left out, unless it is the only digit.
         if (units != 0 || d == 0) {
-            do *--p = static_cast<char>('0' + units % 10);
-            while ((units /= 10) != 0);
+            for (; units >= 10; units /= 100) {
+                p -= 2;
+                std::memcpy(p, PAIRS + 2 * (units % 100), 2);
+            }
+            if (units != 0 || *p == '.') *--p = static_cast<char>('0' + units);
         }
         if (value < 0 && !zero) *--p = '-';
         return putField(out, w, p, static_cast<std::size_t>(field + sizeof field - p));
