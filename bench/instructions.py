@@ -35,7 +35,7 @@ PARTS = [
     ("BATCH, whole (BATCMD)", "gravo::BATCMD*"),
     ("STORE, whole (STORE)", "gravo::STORE(*"),
     ("  STORE's records (storeCards)", "gravo::storeCards*"),
-    ("formatter's F, all calls", "gravo::F*(int, int, double)"),
+    ("formatter's F, every field (putF)", "gravo::putF*"),
 ]
 
 
