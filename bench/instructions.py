@@ -9,7 +9,7 @@ callgrind:
   * gravo with its input at an end at once (a bare start of the program);
   * the scripted session of session.txt on the generated network, whole, and
     again counting only inside the reader, the structure builder, RUN and its
-    analysis pass, the writer of STORE and the formatter's F.
+    analysis pass, BATCH, the writer of STORE and the formatter's F.
 
     python3 bench/instructions.py [--build build]
 
@@ -32,8 +32,10 @@ PARTS = [
     ("structure (STRUCT)", "gravo::STRUCT*"),
     ("RUN, whole", "gravo::RUN(*"),
     ("  the analysis pass (analysisPass)", "gravo::analysisPass*"),
-    ("STORE's records (writeStore)", "gravo::writeStore*"),
-    ("formatter's F, all calls", "gravo::F*(int, int, double)"),
+    ("BATCH, whole (BATCMD)", "gravo::BATCMD*"),
+    ("STORE, whole (STORE)", "gravo::STORE(*"),
+    ("  STORE's records (storeCards)", "gravo::storeCards*"),
+    ("formatter's F, every field (putF)", "gravo::putF*"),
 ]
 
 

@@ -122,7 +122,10 @@ bool memcheckWanted() {
 }
 
 // The standard streams' buffers, which the C++ library allocates when GRAVO
-// unties them from C's and never frees: not GRAVO's memory.
+// unties them from C's and never frees, and the library's reserve for
+// exceptions thrown when memory runs out, which it allocates at start-up and
+// keeps to the end (valgrind frees it only in a shared library): not GRAVO's
+// memory.
 const char* const kSuppressions =
     "{\n"
     "   the-standard-stream-buffers\n"
@@ -130,6 +133,13 @@ const char* const kSuppressions =
     "   match-leak-kinds: reachable\n"
     "   ...\n"
     "   fun:_ZNSt8ios_base15sync_with_stdioEb\n"
+    "}\n"
+    "{\n"
+    "   the-exception-reserve\n"
+    "   Memcheck:Leak\n"
+    "   match-leak-kinds: reachable\n"
+    "   fun:malloc\n"
+    "   fun:_GLOBAL__sub_I_eh_alloc.cc\n"
     "}\n";
 
 TEST(Load, TheLargestNetworkThroughAWholeSession) {

@@ -5,10 +5,12 @@
 #include "network/store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -158,11 +160,6 @@ std::string fitF(int w, int d, double value) {
 void join(std::string& rec, const std::string& field) {
     if (!rec.empty() && !field.empty() && rec.back() != ' ' && field.front() != ' ') rec += ' ';
     rec += field;
-}
-
-// Right-pads a piece of the first conduit card to its width.
-void padTo(std::string& piece, std::size_t width) {
-    if (piece.size() < width) piece.append(width - piece.size(), ' ');
 }
 
 // The reader takes no field after one that ends beyond this column.
@@ -324,66 +321,172 @@ void criteriaCards(State& s, Cards& w) {
     }
 }
 
-// The pieces of the first conduit card, kept from conduit to conduit so that
-// their room is not sought anew for each.
-struct FirstCard {
-    std::string rec, fall, xsec, length;
+// A number field of a conduit card, laid out as fitI or fitF lays it out, in
+// a buffer on the stack: no string is made for it unless the layout's own
+// field cannot be used.
+struct Field {
+    char text[32];
+    std::size_t n = 0;
+    bool layout = true;  // the layout's own field, not a widened form
+
+    // Takes a widened form, which is at most 14 characters or the field's width.
+    void take(const std::string& f) {
+        assert(f.size() <= sizeof text);
+        std::memcpy(text, f.data(), f.size());
+        n = f.size();
+        layout = false;
+    }
+    bool shows(const char* p, std::size_t k) const { return n == k && std::memcmp(text, p, k) == 0; }
 };
 
-// The first card of conduit K before squeezing, in C.rec: names, inverts or
-// slope, shape and dimensions, Manning coefficient and length in fixed
-// columns.
-void firstCard(State& s, int k, FirstCard& c) {
-    std::string& rec = c.rec;
-    rec.clear();
-    rec.append(A(8, s.UPNODE[k])).append(2, ' ').append(A(8, s.DNNODE[k]));
+// Whether the field holds a digit other than 0.
+bool hasDigit(const char* f, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (f[i] >= '1' && f[i] <= '9') return true;
+    return false;
+}
 
-    std::string& fall = c.fall;
-    fall.assign(1, ' ');
+// fitI's field for VALUE.
+void fieldI(Field& f, int w, long value) {
+    assert(w <= static_cast<int>(sizeof f.text));
+    f.n = static_cast<std::size_t>(putI(f.text, w, value) - f.text);
+    f.layout = true;
+    if (f.n > 0 && f.text[0] == '*') f.take(fitI(w, value));
+}
+
+// fitF's field for VALUE. The layout's field is read back only where it is
+// in doubt: one that shows a digit other than 0, with few decimals, reads
+// back as a number above 0 whatever its digits.
+void fieldF(Field& f, int w, int d, double value) {
+    assert(w <= static_cast<int>(sizeof f.text));
+    f.n = static_cast<std::size_t>(putF(f.text, w, d, value) - f.text);
+    f.layout = true;
+    const bool stars = f.n > 0 && f.text[0] == '*';
+    if (stars || (value > 0.0 && (d > 38 || !hasDigit(f.text, f.n)))) f.take(fitF(w, d, value));
+}
+
+// A conduit card being built on the stack, with room for every field of it
+// widened to its longest form.
+class Card {
+public:
+    // Appends FIELD as join does.
+    void join(const char* field, std::size_t n) {
+        if (n_ > 0 && n > 0 && buf_[n_ - 1] != ' ' && field[0] != ' ') put(' ');
+        append(field, n);
+    }
+    void join(const Field& f) { join(f.text, f.n); }
+
+    // Appends TEXT as SQUEEZ leaves it: blanks at the start of the card are
+    // left out and every run of blanks becomes one.
+    void squeezeIn(const char* text, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (text[i] != ' ' || (n_ > 0 && buf_[n_ - 1] != ' ')) put(text[i]);
+    }
+    void squeezeIn(const Field& f) { squeezeIn(f.text, f.n); }
+    // A manhole or shape name in its Aw field.
+    void squeezeIn(int w, const std::string& name) {
+        char field[8];
+        assert(w <= static_cast<int>(sizeof field));
+        squeezeIn(field, static_cast<std::size_t>(putA(field, w, name) - field));
+    }
+    // The blank that sets a field off from the next.
+    void gap() { squeezeIn(" ", 1); }
+
+    void copyTo(std::string& rec) const { rec.assign(buf_, n_); }
+
+private:
+    void put(char c) {
+        assert(n_ < sizeof buf_);
+        buf_[n_++] = c;
+    }
+    void append(const char* text, std::size_t n) {
+        assert(n <= sizeof buf_ - n_);
+        std::memcpy(buf_ + n_, text, n);
+        n_ += n;
+    }
+
+    char buf_[320];
+    std::size_t n_ = 0;
+};
+
+// Whether two fields that F wrote with two decimals read back as different
+// numbers, known without reading them: fields that differ in their text and
+// stay below 5000 hold at most six significant digits, which single
+// precision always tells apart. False when that does not settle it.
+bool knownApart(const Field& up, const Field& dn, float upValue, float dnValue) {
+    if (!up.layout || !dn.layout || std::fabs(upValue) >= 5000.0f || std::fabs(dnValue) >= 5000.0f)
+        return false;
+    return !up.shows(dn.text, dn.n);
+}
+
+// The first card of conduit K, squeezed, in REC: names, inverts or slope,
+// shape and dimensions, Manning coefficient and length. The card is laid out
+// in fixed columns and then squeezed; it is built here squeezed at once,
+// which gives the same card: every field of it is set off from the next by
+// a blank, and it ends in the blanks of its last column.
+void firstCard(State& s, int k, std::string& rec) {
+    Card card;
+    card.squeezeIn(8, s.UPNODE[k]);
+    card.gap();
+    card.squeezeIn(8, s.DNNODE[k]);
+    card.gap();
+
+    Field f;
     if (s.SLOPMD) {
-        join(fall, fitF(10, 5, s.SLOPE[k]));
+        fieldF(f, 10, 5, s.SLOPE[k]);
+        card.squeezeIn(f);
     } else {
         // Two inverts that the layout's decimals would write as equal would
         // read back as a level conduit, a force main; they are written with
         // the decimals it takes to keep them apart.
-        std::string up = fitF(10, 2, s.UPELEV[k]), dn = fitF(10, 2, s.DNELEV[k]);
-        for (int d = 3; s.UPELEV[k] != s.DNELEV[k] && readBack(up) == readBack(dn) && d <= MAXDEC; ++d) {
-            up = fitF(10, d, s.UPELEV[k]);
-            dn = fitF(10, d, s.DNELEV[k]);
+        Field up, dn;
+        fieldF(up, 10, 2, s.UPELEV[k]);
+        fieldF(dn, 10, 2, s.DNELEV[k]);
+        if (s.UPELEV[k] != s.DNELEV[k] && !knownApart(up, dn, s.UPELEV[k], s.DNELEV[k])) {
+            std::string u = fitF(10, 2, s.UPELEV[k]), d = fitF(10, 2, s.DNELEV[k]);
+            for (int more = 3; readBack(u) == readBack(d) && more <= MAXDEC; ++more) {
+                u = fitF(10, more, s.UPELEV[k]);
+                d = fitF(10, more, s.DNELEV[k]);
+            }
+            up.take(u);
+            dn.take(d);
         }
-        join(fall, up);
-        join(fall, dn);
+        card.squeezeIn(up);
+        card.gap();
+        card.squeezeIn(dn);
     }
-    fall += ' ';
-    padTo(fall, 22);
+    card.gap();
 
     const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 1;
     const int16_t dims[3] = {s.RISE[k], s.SPAN[k], s.BOT[k]};
-    std::string& xsec = c.xsec;
-    xsec.assign(1, ' ').append(A(4, s.SHAPNM[shape]));
-    for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) join(xsec, fitI(5, dims[d]));
-    padTo(xsec, 20);
-
-    // The reader takes a number as the length only when it is above 1, so a
-    // length of 1 is written as 1.5, which it truncates back to 1.
-    std::string& length = c.length;
-    length.clear();
-    if (s.LENGTH[k] == 1)
-        length.assign(1, ' ').append(A(5, "1.5"));
-    else if (s.LENGTH[k] > 0)
-        length.assign(1, ' ').append(fitI(5, s.LENGTH[k]));
-    padTo(length, 7);
-
-    join(rec, fall);
-    join(rec, xsec);
+    card.squeezeIn(4, s.SHAPNM[shape]);
+    card.gap();
+    for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) {
+        fieldI(f, 5, dims[d]);
+        card.squeezeIn(f);
+        card.gap();
+    }
     // A coefficient the reader does not take as one (0 or less, or above
     // 0.08) comes from a subsystem default, which the reader copies in
     // unchecked. Written on the card it would be read as a length, or
     // refused; left off, the conduit takes its subsystem's default again.
     const float mann = s.XMANN[k];
-    if (mann > 0.0f && mann <= 0.08f) join(rec, fitF(6, 4, mann));
-    join(rec, length);
-    padTo(rec, 80);
+    if (mann > 0.0f && mann <= 0.08f) {
+        fieldF(f, 6, 4, mann);
+        card.squeezeIn(f);
+        card.gap();
+    }
+    // The reader takes a number as the length only when it is above 1, so a
+    // length of 1 is written as 1.5, which it truncates back to 1.
+    if (s.LENGTH[k] == 1) {
+        card.squeezeIn("1.5", 3);
+        card.gap();
+    } else if (s.LENGTH[k] > 0) {
+        fieldI(f, 5, s.LENGTH[k]);
+        card.squeezeIn(f);
+        card.gap();
+    }
+    card.copyTo(rec);
 }
 
 // The reader takes a 0 on the second card as "not given" and copies in the
@@ -399,22 +502,33 @@ const char* const ZERO_FPC = ".00001";
 void secondCard(State& s, int k, std::string& rec) {
     const int sub = s.ISUB[k];
     const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
-    rec = fitI(10, s.INFLOW[k]);
-    join(rec, fitI(10, s.IPOP[k]));
-    if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0)
-        join(rec, A(10, ZERO_FPC));
-    else
-        join(rec, fitF(10, 0, s.FPC[k]));
-    join(rec, fitF(10, 0, s.UPP[k]));
-    join(rec, fitI(10, s.INFILT[k]));
-    join(rec, fitI(10, s.IPUMP[k]));
+    Field f;
+    Card card;
+    fieldI(f, 10, s.INFLOW[k]);
+    card.join(f);
+    fieldI(f, 10, s.IPOP[k]);
+    card.join(f);
+    if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0) {
+        card.join(A(10, ZERO_FPC).data(), 10);
+    } else {
+        fieldF(f, 10, 0, s.FPC[k]);
+        card.join(f);
+    }
+    fieldF(f, 10, 0, s.UPP[k]);
+    card.join(f);
+    fieldI(f, 10, s.INFILT[k]);
+    card.join(f);
+    fieldI(f, 10, s.IPUMP[k]);
+    card.join(f);
+    card.copyTo(rec);
 }
 
 void conduitCards(State& s, Cards& w) {
     if (s.IREORD == 1) ORDNET(s);
     int lastSub = 0;
-    FirstCard first;
-    std::string second;
+    std::string first, second;
+    first.reserve(128);
+    second.reserve(128);
     for (int j = 1; j <= s.NORDER; ++j) {
         const int k = s.IORDER[j];
         if (k == 0) break;
@@ -424,17 +538,14 @@ void conduitCards(State& s, Cards& w) {
             lastSub = s.ISUB[k];
         }
         firstCard(s, k, first);
-        int16_t len = 0;
-        SQUEEZ(len, first.rec);
-        first.rec.resize(len);
         // A manhole name that begins with a character the reader passes over
         // in column 1 was indented in the file it came from; so it is here.
-        if (!first.rec.empty() && skipsLine(first.rec[0])) first.rec.insert(0, 1, ' ');
+        if (!first.empty() && skipsLine(first[0])) first.insert(0, 1, ' ');
         secondCard(s, k, second);
-        if (w.misfit.empty() && !(readable(first.rec) && readable(second)))
+        if (w.misfit.empty() && !(readable(first) && readable(second)))
             w.misfit = bell("CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
                             " DOES NOT FIT ON ITS CARDS.");
-        w.line(first.rec);
+        w.line(first);
         w.line(second);
     }
 }

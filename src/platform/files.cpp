@@ -8,15 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <istream>
+#include <cstring>
 #include <random>
-#include <streambuf>
 #include <utility>
 #include <vector>
 
-#include "platform/lines.h"
 #include "platform/process.h"
 
 namespace gravo {
@@ -54,40 +53,57 @@ private:
     int fd_ = -1;
 };
 
-// The bytes of an open file as a stream buffer, read through its descriptor.
-class DescriptorBuf : public std::streambuf {
-public:
-    explicit DescriptorBuf(Descriptor fd) : fd_(std::move(fd)) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        ssize_t n;
-        do n = ::read(fd_.get(), buf_, sizeof buf_);
-        while (n < 0 && errno == EINTR);
-        // A read that fails ends the file as its end does.
-        if (n <= 0) return traits_type::eof();
-        setg(buf_, buf_, buf_ + n);
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    Descriptor fd_;
-    char buf_[8192];
-};
-
+// A file read line by line through its descriptor and a buffer of its own.
+// Each line is found in the buffer with one search for its end and taken out
+// in one piece, not a character at a time.
 class DiskIn : public InFile {
 public:
-    explicit DiskIn(Descriptor fd) : buf_(std::move(fd)), in_(&buf_) {}
+    explicit DiskIn(Descriptor fd) : fd_(std::move(fd)) {}
     bool readLine(std::string& line) override {
-        if (!readBoundedLine(in_, line, kLineKeep)) return false;
+        line.clear();
+        bool any = false;  // a character or a line end was read
+        for (;;) {
+            if (next_ == end_ && !fill()) {
+                if (!any) return false;
+                break;  // a last line without its end
+            }
+            any = true;
+            const char* from = buf_ + next_;
+            const std::size_t left = end_ - next_;
+            const char* nl = static_cast<const char*>(std::memchr(from, '\n', left));
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : left;
+            if (line.size() < kLineKeep) line.append(from, std::min(n, kLineKeep - line.size()));
+            next_ += n;
+            if (nl) {
+                ++next_;
+                break;
+            }
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     }
 
 private:
-    DescriptorBuf buf_;
-    std::istream in_;
+    // Refills the buffer; false at the end of the file. A read that fails
+    // ends the file as its end does, and nothing is read after either.
+    bool fill() {
+        if (ended_) return false;
+        ssize_t n;
+        do n = ::read(fd_.get(), buf_, sizeof buf_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            ended_ = true;
+            return false;
+        }
+        next_ = 0;
+        end_ = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    Descriptor fd_;
+    char buf_[8192];
+    std::size_t next_ = 0, end_ = 0;
+    bool ended_ = false;
 };
 
 // Writes all of TEXT at OFFSET; false on any failure, a short write included.

@@ -21,12 +21,29 @@ std::string stars(int w) {
     return std::string(w > 0 ? w : 0, '*');
 }
 
-// The field: S right-justified in w columns, or stars when it is wider.
-std::string rightJustify(int w, const char* s, std::size_t n) {
-    if (static_cast<int>(n) > w) return stars(w);
-    std::string field(w, ' ');
-    std::memcpy(&field[w - n], s, n);
+// The field at OUT: S right-justified in w columns, or stars when it is wider.
+char* putField(char* out, int w, const char* s, std::size_t n) {
+    if (w <= 0) return out;
+    const std::size_t width = static_cast<std::size_t>(w);
+    if (n > width) {
+        std::memset(out, '*', width);
+    } else {
+        std::memset(out, ' ', width - n);
+        std::memcpy(out + (width - n), s, n);
+    }
+    return out + width;
+}
+
+// A field made by PUT, which writes its w columns, as a string of its own.
+template <typename Put>
+std::string asString(int w, Put put) {
+    std::string field(w > 0 ? static_cast<std::size_t>(w) : 0, ' ');
+    if (w > 0) put(&field[0]);
     return field;
+}
+
+std::string rightJustify(int w, const char* s, std::size_t n) {
+    return asString(w, [&](char* out) { putField(out, w, s, n); });
 }
 
 // The number of trailing zero bits of X, which is not 0: its lowest set bit
@@ -210,31 +227,54 @@ std::string inFRange(int w, int d, double value) {
     return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
 }
 
+// The digits of 0..99, two characters each.
+constexpr char PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // 10**k for k = 0..22, all exact in double precision.
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
+char* putA(char* out, int w, const std::string& text) {
+    // A width below 0 has always given the whole text.
+    if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
+        const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
+        std::memcpy(out, text.data(), n);
+        return out + n;
+    }
+    return putField(out, w, text.data(), text.size());
+}
+
 std::string A(int w, const std::string& text) {
-    if (static_cast<int>(text.size()) >= w) return text.substr(0, w);
-    return std::string(w - text.size(), ' ') + text;
+    if (w < 0) return text;
+    return asString(w, [&](char* out) { putA(out, w, text); });
+}
+
+char* putI(char* out, int w, long value) {
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return putField(out, w, buf, static_cast<std::size_t>(end - buf));
 }
 
 std::string I(int w, long value) {
-    char buf[24];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    return rightJustify(w, buf, end - buf);
+    return asString(w, [&](char* out) { putI(out, w, value); });
 }
 
-std::string F(int w, int d, double value) {
-    if (!std::isfinite(value)) return stars(w);
+char* putF(char* out, int w, int d, double value) {
+    if (w <= 0) return out;
+    const std::size_t width = static_cast<std::size_t>(w);
     if (d < 0) d = 0;
+    const double magnitude = std::fabs(value);
     // Every form holds the point and d decimals; and a value of 10**(w-1) or
     // more has w digits before the point.
-    if (w < d + 1) return stars(w);
-    const double magnitude = std::fabs(value);
-    if (w <= 23 && magnitude >= POW10[w - 1]) return stars(w);
+    if (!std::isfinite(value) || w < d + 1 || (w <= 23 && magnitude >= POW10[w - 1])) {
+        std::memset(out, '*', width);
+        return out + width;
+    }
 
     uint64_t units = 0;
     if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
@@ -242,15 +282,24 @@ std::string F(int w, int d, double value) {
         char field[64];
         char* p = field + sizeof field;
         const bool zero = units == 0;
-        for (int i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+        // Two digits at a time while two are left in the decimals.
+        int i = 0;
+        for (; i + 2 <= d; i += 2, units /= 100) {
+            p -= 2;
+            std::memcpy(p, PAIRS + 2 * (units % 100), 2);
+        }
+        for (; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
         *--p = '.';
         // The zero before the point is left out, unless it is the only digit.
         if (units != 0 || d == 0) {
-            do *--p = static_cast<char>('0' + units % 10);
-            while ((units /= 10) != 0);
+            for (; units >= 10; units /= 100) {
+                p -= 2;
+                std::memcpy(p, PAIRS + 2 * (units % 100), 2);
+            }
+            if (units != 0 || *p == '.') *--p = static_cast<char>('0' + units);
         }
         if (value < 0 && !zero) *--p = '-';
-        return rightJustify(w, p, field + sizeof field - p);
+        return putField(out, w, p, static_cast<std::size_t>(field + sizeof field - p));
     }
 
     // A sign, 309 integer digits at most, the point, d + 1 decimals, a carry.
@@ -272,7 +321,11 @@ std::string F(int w, int d, double value) {
     // The zero before the point is left out, unless it is the only digit.
     if (digits[0] == '0' && digits[1] == '.' && d > 0) ++digits;
     if (value < 0 && !zero) *--digits = '-';
-    return rightJustify(w, digits, end - digits);
+    return putField(out, w, digits, static_cast<std::size_t>(end - digits));
+}
+
+std::string F(int w, int d, double value) {
+    return asString(w, [&](char* out) { putF(out, w, d, value); });
 }
 
 std::string E(int w, int d, double value) {
@@ -297,6 +350,12 @@ std::string G(int w, int d, double value) {
     // is in F range when that lies in [0.1, 10**d).
     if (exponent >= 0 && exponent <= d) return inFRange(w, d - exponent, value);
     return eField(w, value < 0, digits.data(), d, exponent);
+}
+
+char* putX(char* out, int n) {
+    if (n <= 0) return out;
+    std::memset(out, ' ', static_cast<std::size_t>(n));
+    return out + n;
 }
 
 std::string X(int n) {

@@ -30,4 +30,12 @@ std::string X(int n);
 // tables are larger than that.
 int widthFor(int w, long value);
 
+// The same fields written into a character buffer, for a record built in one
+// piece without a string for each field: each writes its columns at OUT, which
+// must have room for them, and returns the position after them.
+char* putA(char* out, int w, const std::string& text);
+char* putI(char* out, int w, long value);
+char* putF(char* out, int w, int d, double value);
+char* putX(char* out, int n);
+
 }  // namespace gravo

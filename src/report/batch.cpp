@@ -155,20 +155,52 @@ void physicalHeadings(State& s, const std::string& PAGECH) {
     writeRecord(s, LUREP, rule());
 }
 
-std::string physicalRow(const State& s, int k) {
+// Room for a row of either conduit section, which is at most 128 columns.
+constexpr std::size_t ROWROOM = 160;
+
+// The row of conduit K, built into REC, whose room is kept from row to row.
+void physicalRow(const State& s, int k, std::string& rec) {
     const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 0;
-    std::string rec = " " + A(8, s.UPNODE[k]) + " " + A(8, s.DNNODE[k]) + I(3, s.ISUB[k]) +
-                      F(9, 2, s.UPELEV[k]) + F(9, 2, s.DNELEV[k]) + I(7, s.LENGTH[k]) + " " +
-                      F(7, 4, s.SLOPE[k]) + F(7, 4, s.XMANN[k]) + X(3) + A(4, s.SHAPNM[shape]) +
-                      I(5, s.RISE[k]) + I(7, s.SPAN[k]) + I(6, s.BOT[k]);
-    if (s.IRUN == 0) return rec;
-    // The capacity test comes first: a force main whose capacities differ
-    // was redesigned like any conduit.
-    if (s.CAPOLD[k] != s.CAPNEW[k])
-        return rec + I(5, s.NEWDIM[k]) + F(9, 2, s.QTOT[k]) + F(9, 2, s.CAPOLD[k]) + F(9, 2, s.CAPNEW[k]) +
-               F(10, 2, s.VEL[k]);
-    rec += X(5) + F(9, 2, s.QTOT[k]) + F(9, 2, s.CAPOLD[k]) + X(9);
-    return rec + (s.IPUMP[k] > 0 ? "FORCE MAIN" : F(10, 2, s.VEL[k]));
+    rec.resize(ROWROOM);
+    char* const start = &rec[0];
+    char* p = start;
+    *p++ = ' ';
+    p = putA(p, 8, s.UPNODE[k]);
+    *p++ = ' ';
+    p = putA(p, 8, s.DNNODE[k]);
+    p = putI(p, 3, s.ISUB[k]);
+    p = putF(p, 9, 2, s.UPELEV[k]);
+    p = putF(p, 9, 2, s.DNELEV[k]);
+    p = putI(p, 7, s.LENGTH[k]);
+    *p++ = ' ';
+    p = putF(p, 7, 4, s.SLOPE[k]);
+    p = putF(p, 7, 4, s.XMANN[k]);
+    p = putX(p, 3);
+    p = putA(p, 4, s.SHAPNM[shape]);
+    p = putI(p, 5, s.RISE[k]);
+    p = putI(p, 7, s.SPAN[k]);
+    p = putI(p, 6, s.BOT[k]);
+    if (s.IRUN != 0) {
+        // The capacity test comes first: a force main whose capacities
+        // differ was redesigned like any conduit.
+        if (s.CAPOLD[k] != s.CAPNEW[k]) {
+            p = putI(p, 5, s.NEWDIM[k]);
+            p = putF(p, 9, 2, s.QTOT[k]);
+            p = putF(p, 9, 2, s.CAPOLD[k]);
+            p = putF(p, 9, 2, s.CAPNEW[k]);
+            p = putF(p, 10, 2, s.VEL[k]);
+        } else {
+            p = putX(p, 5);
+            p = putF(p, 9, 2, s.QTOT[k]);
+            p = putF(p, 9, 2, s.CAPOLD[k]);
+            p = putX(p, 9);
+            if (s.IPUMP[k] > 0)
+                p = putA(p, 10, "FORCE MAIN");
+            else
+                p = putF(p, 10, 2, s.VEL[k]);
+        }
+    }
+    rec.resize(static_cast<std::size_t>(p - start));
 }
 
 void flowHeadings(State& s, const std::string& PAGECH) {
@@ -186,9 +218,20 @@ void flowHeadings(State& s, const std::string& PAGECH) {
     writeRecord(s, LUREP, rule());
 }
 
-std::string flowRow(const State& s, int k) {
-    return " " + A(8, s.UPNODE[k]) + " " + A(8, s.DNNODE[k]) + I(10, s.INFLOW[k]) + I(10, s.IPOP[k]) +
-           F(12, 1, s.FPC[k]) + I(13, s.INFILT[k]) + F(13, 2, s.UPP[k]);
+void flowRow(const State& s, int k, std::string& rec) {
+    rec.resize(ROWROOM);
+    char* const start = &rec[0];
+    char* p = start;
+    *p++ = ' ';
+    p = putA(p, 8, s.UPNODE[k]);
+    *p++ = ' ';
+    p = putA(p, 8, s.DNNODE[k]);
+    p = putI(p, 10, s.INFLOW[k]);
+    p = putI(p, 10, s.IPOP[k]);
+    p = putF(p, 12, 1, s.FPC[k]);
+    p = putI(p, 13, s.INFILT[k]);
+    p = putF(p, 13, 2, s.UPP[k]);
+    rec.resize(static_cast<std::size_t>(p - start));
 }
 
 // The population that reaches outfall ROOT: that of every conduit that
@@ -211,17 +254,21 @@ void eachConduit(State& s, Row row) {
 
 void physicalSection(State& s, const std::string& PAGECH) {
     int lines = 0;
+    std::string rec;
     eachConduit(s, [&](int, int k) {
         if (++lines % ROWS == 1) physicalHeadings(s, PAGECH);
-        writeRecord(s, LUREP, physicalRow(s, k));
+        physicalRow(s, k, rec);
+        writeRecord(s, LUREP, rec);
     });
 }
 
 void flowSection(State& s, const std::string& PAGECH) {
     int lines = 0;
+    std::string rec;
     eachConduit(s, [&](int i, int k) {
         if (++lines % ROWS == 1) flowHeadings(s, PAGECH);
-        writeRecord(s, LUREP, flowRow(s, k));
+        flowRow(s, k, rec);
+        writeRecord(s, LUREP, rec);
         // The last conduit of a tree stands just before its outfall entry.
         const int next = s.IORDER[i + 1];
         if (next < 0)
