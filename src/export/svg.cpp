@@ -9,7 +9,10 @@
 #include "export/svg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "export/csv.h"
 #include "network/struct.h"
@@ -302,20 +305,38 @@ std::string flowClass(const State& s, int K) {
 }
 
 std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes) {
+    // The labels kept so far, filed by the cells of a grid that they cover,
+    // so that a label is tried against its neighbours only, not against all.
+    constexpr double CELL = 64.0;
+    std::unordered_map<int64_t, std::vector<std::size_t>> grid;
+    const auto cells = [](const LabelBox& b, auto visit) {
+        const auto lo = [](double v) { return static_cast<int64_t>(std::floor(v / CELL)); };
+        for (int64_t cx = lo(b.x0); cx <= lo(b.x1); ++cx)
+            for (int64_t cy = lo(b.y0); cy <= lo(b.y1); ++cy)
+                if (!visit(cx * 4000037 + cy)) return;
+    };
     std::vector<bool> shown(boxes.size(), false);
-    std::vector<LabelBox> kept;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const LabelBox& b = boxes[i];
         bool clear = true;
-        for (const LabelBox& k : kept)
-            if (b.x0 < k.x1 && k.x0 < b.x1 && b.y0 < k.y1 && k.y0 < b.y1) {
-                clear = false;
-                break;
+        cells(b, [&](int64_t cell) {
+            const auto it = grid.find(cell);
+            if (it == grid.end()) return true;
+            for (std::size_t j : it->second) {
+                const LabelBox& k = boxes[j];
+                if (b.x0 < k.x1 && k.x0 < b.x1 && b.y0 < k.y1 && k.y0 < b.y1) {
+                    clear = false;
+                    return false;
+                }
             }
-        if (clear) {
-            kept.push_back(b);
-            shown[i] = true;
-        }
+            return true;
+        });
+        if (!clear) continue;
+        shown[i] = true;
+        cells(b, [&](int64_t cell) {
+            grid[cell].push_back(i);
+            return true;
+        });
     }
     return shown;
 }
