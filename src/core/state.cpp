@@ -2,6 +2,7 @@
 #include "core/state.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #ifndef GRAVO_MAX_CONDUITS
 #define GRAVO_MAX_CONDUITS 1000
@@ -69,10 +70,10 @@ void setSizes(State& s, int conduits, int outfalls, Capacity::Index index) {
 }
 
 void sizeOrderAndIndex(State& s) {
-    s.IORDER.assign(static_cast<std::size_t>(s.NORDER) + 1, 0);
-    s.IROOT.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
-    s.IRBEG.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
-    s.IHASH.assign(static_cast<std::size_t>(s.NHASH) + 1, 0);
+    s.IORDER = std::vector<Slot>(static_cast<std::size_t>(s.NORDER) + 1);
+    s.IROOT = std::vector<Slot>(static_cast<std::size_t>(s.MAXROOT) + 1);
+    s.IRBEG = std::vector<Slot>(static_cast<std::size_t>(s.MAXROOT) + 1);
+    s.IHASH = std::vector<Slot>(static_cast<std::size_t>(s.NHASH) + 1);
 }
 
 }  // namespace
@@ -124,8 +125,15 @@ void takeSlots(State& s, Slot n) {
 }
 
 void initTables(State& s) {
+    // A fresh table of zeros costs a memory clear; only the names are filled.
     const auto n = static_cast<std::size_t>(s.MAXC) + 1;
-    eachSlotTable(s, [n](auto& table, auto value) { table.assign(n, value); });
+    eachSlotTable(s, [n](auto& table, auto value) {
+        using Table = std::remove_reference_t<decltype(table)>;
+        if (value == typename Table::value_type{})
+            table = Table(n);
+        else
+            table.assign(n, value);
+    });
     s.KLOW = 0;
     s.KHIGH = s.MAXC + 1;
     sizeOrderAndIndex(s);
