@@ -328,7 +328,8 @@ std::vector<std::string> checkSummary(State& s, const std::vector<Design>& desig
     }
     lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
     for (std::size_t i = 0; i < codes.size(); ++i)
-        if (count[i] > 0) lines.push_back("   " + A(16, codes[i]) + I(8, count[i]));
+        if (count[i] > 0)
+            lines.push_back("   " + codes[i] + X(16 - static_cast<int>(codes[i].size())) + I(8, count[i]));
     const long shown = failing < 50 ? failing : 50;
     long listed = 0;
     for (int m = 1; m <= s.NORDER && listed < shown; ++m) {
@@ -336,8 +337,8 @@ std::vector<std::string> checkSummary(State& s, const std::vector<Design>& desig
         if (k == 0) break;
         if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
         std::string codesText;
-        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : " ") + code;
-        lines.push_back("   " + A(8, s.UPNODE[k]) + " to " + A(8, s.DNNODE[k]) + "  " + codesText);
+        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : ", ") + code;
+        lines.push_back("   " + trim(s.UPNODE[k]) + " to " + trim(s.DNNODE[k]) + ": " + codesText);
         ++listed;
     }
     if (failing > listed) lines.push_back("   and " + whole(failing - listed) + " more");
