@@ -274,11 +274,17 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
 }
 
 bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
-    for (const std::string* out : {&args.csv, &args.svg})
+    for (const std::string* out : {&args.csv, &args.svg}) {
         if (isFile(*out) && oneFile(fs, *out, args.data)) {
             why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
             return false;
         }
+        if (isFile(*out) && !args.checks.empty() && oneFile(fs, *out, args.checks)) {
+            why =
+                "an output cannot replace the criteria file " + args.checks + " (" + *out + " is that file)";
+            return false;
+        }
+    }
     if (isFile(args.csv) && isFile(args.svg) && oneFile(fs, args.csv, args.svg)) {
         why = "--csv and --svg name the same file (" + args.csv + " and " + args.svg + ")";
         return false;

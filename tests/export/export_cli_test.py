@@ -198,6 +198,14 @@ class ExportTest(unittest.TestCase):
         self.assertTrue(self.read("OUT.X").startswith("upnode,"))
         self.assertTrue(self.read("SUB/OUT.X").startswith("<?xml"))
 
+        # Nor may an output replace the criteria file it is judged by.
+        self.put("CRIT.TXT", "min_velocity = 2.5\n")
+        for args in (["--csv", "./CRIT.TXT"], ["--svg", "SUB/../CRIT.TXT"]):
+            code, _, err = run(args + ["--checks", "CRIT.TXT", "EXAMPLE.DAT"], self.dir)
+            self.assertEqual(2, code, args)
+            self.assertIn("cannot replace the criteria file", err.splitlines()[0], args)
+            self.assertEqual("min_velocity = 2.5\n", self.read("CRIT.TXT"), args)
+
         # A link to an output not yet written is found once the CSV is: the
         # CSV stays, no SVG is written over it.
         os.symlink("NEW.X", os.path.join(self.dir, "PIC.LNK"))
