@@ -46,4 +46,37 @@ struct Design {
 // Every slot's design, indexed by slot (entry 0 unused); linear in the network.
 std::vector<Design> judge(const State& s, const Criteria& c);
 
+// What a criteria file or the command line set, before the data set's units
+// are known: each key left out takes its default.
+struct CriteriaSet {
+    std::optional<double> minVelocity, maxVelocity, maxDepthRatio, minSize;
+    std::optional<bool> velocityAtFull;
+    std::optional<std::vector<std::pair<double, double>>> minSlope;
+    std::optional<std::vector<double>> catalogue;
+};
+
+// Reads the lines of the criteria file FILE into SET: "key = value", "#"
+// starting a comment, blank lines allowed. False at the first faulty line,
+// with "FILE:LINE: reason" in WHY: an unknown or repeated key, a line that is
+// not "key = value", a bad value, sizes out of order.
+bool readCriteria(const std::vector<std::string>& lines, const std::string& file, CriteriaSet& set,
+                  std::string& why);
+
+// A catalogue written as sizes separated by commas: whole numbers above 0,
+// ascending. False with the reason in WHY.
+bool readCatalogue(const std::string& text, std::vector<double>& sizes, std::string& why);
+
+// The criteria in force: the defaults for the data set's units, overridden by
+// what SET holds.
+Criteria criteriaFor(const State& s, const CriteriaSet& set);
+
+// The summary of the checks for the console, problems first: how many
+// conduits fail, a count per check that any conduit fails, and the failing
+// conduits in analysis order, at most 50 of them and then how many more.
+// Empty of failures, one line that says every conduit passes.
+std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs);
+
+// Whether any conduit fails a check.
+bool anyFails(const std::vector<Design>& designs);
+
 }  // namespace gravo

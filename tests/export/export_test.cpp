@@ -470,6 +470,7 @@ std::vector<std::string> split(const std::string& record) {
     std::string f;
     std::istringstream in(record);
     while (std::getline(in, f, ',')) fields.push_back(f);
+    if (!record.empty() && record.back() == ',') fields.push_back(std::string());  // an empty last field
     return fields;
 }
 
@@ -500,7 +501,7 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
             ASSERT_EQ(csv.lines.size() - 1, row.size());
             for (std::size_t i = 1; i < csv.lines.size(); ++i) {
                 const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
-                ASSERT_EQ(17u, f.size()) << csv.lines[i];
+                ASSERT_EQ(26u, f.size()) << csv.lines[i];
                 const std::string& r = row[f[0]];
                 const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
                 const std::string& status = f[16];
@@ -541,15 +542,18 @@ TEST(WriteCsv, ColumnNamesCarryTheUnits) {
         {"11111",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_fps,newdim_pct,popt,status"},
+         "vel_fps,newdim_pct,popt,status,cap_full_cfs,vel_full_fps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
         {"22222",
          "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
          "lps,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_lps,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_cm,new_span_cm,new_bot_cm"},
         {"12121",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_cfs,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
     };
     for (const Case& c : cases) {
         Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
