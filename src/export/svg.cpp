@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/csv.h"
+#include "hydraulics/calvel.h"
 #include "network/struct.h"
 #include "platform/format.h"
 
@@ -432,9 +433,8 @@ std::string conduitTip(const State& s, int K, const Design& D) {
         // The new section as the data set gives dimensions: rise, then span
         // and bottom width where the shape has them.
         std::string size = std::to_string(D.newRise);
-        const int shape = s.ISHAPE[K];
-        if (shape != 1) size += " x " + std::to_string(D.newSpan);
-        if (shape == 4) size += " x " + std::to_string(D.newBot);
+        if (s.ISHAPE[K] != CIRC) size += " x " + std::to_string(D.newSpan);
+        if (s.ISHAPE[K] == TRAP) size += " x " + std::to_string(D.newBot);
         tip += "\nredesigned: +" + std::to_string(s.NEWDIM[K]) + " %, new section " + size +
                (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " + csvNumber(2, s.CAPNEW[K]) + flow;
     }
