@@ -453,11 +453,6 @@ std::string conduitTip(const State& s, int K, const Design& D) {
     return tip;
 }
 
-bool writeSvg(State& s, OutFile& out) {
-    if (s.IREORD != 0) ORDNET(s);
-    return writeSvg(s, out, judge(s, defaultCriteria(s)));
-}
-
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
     if (s.IREORD != 0) ORDNET(s);
     const Layout l = layout(s);

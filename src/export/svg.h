@@ -45,7 +45,4 @@ std::string conduitTip(const State& s, int K, const Design& D);
 // false; does not commit.
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
 
-// The same with the conduits judged by the default criteria.
-bool writeSvg(State& s, OutFile& out);
-
 }  // namespace gravo
