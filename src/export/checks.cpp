@@ -322,10 +322,6 @@ std::vector<std::string> checkSummary(State& s, const std::vector<Design>& desig
     }
     const auto whole = [](long n) { return I(widthFor(1, n), n); };
     std::vector<std::string> lines;
-    if (failing == 0) {
-        lines.push_back(" design checks: all " + whole(conduits) + " conduits pass");
-        return lines;
-    }
     lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (count[i] > 0)
