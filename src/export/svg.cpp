@@ -252,31 +252,39 @@ bool fails(const std::vector<Design>& designs, int k) {
     return static_cast<std::size_t>(k) < designs.size() && !designs[k].checks.empty();
 }
 
-// The halos first, so that every conduit is drawn over them.
-void halos(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+// The two ends of conduit K's line as attributes.
+std::string ends(const State& s, const Layout& l, int k) {
+    const int to = s.ITO[k];
+    return attr("x1", l.x[k]) + attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]);
+}
+
+// The halos first, so that every conduit is drawn over them. The ends of
+// each halo's line are kept in HALOED (by slot) for its conduit.
+void halos(const State& s, const Layout& l, const std::vector<Design>& designs,
+           std::vector<std::string>& haloed, Writer& w) {
     w.line("<g class=\"check-halos\">");
     for (Slot e : l.order) {
         if (e < 0 || !fails(designs, e)) continue;
         const int k = e;
-        const int to = s.ITO[k];
-        w.line("<line class=\"check-halo\"" + attr("x1", l.x[k]) + attr("y1", l.y[k]) + attr("x2", l.x[to]) +
-               attr("y2", l.y[to]) + attr("stroke-width", width(s, k) + 8.0) + "/>");
+        if (haloed.empty()) haloed.resize(static_cast<std::size_t>(s.MAXC) + 1);
+        haloed[k] = ends(s, l, k);
+        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", width(s, k) + 8.0) + "/>");
     }
     w.line("</g>");
 }
 
-void conduits(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+void conduits(const State& s, const Layout& l, const std::vector<Design>& designs,
+              const std::vector<std::string>& haloed, Writer& w) {
     static const Design none;
     w.line("<g class=\"conduits\">");
     for (Slot e : l.order) {
         if (e < 0) continue;
         const int k = e;
-        const int to = s.ITO[k];
+        const bool marked = fails(designs, k);
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
-        w.line("<line class=\"conduit " + flowClass(s, k) + (fails(designs, k) ? " fails-check" : "") +
-               "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
-               xmlText(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) + attr("y1", l.y[k]) +
-               attr("x2", l.x[to]) + attr("y2", l.y[to]) + attr("stroke-width", width(s, k)) + "><title>" +
+        w.line("<line class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") + "\" data-up=\"" +
+               xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" +
+               (marked ? haloed[k] : ends(s, l, k)) + attr("stroke-width", width(s, k)) + "><title>" +
                tipText(conduitTip(s, k, d)) + "</title></line>");
     }
     w.line("</g>");
@@ -388,6 +396,13 @@ std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes) {
 }
 
 std::string xmlText(const std::string& text) {
+    // Names, figures and fixed words are mostly plain printable ASCII without
+    // markup characters, and go out as they are.
+    const auto plain = [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    };
+    if (std::all_of(text.begin(), text.end(), plain)) return text;
     std::string out;
     for (std::size_t p = 0; p < text.size(); ++p) {
         const unsigned char c = static_cast<unsigned char>(text[p]);
@@ -458,8 +473,9 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
     const Layout l = layout(s);
     Writer w{out};
     header(s, l, w);
-    halos(s, l, designs, w);
-    conduits(s, l, designs, w);
+    std::vector<std::string> haloed;
+    halos(s, l, designs, haloed, w);
+    conduits(s, l, designs, haloed, w);
     manholes(s, l, w);
     labels(s, l, w);
     w.line("</svg>");
