@@ -383,7 +383,7 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
                         "): no SVG written");
             return EXIT_USAGE;
         }
-        ok = writeOut(s, args.svg, out, [&](OutFile& file) { return writeSvg(s, file); }) && ok;
+        ok = writeOut(s, args.svg, out, [&](OutFile& file) { return writeSvg(s, file, designs); }) && ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {

@@ -667,6 +667,171 @@ TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
     }
 }
 
+// The hover text of a conduit: the figures of the analysis, then what its
+// design adds. The design is set by hand, so that each line is the design's.
+TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
+    Design plain;
+    plain.judged = true;
+    plain.qRatio = 0.304;
+    plain.depthRatio = 0.375;
+    Design flat = plain;
+    flat.checks = {"flat-slope", "low-velocity"};
+    Design grown = plain;
+    grown.redesigned = true;
+    grown.newRise = 15;
+    grown.checks = {"over-catalogue"};
+    Design channel = grown;
+    channel.newRise = 38;
+    channel.newSpan = 46;
+    channel.newBot = 23;
+    channel.checks.clear();
+    Design pumped;
+    pumped.judged = true;
+    pumped.checks = {"pump-overloaded"};
+    struct Case {
+        const char* label;
+        int16_t shape;
+        int16_t metric;  // IUNITS(3) and IUNITS(5)
+        float capnew;
+        Design design;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"passes: its ratios only", 1, 1, 2.01f, plain,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38"},
+        {"fails two checks, in their order", 1, 1, 2.01f, flat,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: flat-slope, low-velocity"},
+        {"a new circular size", 1, 1, 2.6f, grown,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 CFS\n"
+         "redesigned: +25 %, new section 15 in, new capacity 2.60 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: over-catalogue"},
+        {"a trapezoid in centimetres and litres", 4, 2, 2.6f, channel,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 L/S\n"
+         "redesigned: +25 %, new section 38 x 46 x 23 cm, new capacity 2.60 L/S\nq_ratio 0.30, depth_ratio "
+         "0.38"},
+        {"a force main has no ratios", 1, 1, 2.01f, pumped,
+         "A to B: force-main, design flow 1.90, capacity 2.01 CFS\nfails: pump-overloaded"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        State& s = b.state();
+        s.UPNODE[1] = "A       ";
+        s.DNNODE[1] = "B       ";
+        s.ISHAPE[1] = c.shape;
+        s.IUNITS[3] = s.IUNITS[5] = c.metric;
+        s.IPUMP[1] = c.design.checks == pumped.checks ? 50000 : 0;
+        s.QTOT[1] = 1.9f;
+        s.CAPOLD[1] = 2.01f;
+        s.CAPNEW[1] = c.capnew;
+        s.NEWDIM[1] = 25;
+        EXPECT_EQ(c.want, conduitTip(s, 1, c.design)) << c.label;
+    }
+}
+
+// A conduit that fails a check has its own class and a halo under it, along
+// the same line and wider; the others have neither, and the legend names the
+// mark whether or not any conduit has it.
+TEST(WriteSvg, MarksTheConduitsThatFailACheck) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nMARKS\n11111\nSUBSYSTEM 1\nUP MID 110.00 109.70 8 .013 100\n0 100\nMID OUT 109.50 108.00 10 "
+        ".013 300\n0 "
+        "100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    exportRun(s, 3, 0.0f);
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    for (int k = 1; k <= s.NCOND; ++k) designs[k].judged = true;
+    ASSERT_EQ("      UP", s.UPNODE[1]);
+    designs[1].checks = {"flat-slope", "low-velocity"};
+
+    test::LinesOut out;
+    ASSERT_TRUE(writeSvg(s, out, designs));
+    const std::string svg = out.text();
+    EXPECT_NE(std::string::npos, svg.find(">fails a design check</text>"));
+    const auto between = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = svg.find(from);
+        return svg.substr(at, svg.find(to, at) - at);
+    };
+    const std::string halos = between("<g class=\"check-halos\">", "</g>");
+    const std::string lines = between("<g class=\"conduits\">", "</g>");
+    // One halo, on the failing conduit's line, 8 px wider than it.
+    ASSERT_EQ(1, std::count(halos.begin(), halos.end(), '/'));
+    const std::size_t marked = lines.find("class=\"conduit flow-low fails-check\" data-up=\"UP\"");
+    ASSERT_NE(std::string::npos, marked) << lines;
+    const std::string line = lines.substr(marked, lines.find("</line>", marked) - marked);
+    const std::string ends = line.substr(line.find(" x1="), line.find(" stroke-width=") - line.find(" x1="));
+    EXPECT_NE(std::string::npos, line.find(" stroke-width=\"2.0\">"));
+    EXPECT_NE(std::string::npos, halos.find(ends + " stroke-width=\"10.0\"/>")) << halos << "\n" << line;
+    EXPECT_NE(std::string::npos, line.find("&#10;fails: flat-slope, low-velocity</title>"));
+    EXPECT_NE(std::string::npos, lines.find("class=\"conduit flow-low\" data-up=\"MID\""));
+}
+
+// The failing example: each conduit fails the checks it was laid out to fail
+// (worked from its figures: LAT111's 8-inch pipe at 0.0030 below 0.0040 and
+// 1.90 ft/s full; CRM142's open channel at 0.72 of its full flow, 0.78 deep;
+// TWN104's 24-inch pipe at n = 0.015, 1.87 ft/s full), the trunk is
+// redesigned, and the picture marks exactly the conduits that fail.
+TEST(FailingExample, FailsEveryCheckAndThePictureMarksThem) {
+    Export run(Files{{"ASHFORD.DAT", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/ASHFORD.DAT")}});
+    ASSERT_EQ(EXIT_NORMAL,
+              run({"--catalogue", "8,10,12,15", "--csv", "A.CSV", "--svg", "A.SVG", "ASHFORD.DAT"}))
+        << run.err();
+    const std::map<std::string, std::string> want = {
+        {"TWN101", ""},
+        {"LAT111", "flat-slope;low-velocity"},
+        {"TWN102", ""},
+        {"SCH121", "below-min-size"},
+        {"RVR201", ""},
+        {"RVR202", ""},
+        {"RVRPS", "pump-overloaded"},
+        {"TWN103", "over-catalogue"},
+        {"ELM131", ""},
+        {"ELM132", "size-decrease"},
+        {"CRM141", "high-velocity"},
+        {"CRM142", "deep-flow"},
+        {"GRN151", "adverse-slope"},
+        {"TWN104", "low-velocity"},
+    };
+    std::istringstream csv(run.files()["A.CSV"]);
+    std::string row;
+    std::getline(csv, row);
+    const auto fields = [](const std::string& r) {
+        std::vector<std::string> f;
+        std::istringstream in(r.substr(0, r.find('\r')));
+        for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+        if (!r.empty() && r[r.find('\r') - 1] == ',') f.push_back("");
+        return f;
+    };
+    const std::vector<std::string> head = fields(row);
+    const auto column = [&](const char* name) {
+        return std::find(head.begin(), head.end(), name) - head.begin();
+    };
+    std::map<std::string, std::string> got, status;
+    while (std::getline(csv, row)) {
+        const std::vector<std::string> f = fields(row);
+        got[f[0]] = f[column("checks")];
+        status[f[0]] = f[column("status")];
+    }
+    EXPECT_EQ(want, got);
+    EXPECT_EQ("redesigned", status["TWN102"]);
+    EXPECT_EQ("redesigned", status["TWN103"]);
+
+    const std::string svg = run.files()["A.SVG"];
+    std::size_t halos = 0;
+    for (std::size_t at = 0; (at = svg.find("<line class=\"check-halo\" x1=", at)) != std::string::npos; ++at)
+        ++halos;
+    EXPECT_EQ(9u + 1u, halos);  // the failing conduits and the legend's sample
+    for (const auto& [up, checks] : want) {
+        const std::size_t at = svg.find("data-up=\"" + up + "\"");
+        ASSERT_NE(std::string::npos, at) << up;
+        const std::string line =
+            svg.substr(svg.rfind("<line", at), svg.find("</line>", at) - svg.rfind("<line", at));
+        EXPECT_EQ(!checks.empty(), line.find(" fails-check\"") != std::string::npos) << line;
+    }
+}
+
 TEST(WriteSvg, TextIsAlwaysWellFormed) {
     struct Case {
         const char* label;
