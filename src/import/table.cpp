@@ -1,0 +1,231 @@
+// The CSV reader of gravo-import and its reading of GeoJSON layers.
+#include "import/table.h"
+
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace gravo {
+
+namespace {
+
+// The separator of the header line: the one of comma and semicolon that it
+// holds more often outside quotes.
+char separatorOf(const std::string& text, std::size_t from) {
+    std::size_t commas = 0, semicolons = 0;
+    bool quoted = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        if (c == ',') ++commas;
+        if (c == ';') ++semicolons;
+    }
+    return semicolons > commas ? ';' : ',';
+}
+
+}  // namespace
+
+bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems) {
+    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const char sep = separatorOf(text, i);
+    std::size_t line = 1;
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::size_t> lines;
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t start = line;
+    bool any = false;  // the record has a character or a separator
+    const std::size_t problemsBefore = problems.size();
+    auto endRecord = [&] {
+        record.push_back(field);
+        field.clear();
+        // A line with nothing on it is no record.
+        if (any) {
+            records.push_back(record);
+            lines.push_back(start);
+        }
+        record.clear();
+        any = false;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' && field.empty()) {
+            // A quoted field: up to the quote that is not doubled.
+            const std::size_t opened = line;
+            any = true;
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (text[i] == '\n') ++line;
+                field += text[i++];
+            }
+            if (!closed) {
+                problems.push_back({opened, "", "a quoted field is not closed"});
+                break;
+            }
+            if (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') {
+                problems.push_back({line, "", "text after the closing quote of a field"});
+                while (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') ++i;
+            }
+            if (field.empty()) field = std::string();  // an empty quoted field is empty
+            continue;
+        }
+        if (c == sep) {
+            any = true;
+            record.push_back(field);
+            field.clear();
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            endRecord();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            ++i;
+            ++line;
+            start = line;
+            continue;
+        }
+        any = true;
+        field += c;
+        ++i;
+    }
+    if (any || !field.empty()) endRecord();
+    if (problems.size() > problemsBefore) return false;
+    if (records.empty()) {
+        problems.push_back({1, "", "the file holds no header row"});
+        return false;
+    }
+    table.header = records[0];
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        if (records[r].size() != table.header.size()) {
+            problems.push_back({lines[r], "",
+                                std::to_string(records[r].size()) + " fields where the header has " +
+                                    std::to_string(table.header.size())});
+            continue;
+        }
+        table.rows.push_back({lines[r], records[r], {}});
+    }
+    return problems.size() == problemsBefore;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// The text of a property as a table cell: a string as it is, a number as
+// JSON writes it, null as an empty cell.
+std::string cellOf(const json& v) {
+    if (v.is_null()) return "";
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    return v.dump();
+}
+
+bool readLine(const json& coords, std::vector<Point>& line) {
+    if (!coords.is_array() || coords.size() < 2) return false;
+    for (const json& p : coords) {
+        if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
+        line.push_back({p[0].get<double>(), p[1].get<double>()});
+    }
+    return true;
+}
+
+// Whether a layer's "crs" member names longitude and latitude (the GeoJSON
+// default, EPSG:4326 or CRS84) rather than a projection.
+bool geographicCrs(const json& crs) {
+    const json* name = nullptr;
+    if (crs.is_object() && crs.contains("properties") && crs["properties"].is_object() &&
+        crs["properties"].contains("name"))
+        name = &crs["properties"]["name"];
+    if (!name || !name->is_string()) return true;
+    const std::string n = name->get<std::string>();
+    return n.find("CRS84") != std::string::npos || n.find("4326") != std::string::npos;
+}
+
+}  // namespace
+
+bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems) {
+    const std::size_t problemsBefore = problems.size();
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        problems.push_back({1, "", "not a JSON document"});
+        return false;
+    }
+    if (!doc.is_object() || doc.value("type", json()) != "FeatureCollection" || !doc.contains("features") ||
+        !doc["features"].is_array()) {
+        problems.push_back({1, "", "not a GeoJSON FeatureCollection"});
+        return false;
+    }
+    table.geometry = true;
+    const bool declared = doc.contains("crs");
+    bool outside = false;  // a coordinate beyond longitude and latitude
+    std::map<std::string, std::size_t> columnOf;
+    std::vector<std::map<std::size_t, std::string>> cells;
+    std::size_t number = 0;
+    for (const json& f : doc["features"]) {
+        ++number;
+        PipeRow row;
+        row.row = number;
+        if (!f.is_object() || !f.contains("geometry") || !f["geometry"].is_object()) {
+            problems.push_back({number, "geometry", "the feature has no geometry"});
+            continue;
+        }
+        const json& g = f["geometry"];
+        const std::string type = g.value("type", "");
+        bool good = g.contains("coordinates");
+        if (good && type == "LineString") {
+            row.parts.emplace_back();
+            good = readLine(g["coordinates"], row.parts.back());
+        } else if (good && type == "MultiLineString" && g["coordinates"].is_array() &&
+                   !g["coordinates"].empty()) {
+            for (const json& part : g["coordinates"]) {
+                row.parts.emplace_back();
+                good = good && readLine(part, row.parts.back());
+            }
+        } else {
+            problems.push_back({number, "geometry", "not a LineString or MultiLineString"});
+            continue;
+        }
+        if (!good) {
+            problems.push_back({number, "geometry", "the coordinates are not a line of two points or more"});
+            continue;
+        }
+        for (const auto& part : row.parts)
+            for (const Point& p : part)
+                if (std::fabs(p.x) > 180.0 || std::fabs(p.y) > 90.0) outside = true;
+        std::map<std::size_t, std::string> own;
+        if (f.contains("properties") && f["properties"].is_object()) {
+            for (const auto& item : f["properties"].items()) {
+                auto it = columnOf.find(item.key());
+                if (it == columnOf.end()) {
+                    it = columnOf.emplace(item.key(), table.header.size()).first;
+                    table.header.push_back(item.key());
+                }
+                own[it->second] = cellOf(item.value());
+            }
+        }
+        cells.push_back(std::move(own));
+        table.rows.push_back(std::move(row));
+    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        table.rows[r].cells.assign(table.header.size(), "");
+        for (const auto& [column, value] : cells[r]) table.rows[r].cells[column] = value;
+    }
+    table.projected = declared ? !geographicCrs(doc["crs"]) : outside;
+    return problems.size() == problemsBefore;
+}
+
+}  // namespace gravo

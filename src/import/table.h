@@ -1,0 +1,54 @@
+// The pipe tables gravo-import reads: a CSV file or a GeoJSON layer, both
+// turned into one shape, a header of column names and one row of texts per
+// pipe, so that the checks and the writer of the data file know no format.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace gravo {
+
+// A point of a layer, in the layer's own coordinates.
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// One pipe of a table: its cells in the order of the header, the row the
+// user finds it by (the line of a CSV record, counting the header as line 1;
+// the number of a GeoJSON feature, from 1), and for a GeoJSON feature the
+// points of its line, the parts of a MultiLineString one after the other.
+struct PipeRow {
+    std::size_t row = 0;
+    std::vector<std::string> cells;
+    std::vector<std::vector<Point>> parts;
+};
+
+struct PipeTable {
+    std::vector<std::string> header;
+    std::vector<PipeRow> rows;
+    bool geometry = false;   // read from a GeoJSON layer
+    bool projected = false;  // its coordinates are a plane's, not longitude and latitude
+};
+
+// A problem of the table itself, as "ROW: column: reason" without the file.
+struct TableProblem {
+    std::size_t row = 0;
+    std::string column;
+    std::string reason;
+};
+
+// Reads TEXT as a CSV table (RFC 4180: fields in double quotes may hold the
+// separator, line ends and doubled quotes), with a header row. The separator
+// is a semicolon when the header holds more semicolons than commas outside
+// quotes, a comma otherwise. A leading UTF-8 byte-order mark is passed over.
+// False with the problems when the text is no table.
+bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems);
+
+// Reads TEXT as a GeoJSON FeatureCollection of LineString or MultiLineString
+// features; the properties of all features are the columns, in the order
+// they first appear. False with the problems when it is not such a layer.
+bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems);
+
+}  // namespace gravo
