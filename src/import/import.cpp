@@ -179,6 +179,8 @@ struct Defaults {
 // The text of a number as a card gives it: F with DECIMALS, or in
 // exponent form when that field would lose it.
 std::string cardNumber(double v, int decimals) {
+    // A whole number is written without the point the F field would give it.
+    if (decimals == 0 && std::fabs(v) < 2e9) return trim(I(12, std::lround(v)));
     std::string f = trim(F(24, decimals, v));
     if (f.find('*') != std::string::npos || (v != 0.0 && std::strtod(f.c_str(), nullptr) == 0.0))
         f = trim(E(14, 6, v));

@@ -1,0 +1,304 @@
+// gravo-import in process: a pipe table in memory, the data file and names
+// file it writes, and that file loaded by GRAVO's own loader.
+#include "import/import.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export.h"
+#include "hydraulics/load.h"
+#include "network/store.h"
+#include "support/fakes.h"
+#include "support/session.h"
+
+namespace gravo {
+namespace {
+
+using test::Bench;
+
+// A run of gravo-import over files in memory.
+struct Import {
+    test::MemoryFiles files;
+    std::ostringstream err;
+    int operator()(const std::vector<std::string>& argv) {
+        const auto read = [this](const std::string& name, std::string& text) {
+            const auto it = files.files.find(name);
+            if (it == files.files.end()) return false;
+            text = it->second;
+            return true;
+        };
+        return importMain(argv, read, files, err);
+    }
+};
+
+// The loader's transcript of a data file and the state it leaves.
+struct Loaded {
+    std::unique_ptr<Bench> bench;
+    std::string transcript;
+};
+
+Loaded load(const std::string& text) {
+    Loaded l;
+    l.bench = std::make_unique<Bench>("", exportCapacity());
+    l.bench->files().files["NET.DAT"] = text;
+    EXPECT_TRUE(loadDataFile(l.bench->state(), "NET.DAT"));
+    l.transcript = l.bench->out();
+    return l;
+}
+
+// What the loader says only when it warns about a card or refuses one.
+void expectNoWarning(const std::string& transcript) {
+    for (const char* word : {"DISREGARD", "WARNING", "ASSUMED", "FORCE MAIN", "NOT IN ACCEPTED", "TERMINATED",
+                             "ABORTED", "LINE, NUMBER", "CLOSED LOOP", "ALREADY BEEN USED", "MORE THAN",
+                             "IDENTICAL", "VALUE OF", "IMPROPER"})
+        EXPECT_EQ(transcript.find(word), std::string::npos) << word << " in\n" << transcript;
+}
+
+// A dozen-pipe network as an asset table gives it: long IDs, a semicolon
+// separator, a byte-order mark, CRLF line ends, quoted fields, labels for
+// subsystems and every optional column.
+const std::string PIPES_CSV =
+    "\xEF\xBB\xBF"
+    "Asset ID;US Node;DS Node;US_IL;DS_IL;Shape;Diameter;Width;n;Length;Inflow;Pop;FPC;Pump;Subsys\r\n"
+    "WW-000101;MH-NORTH-0101;MH-NORTH-0102;850.20;847.60;;8;;0.013;400;;180;;;North\r\n"
+    "WW-000102;MH-NORTH-0102;NTH104;847.40;845.10;circular;10;;;380;;240;;;North\r\n"
+    "WW-000103;NTH104;WWTP1;845.00;842.20;RECT;12;18;.015;500;25000;320;;;North\r\n"
+    "\"WW-000104; river\";RIVPS;WWTP1;806.00;815.00;;6;;0.011;1200;;;;300000;\"River \"\"B\"\"\"\r\n";
+
+// The same network as a GeoJSON layer in a projected plane: lengths come
+// from the lines (3-4-5 triangles), except the one the layer gives.
+const std::string PIPES_GEOJSON = R"({"type":"FeatureCollection",
+ "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::2272"}},
+ "features":[
+ {"type":"Feature","properties":{"asset_id":"WW-000101","from":"MH-NORTH-0101","to":"MH-NORTH-0102",
+   "us_invert":850.20,"ds_invert":847.60,"diameter":8,"n":0.013,"population":180,"subsystem":"North"},
+  "geometry":{"type":"LineString","coordinates":[[1000,2000],[1240,2320]]}},
+ {"type":"Feature","properties":{"asset_id":"WW-000102","from":"MH-NORTH-0102","to":"NTH104",
+   "us_invert":847.40,"ds_invert":845.10,"shape":"circular","diameter":10,"population":240,"subsystem":"North"},
+  "geometry":{"type":"MultiLineString","coordinates":[[[1240,2320],[1240,2420]],[[1240,2420],[1240,2700]]]}},
+ {"type":"Feature","properties":{"asset_id":"WW-000103","from":"NTH104","to":"WWTP1","us_invert":845.0,
+   "ds_invert":842.2,"shape":"RECT","diameter":12,"width":18,"n":0.015,"length":500,"inflow":25000,
+   "population":320,"subsystem":"North"},
+  "geometry":{"type":"LineString","coordinates":[[1240,2700],[1540,3100]]}},
+ {"type":"Feature","properties":{"asset_id":"WW-000104; river","from":"RIVPS","to":"WWTP1","us_invert":806,
+   "ds_invert":815,"diameter":6,"n":0.011,"length":1200,"pump":300000,"subsystem":"River \"B\""},
+  "geometry":{"type":"LineString","coordinates":[[2740,3100],[1540,3100]]}}
+ ]})";
+
+TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    ASSERT_EQ(run({"--title", "NORTH AREA", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
+    // Worked by hand: the IDs of more than 8 characters get generated names,
+    // the two subsystem labels take numbers 1 and 2 in order of appearance,
+    // blank cells are not given.
+    EXPECT_EQ(run.files.files["NET.DAT"],
+              "GRAVO\nNORTH AREA\n11111\nSUBSYSTEM 1\n"
+              "M0000001 M0000002 850.200 847.600 8 .01300 400\n"
+              "          0   180         .000        .0000          0          0\n"
+              "M0000002   NTH104 847.400 845.100 10 380\n"
+              "          0   240         .000        .0000          0          0\n"
+              "  NTH104    WWTP1 845.000 842.200 RECT 12 18 .01500 500\n"
+              "      25000   320         .000        .0000          0          0\n"
+              "SUBSYSTEM 2\n"
+              "   RIVPS    WWTP1 806.000 815.000 6 .01100 1200\n"
+              "          0     0         .000        .0000          0     300000\n");
+    EXPECT_EQ(run.files.files["NET.DAT.names.csv"],
+              "kind,id,name,x,y\n"
+              "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
+              "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
+              "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
+              "pipe,WW-000104; river,RIVPS,,\n");
+    const Loaded l = load(run.files.files["NET.DAT"]);
+    expectNoWarning(l.transcript);
+    EXPECT_EQ(l.bench->state().NCOND, 4);
+}
+
+TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
+    Import csv, geo;
+    csv.files.files["pipes.csv"] = PIPES_CSV;
+    geo.files.files["pipes.geojson"] = PIPES_GEOJSON;
+    ASSERT_EQ(csv({"--title=T", "-o", "NET.DAT", "pipes.csv"}), 0) << csv.err.str();
+    ASSERT_EQ(geo({"--title=T", "-o", "NET.DAT", "pipes.geojson"}), 0) << geo.err.str();
+    EXPECT_EQ(csv.files.files["NET.DAT"], geo.files.files["NET.DAT"]);
+    // The layer's ends are the manholes' coordinates.
+    const std::string names = geo.files.files["NET.DAT.names.csv"];
+    EXPECT_NE(names.find("manhole,MH-NORTH-0101,M0000001,1000.000,2000.000\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,WWTP1,WWTP1,1540.000,3100.000\n"), std::string::npos) << names;
+}
+
+TEST(Import, StoredAfterImportLoadsBackTheSameNetwork) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    ASSERT_EQ(run({"-o", "NET.DAT", "pipes.csv"}), 0);
+    Loaded first = load(run.files.files["NET.DAT"]);
+    test::MemoryFiles out;
+    auto file = out.openWrite("STORED.DAT");
+    ASSERT_TRUE(writeStore(first.bench->state(), *file));
+    ASSERT_TRUE(file->commit());
+    const Loaded second = load(out.files["STORED.DAT"]);
+    expectNoWarning(second.transcript);
+    const State& a = first.bench->state();
+    const State& b = second.bench->state();
+    ASSERT_EQ(a.NCOND, b.NCOND);
+    // The stored file lists conduits in the order of the analysis: match by name.
+    for (Slot i = 1; i <= a.NCOND; ++i) {
+        Slot j = 1;
+        while (j <= b.NCOND && b.UPNODE[j] != a.UPNODE[i]) ++j;
+        ASSERT_LE(j, b.NCOND) << a.UPNODE[i];
+        EXPECT_EQ(a.DNNODE[i], b.DNNODE[j]);
+        EXPECT_EQ(a.UPELEV[i], b.UPELEV[j]);
+        EXPECT_EQ(a.DNELEV[i], b.DNELEV[j]);
+        EXPECT_EQ(a.LENGTH[i], b.LENGTH[j]);
+        EXPECT_EQ(a.RISE[i], b.RISE[j]);
+        EXPECT_EQ(a.SPAN[i], b.SPAN[j]);
+        EXPECT_EQ(a.XMANN[i], b.XMANN[j]);
+        EXPECT_EQ(a.ISUB[i], b.ISUB[j]);
+        EXPECT_EQ(a.IPOP[i], b.IPOP[j]);
+        EXPECT_EQ(a.INFLOW[i], b.INFLOW[j]);
+        EXPECT_EQ(a.IPUMP[i], b.IPUMP[j]);
+    }
+}
+
+TEST(Import, ReportsEveryProblemAndWritesNothing) {
+    const std::string head = "id,upnode,dnnode,up_invert,dn_invert,rise,length,shape,subsystem\n";
+    struct Case {
+        const char* label;
+        std::string table;
+        std::vector<std::string> messages;
+    };
+    std::string subsystems = head;
+    for (int i = 1; i <= 21; ++i)
+        subsystems +=
+            ",A" + std::to_string(i) + ",B" + std::to_string(i) + ",10,9,8,100,,S" + std::to_string(i) + "\n";
+    const std::vector<Case> cases = {
+        {"missing column",
+         "upnode,dnnode,rise\nA,B,8\n",
+         {"t.csv:1: up_invert: missing: the table has no such column",
+          "t.csv:1: dn_invert: missing: the table has no such column",
+          "t.csv:1: length: missing: the table has no such column"}},
+        {"not a number and blank",
+         head + ",A,B,ten,9,8,100,,\n,C,D,10,,8,100,,\n",
+         {"t.csv:2: up_invert: \"ten\" is not a number", "t.csv:3: dn_invert: missing"}},
+        {"values the file cannot hold",
+         head + ",A,B,10,9,40000,100,,\n,C,D,10,9,8,1,,\n",
+         {"t.csv:2: rise: 40000 cannot be held: the data file takes 0 to 32767",
+          "t.csv:3: length: a length must be at least 2 whole units"}},
+        {"unknown shape",
+         head + ",A,B,10,9,8,100,EGG,\n",
+         {"t.csv:2: shape: unknown shape \"EGG\" (CIRC, RECT, OBLO, TRAP, TRIA or HORS)"}},
+        {"two pipes leaving a manhole",
+         head + ",A,B,10,9,8,100,,\n,A,C,10,9,8,100,,\n",
+         {"t.csv:3: upnode: two pipes leave manhole A (the other on row 2)"}},
+        {"closed loop",
+         head + ",A,B,10,9,8,100,,\n,B,C,10,9,8,100,,\n,C,A,10,9,8,100,,\n",
+         {"t.csv:2: dnnode: the pipes through manhole A form a closed loop"}},
+        {"a pipe that does not fall",
+         head + ",A,B,10,10,8,100,,\n",
+         {"t.csv:2: dn_invert: the pipe does not fall and has no pump"}},
+        {"more than 20 subsystems",
+         subsystems,
+         {"t.csv:22: subsystem: more than 20 subsystems (\"S21\" has no number left)"}},
+        {"a ragged row", head + ",A,B,10\n", {"t.csv:2: : 4 fields where the header has 9"}},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["t.csv"] = c.table;
+        EXPECT_EQ(run({"-o", "NET.DAT", "t.csv"}), 1) << c.label;
+        std::string expected;
+        for (const auto& m : c.messages) expected += m + "\n";
+        const std::string err = run.err.str();
+        EXPECT_EQ(err.substr(0, expected.size()), expected) << c.label << "\n" << err;
+        EXPECT_EQ(run.files.files.size(), 1u) << c.label << ": something was written";
+    }
+}
+
+TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    run.files.files["defaults.txt"] =
+        "# North area\ninfiltration = 500\nmanning = 1 .013\nfpc = 1 100 2 80\n"
+        "peak = 4 3 2.5 2\npopulation = 0 1000 5000 20000\nfcapac = OLD .80\nfdepth = NEW .5 15 .75\n";
+    ASSERT_EQ(run({"--defaults", "defaults.txt", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
+    const std::string data = run.files.files["NET.DAT"];
+    EXPECT_NE(data.find("INFI       1 500 2 500\nMANN       1 .01300\nFLPC       1 100 2 80\n"
+                        "FCAPAC OLD .80\nFDEPTH NEW .50 15.0 .75\nPEAK       4.00 3.00 2.50 2.00\n"
+                        "POPULATION 0 1000 5000 20000\n"),
+              std::string::npos)
+        << data;
+    const Loaded l = load(data);
+    expectNoWarning(l.transcript);
+    EXPECT_EQ(l.bench->state().INFILT[1], 500);
+
+    Import bad;
+    bad.files.files["pipes.csv"] = PIPES_CSV;
+    bad.files.files["d.txt"] = "peak = 2 3\nmanning = 21 .013\ncolour = red\n";
+    EXPECT_EQ(bad({"--defaults", "d.txt", "-o", "NET.DAT", "pipes.csv"}), 1);
+    EXPECT_EQ(bad.err.str(),
+              "d.txt:1: peak: the factors must be above 0, each not greater than the one before\n"
+              "d.txt:2: manning: a subsystem number is not a whole number from 1 to 20\n"
+              "d.txt:3: colour: not a key gravo-import knows\n"
+              "gravo-import: 3 problems, nothing written\n");
+}
+
+TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
+    Import run;
+    run.files.files["s.csv"] = "from,to,up_invert,slope,diameter\nA,B,10,.005,8\nB,C,9,0.004,10\n";
+    ASSERT_EQ(run({"--slope-mode", "--units", "22222", "-o", "NET.DAT", "s.csv"}), 0) << run.err.str();
+    EXPECT_EQ(
+        run.files.files["NET.DAT"],
+        "GRAVO\ns.csv\n22222\nSLOPE\nSUBSYSTEM 1\n"
+        "       A        B .0050000 8\n          0     0         .000        .0000          0          0\n"
+        "       B        C .0040000 10\n          0     0         .000        .0000          0          0\n");
+    expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
+
+    Import geo;
+    geo.files.files["g.geojson"] =
+        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"B",)"
+        R"("up_invert":10,"dn_invert":9,"rise":8},"geometry":{"type":"LineString","coordinates":[[-75.1,40.0],[-75.2,40.1]]}}]})";
+    EXPECT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 1);
+    EXPECT_EQ(geo.err.str().substr(0, 76),
+              "g.geojson:1: length: missing, and the layer's coordinates are longitude and ");
+}
+
+TEST(Import, ANetworkBeyondTheDefaultBuildIsWrittenWithANote) {
+    std::string table = "from,to,up_invert,dn_invert,rise,length\n";
+    for (int i = 0; i < 1001; ++i)
+        table += "N" + std::to_string(i) + ",N" + std::to_string(i + 1) + ",3000,2999,8,100\n";
+    Import run;
+    run.files.files["big.csv"] = table;
+    ASSERT_EQ(run({"-o", "BIG.DAT", "big.csv"}), 0);
+    EXPECT_NE(run.err.str().find(
+                  "gravo-import: note: 1001 conduits, more than the 1000 of a default build of gravo"),
+              std::string::npos)
+        << run.err.str();
+    const Loaded l = load(run.files.files["BIG.DAT"]);
+    expectNoWarning(l.transcript);
+    EXPECT_EQ(l.bench->state().NCOND, 1001);
+}
+
+TEST(Import, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"p.csv"},
+        {"-o", "NET.DAT"},
+        {"-o", "NET.DAT", "a.csv", "b.csv"},
+        {"--units", "12345", "-o", "NET.DAT", "p.csv"},
+        {"--title", std::string(81, 'T'), "-o", "NET.DAT", "p.csv"},
+        {"--colour", "-o", "NET.DAT", "p.csv"},
+        {"-o", "p.csv", "p.csv"},
+        {"-o", "A", "-o", "B", "p.csv"},
+    };
+    for (const auto& argv : cases) {
+        Import run;
+        EXPECT_EQ(run(argv), 2) << (argv.empty() ? "" : argv[0]);
+        EXPECT_NE(run.err.str().find(IMUSE), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace gravo
