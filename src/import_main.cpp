@@ -1,6 +1,6 @@
 // gravo-import: a GRAVO data file from a table of pipes. Reads the files
 // named on the command line, writes the data file and its names beside it,
-// and reports on standard error.
+// and reports on standard error (--help and --version on standard output).
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return !in.bad();
     };
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = gravo::importMain(args, read, files, std::cerr);
+    const int status = gravo::importMain(args, read, files, std::cout, std::cerr);
     std::cerr.flush();
     return status;
 }

@@ -1,4 +1,4 @@
-# cmake --install into a prefix of the test's own: the two programs in bin,
+# cmake --install into a prefix of the test's own: the three programs in bin,
 # each printing the project's version, and in share/doc/gravo the README, the
 # guides and the example network as they are in the sources, and nothing else.
 #
@@ -10,8 +10,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${said}")
 endif()
 
-set(expected bin/gravo bin/gravo-export)
-foreach(program gravo gravo-export)
+set(expected bin/gravo bin/gravo-export bin/gravo-import)
+foreach(program gravo gravo-export gravo-import)
   execute_process(COMMAND "${PREFIX}/bin/${program}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0 OR NOT out STREQUAL "${program} ${VERSION}\n")
     message(FATAL_ERROR "installed ${program} --version gave status ${rc} and \"${out}\", "

@@ -434,7 +434,7 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
 }
 
 int importMain(const std::vector<std::string>& argv, const ReadWhole& read, FileSystem& files,
-               std::ostream& err) {
+               std::ostream& out, std::ostream& err) {
     ImportArgs args;
     std::string why;
     if (!parseImportArgs(argv, args, why)) {
@@ -442,11 +442,11 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         return 2;
     }
     if (args.help) {
-        err << IMUSE << "\n";
+        out << IMUSE << "\n";
         return 0;
     }
     if (args.version) {
-        err << IMPNAM << " " << VERSION() << "\n";
+        out << IMPNAM << " " << VERSION() << "\n";
         return 0;
     }
     std::string text;

@@ -38,11 +38,12 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
 using ReadWhole = std::function<bool(const std::string& name, std::string& text)>;
 
 // The whole program: reads through READ, writes the data file and its names
-// file through FILES (each in place only when complete), messages on ERR.
+// file through FILES (each in place only when complete), --help and
+// --version on OUT, every other message on ERR.
 // Returns the exit status: 0 written, 1 the table (or the defaults) has
 // problems and nothing was written, or a file could not be read or written,
 // 2 a usage error.
 int importMain(const std::vector<std::string>& argv, const ReadWhole& read, FileSystem& files,
-               std::ostream& err);
+               std::ostream& out, std::ostream& err);
 
 }  // namespace gravo

@@ -23,7 +23,7 @@ using test::Bench;
 // A run of gravo-import over files in memory.
 struct Import {
     test::MemoryFiles files;
-    std::ostringstream err;
+    std::ostringstream out, err;
     int operator()(const std::vector<std::string>& argv) {
         const auto read = [this](const std::string& name, std::string& text) {
             const auto it = files.files.find(name);
@@ -31,7 +31,7 @@ struct Import {
             text = it->second;
             return true;
         };
-        return importMain(argv, read, files, err);
+        return importMain(argv, read, files, out, err);
     }
 };
 
