@@ -77,7 +77,7 @@ bool writeCsv(State& s, OutFile& out) {
     return writeCsv(s, out, judge(s, defaultCriteria(s)));
 }
 
-bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs) {
+bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
     if (s.IREORD != 0) ORDNET(s);
     const bool metricLength = s.IUNITS[2] == 2;
     const std::string size = s.IUNITS[3] == 2 ? "_cm" : "_in";
@@ -91,6 +91,13 @@ bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs) {
     // The design checks' columns.
     header.insert(header.end(), {"cap_full" + flow, "vel_full" + speed, "q_ratio", "depth_ratio", "min_slope",
                                  "checks", "new_rise" + size, "new_span" + size, "new_bot" + size});
+    const bool pipeIds = names && !names->pipeId.empty();
+    const auto idOf = [](const std::map<std::string, std::string>& ids, const std::string& name) {
+        const auto it = ids.find(name);
+        return it == ids.end() ? std::string() : it->second;
+    };
+    if (names) header.insert(header.end(), {"up_id", "dn_id"});
+    if (pipeIds) header.push_back("id");
     if (!out.writeLine(record(header))) return false;
 
     static const Design none;  // for a slot the designs do not reach
@@ -122,6 +129,8 @@ bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs) {
                    {figure(2, d.capFull), figure(2, d.velFull), figure(3, d.qRatio), figure(3, d.depthRatio),
                     d.judged && d.minSlope > 0.0 ? csvNumber(5, d.minSlope) : std::string(), checks,
                     newDim(d.newRise), newDim(d.newSpan), newDim(d.newBot)});
+        if (names) row.insert(row.end(), {idOf(names->manholeId, row[0]), idOf(names->manholeId, row[1])});
+        if (pipeIds) row.push_back(idOf(names->pipeId, row[0]));
         if (!out.writeLine(record(row))) return false;
     }
     return true;

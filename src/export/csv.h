@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "export/checks.h"
+#include "export/names.h"
 
 namespace gravo {
 
@@ -26,7 +27,9 @@ std::string csvNumber(int D, double value);
 // Writes the header row and a row per conduit, each record ended by CR LF:
 // the analysis's figures, then the design figures of DESIGNS (judge's, by
 // slot). Stops at the first failed write and returns false; does not commit.
-bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs);
+// With NAMES (gravo-import's names file), the IDs of the two manholes follow
+// as up_id and dn_id, and the conduit's own as id when the file gives any.
+bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
 
 // The same with the design figures under the default criteria.
 bool writeCsv(State& s, OutFile& out);

@@ -119,6 +119,8 @@ void help(std::ostream& out) {
         << "  --catalogue LIST      sizes a redesigned circular conduit may take, ascending,\n"
         << "                        separated by commas, in the data set's dimension unit\n"
         << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
+        << "  --names FILE          gravo-import's names file: the CSV gains the IDs of the\n"
+        << "                        manholes (up_id, dn_id) and of the conduits (id)\n"
         << "  --help, --version     this text, the version\n"
         << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
         << "  0  everything asked for was written\n"
@@ -160,7 +162,8 @@ bool isFile(const std::string& name) {
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
     std::vector<std::string> files;
-    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false;
+    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false,
+         names = false;
     bool options = true;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -204,6 +207,7 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
                      : name == "--peaking-factor" ? &fixed
                      : name == "--csv"            ? &csv
                      : name == "--svg"            ? &svg
+                     : name == "--names"          ? &names
                                                   : nullptr;
         if (!seen) {
             why = "unknown option " + name;
@@ -235,11 +239,12 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             why = name + " needs a file name";
             return false;
         }
-        if (name == "--checks" && value.empty()) {
+        if ((name == "--checks" || name == "--names") && value.empty()) {
             why = name + " needs a file name";
             return false;
         }
         if (name == "--checks") args.checks = value;
+        if (name == "--names") args.names = value;
         if (name == "--catalogue") {
             std::vector<double> sizes;
             if (!readCatalogue(value, sizes, why)) {
@@ -250,6 +255,10 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         }
         if (name == "--csv") args.csv = value;
         if (name == "--svg") args.svg = value;
+    }
+    if (names && (args.csv == args.names || args.svg == args.names)) {
+        why = "an output would replace the names file " + args.names;
+        return false;
     }
     if (files.size() != 1) {
         why = files.empty() ? "no data file named" : "more than one data file named";
@@ -361,6 +370,11 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
             return EXIT_USAGE;
         }
     }
+    NameMap names;
+    if (!args.names.empty() && !readNames(s.fs, args.names, names, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
+    }
     // The command line's catalogue stands in for the file's.
     if (args.catalogue) criteria.catalogue = args.catalogue;
     try {
@@ -374,7 +388,11 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
     bool ok = true;
     if (!args.csv.empty())
-        ok = writeOut(s, args.csv, out, [&](OutFile& file) { return writeCsv(s, file, designs); }) && ok;
+        ok = writeOut(s, args.csv, out,
+                      [&](OutFile& file) {
+                          return writeCsv(s, file, designs, args.names.empty() ? nullptr : &names);
+                      }) &&
+             ok;
     if (!args.svg.empty()) {
         // An SVG named by a link that led nowhere may lead to the CSV now
         // that it is written: the CSV stays as it is.

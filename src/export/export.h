@@ -27,7 +27,7 @@ constexpr int EXIT_CHECKS = 4;
 const std::string EXPNAM = "gravo-export";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
-    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] DATAFILE";
+    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] [--names FILE] DATAFILE";
 
 // What the command line asked for.
 struct ExportArgs {
@@ -37,6 +37,7 @@ struct ExportArgs {
     std::string svg;     // SVG file; "-" = standard output; empty = none
     std::string data;    // the data file
     std::string checks;  // the criteria file of the design checks; empty = the defaults
+    std::string names;   // gravo-import's names file; empty = none
     std::optional<std::vector<double>> catalogue;  // --catalogue: the sizes a redesign takes
     bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
     bool help = false;                             // --help: print the usage and stop

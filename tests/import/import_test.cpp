@@ -281,6 +281,36 @@ TEST(Import, ANetworkBeyondTheDefaultBuildIsWrittenWithANote) {
     EXPECT_EQ(l.bench->state().NCOND, 1001);
 }
 
+TEST(Import, ExportJoinsTheResultsBackToTheIds) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    ASSERT_EQ(run({"-o", "NET.DAT", "pipes.csv"}), 0);
+    Bench bench("", exportCapacity());
+    bench.files().files = run.files.files;
+    std::ostringstream out;
+    ASSERT_EQ(exportMain(bench.state(), {"--names", "NET.DAT.names.csv", "--csv", "-", "NET.DAT"}, out), 0)
+        << bench.out();
+    // Each row's last three fields: up_id, dn_id and id.
+    std::istringstream csv(out.str());
+    std::map<std::string, std::string> tail;  // upnode -> the ID fields
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_NE(line.find(",new_bot_in,up_id,dn_id,id\r"), std::string::npos) << line;
+    while (std::getline(csv, line)) {
+        std::size_t cut = line.size();
+        for (int commas = 0; commas < 3; ++commas) cut = line.rfind(',', cut - 1);
+        tail[line.substr(0, line.find(','))] = line.substr(cut + 1);
+    }
+    EXPECT_EQ(tail["M0000001"], "MH-NORTH-0101,MH-NORTH-0102,WW-000101\r");
+    EXPECT_EQ(tail["NTH104"], "NTH104,WWTP1,WW-000103\r");
+    EXPECT_EQ(tail["RIVPS"], "RIVPS,WWTP1,WW-000104; river\r");
+
+    // A names file that is none is refused before anything is loaded.
+    bench.files().files["bad.csv"] = "upnode,dnnode\n";
+    EXPECT_EQ(exportMain(bench.state(), {"--names", "bad.csv", "NET.DAT"}, out), 2);
+    EXPECT_NE(bench.out().find("not a names file of gravo-import"), std::string::npos);
+}
+
 TEST(Import, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {},
