@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "export/checks.h"
 #include "export/csv.h"
+#include "export/geojson.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
@@ -121,6 +122,8 @@ void help(std::ostream& out) {
         << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
         << "  --names FILE          gravo-import's names file: the CSV gains the IDs of the\n"
         << "                        manholes (up_id, dn_id) and of the conduits (id)\n"
+        << "  --geojson FILE        the results as a GeoJSON layer, one line per conduit in\n"
+        << "                        the coordinates of the names file (needs --names)\n"
         << "  --help, --version     this text, the version\n"
         << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
         << "  0  everything asked for was written\n"
@@ -163,7 +166,7 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
     args = ExportArgs{};
     std::vector<std::string> files;
     bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false,
-         names = false;
+         names = false, geojson = false;
     bool options = true;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -208,6 +211,7 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
                      : name == "--csv"            ? &csv
                      : name == "--svg"            ? &svg
                      : name == "--names"          ? &names
+                     : name == "--geojson"        ? &geojson
                                                   : nullptr;
         if (!seen) {
             why = "unknown option " + name;
@@ -239,12 +243,13 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             why = name + " needs a file name";
             return false;
         }
-        if ((name == "--checks" || name == "--names") && value.empty()) {
+        if ((name == "--checks" || name == "--names" || name == "--geojson") && value.empty()) {
             why = name + " needs a file name";
             return false;
         }
         if (name == "--checks") args.checks = value;
         if (name == "--names") args.names = value;
+        if (name == "--geojson") args.geojson = value;
         if (name == "--catalogue") {
             std::vector<double> sizes;
             if (!readCatalogue(value, sizes, why)) {
@@ -255,6 +260,14 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         }
         if (name == "--csv") args.csv = value;
         if (name == "--svg") args.svg = value;
+    }
+    if (geojson && !names) {
+        why = "--geojson needs --names FILE, the names file with the manholes' coordinates";
+        return false;
+    }
+    if (geojson && (args.geojson == args.csv || args.geojson == args.svg || args.geojson == args.names)) {
+        why = "--geojson names the same file as another output or the names file";
+        return false;
     }
     if (names && (args.csv == args.names || args.svg == args.names)) {
         why = "an output would replace the names file " + args.names;
@@ -269,13 +282,13 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         why = "--peaking-factor does not apply to avg-dry, which is never peaked";
         return false;
     }
-    if (!csv && !svg) args.csv = "-";
-    if (args.csv == args.svg) {
+    if (!csv && !svg && !geojson) args.csv = "-";
+    if (!args.csv.empty() && args.csv == args.svg) {
         why = "--csv and --svg name the same output";
         return false;
     }
     const auto replacesData = [&](const std::string& out) { return isFile(out) && out == args.data; };
-    if (replacesData(args.csv) || replacesData(args.svg)) {
+    if (replacesData(args.csv) || replacesData(args.svg) || replacesData(args.geojson)) {
         why = "an output cannot replace the data file " + args.data;
         return false;
     }
@@ -283,7 +296,7 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
 }
 
 bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
-    for (const std::string* out : {&args.csv, &args.svg}) {
+    for (const std::string* out : {&args.csv, &args.svg, &args.geojson}) {
         if (isFile(*out) && oneFile(fs, *out, args.data)) {
             why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
             return false;
@@ -386,7 +399,14 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     exportRun(s, args.IANTYP, args.FIXED);
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
+    if (!args.geojson.empty() && !namesPlaceEveryConduit(s, names, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
+    }
     bool ok = true;
+    if (!args.geojson.empty())
+        ok = writeOut(s, args.geojson, out,
+                      [&](OutFile& file) { return writeGeoJson(s, file, designs, names); });
     if (!args.csv.empty())
         ok = writeOut(s, args.csv, out,
                       [&](OutFile& file) {

@@ -27,17 +27,18 @@ constexpr int EXIT_CHECKS = 4;
 const std::string EXPNAM = "gravo-export";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
-    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] [--names FILE] DATAFILE";
+    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] [--names FILE] [--geojson FILE] DATAFILE";
 
 // What the command line asked for.
 struct ExportArgs {
-    int16_t IANTYP = 3;  // 1 average dry, 2 maximum dry, 3 maximum wet weather
-    float FIXED = 0.0f;  // fixed peaking factor; 0 = the peaking table or equation
-    std::string csv;     // CSV file; "-" = standard output; empty = none
-    std::string svg;     // SVG file; "-" = standard output; empty = none
-    std::string data;    // the data file
-    std::string checks;  // the criteria file of the design checks; empty = the defaults
-    std::string names;   // gravo-import's names file; empty = none
+    int16_t IANTYP = 3;   // 1 average dry, 2 maximum dry, 3 maximum wet weather
+    float FIXED = 0.0f;   // fixed peaking factor; 0 = the peaking table or equation
+    std::string csv;      // CSV file; "-" = standard output; empty = none
+    std::string svg;      // SVG file; "-" = standard output; empty = none
+    std::string data;     // the data file
+    std::string checks;   // the criteria file of the design checks; empty = the defaults
+    std::string names;    // gravo-import's names file; empty = none
+    std::string geojson;  // the results as a GeoJSON layer; empty = none
     std::optional<std::vector<double>> catalogue;  // --catalogue: the sizes a redesign takes
     bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
     bool help = false;                             // --help: print the usage and stop

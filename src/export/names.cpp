@@ -2,15 +2,13 @@
 // quotes them.
 #include "export/names.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace gravo {
 
-namespace {
-
-// The fields of one line; false when a quote is not closed.
-bool fieldsOf(const std::string& line, std::vector<std::string>& fields) {
+bool csvFields(const std::string& line, std::vector<std::string>& fields) {
     fields.assign(1, std::string());
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -34,8 +32,6 @@ bool fieldsOf(const std::string& line, std::vector<std::string>& fields) {
     }
     return !quoted;
 }
-
-}  // namespace
 
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why) {
     std::unique_ptr<InFile> file = fs.openRead(name);
@@ -61,12 +57,23 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
             continue;
         }
         if (line.empty()) continue;
-        if (!fieldsOf(line, fields) || fields.size() != 5 ||
+        if (!csvFields(line, fields) || fields.size() != 5 ||
             (fields[0] != "manhole" && fields[0] != "pipe") || fields[2].empty()) {
             why = name + ":" + std::to_string(number) + ": not a manhole or pipe record";
             return false;
         }
         (fields[0] == "manhole" ? map.manholeId : map.pipeId)[fields[2]] = fields[1];
+        if (fields[0] == "manhole" && !fields[3].empty() && !fields[4].empty()) {
+            char* end = nullptr;
+            std::strtod(fields[3].c_str(), &end);
+            const bool x = *end == '\0';
+            std::strtod(fields[4].c_str(), &end);
+            if (!x || *end != '\0') {
+                why = name + ":" + std::to_string(number) + ": the coordinates are not numbers";
+                return false;
+            }
+            map.xy[fields[2]] = {fields[3], fields[4]};
+        }
     }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -13,7 +15,13 @@ namespace gravo {
 struct NameMap {
     std::map<std::string, std::string> manholeId;  // manhole name -> its ID
     std::map<std::string, std::string> pipeId;     // upstream manhole name -> the conduit's ID
+    // Manhole name -> its coordinates as the file writes them, x and y.
+    std::map<std::string, std::pair<std::string, std::string>> xy;
 };
+
+// Splits one CSV record of a single line into its fields; false when a
+// quote is not closed.
+bool csvFields(const std::string& line, std::vector<std::string>& fields);
 
 // Reads the names file NAME. False with a one-line reason in WHY when it
 // cannot be read or is not such a file.

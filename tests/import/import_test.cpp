@@ -3,7 +3,11 @@
 #include "import/import.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -309,6 +313,49 @@ TEST(Import, ExportJoinsTheResultsBackToTheIds) {
     bench.files().files["bad.csv"] = "upnode,dnnode\n";
     EXPECT_EQ(exportMain(bench.state(), {"--names", "bad.csv", "NET.DAT"}, out), 2);
     EXPECT_NE(bench.out().find("not a names file of gravo-import"), std::string::npos);
+}
+
+// Runs COMMAND in the shell; its standard output and error in OUT.
+int shell(const std::string& command, const std::filesystem::path& log, std::string& out) {
+    const int status = std::system((command + " >" + log.string() + " 2>&1").c_str());
+    out = test::readFile(log.string());
+    return status;
+}
+
+TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
+    namespace fs = std::filesystem;
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("gravo-import-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "pipes.geojson") << PIPES_GEOJSON;
+    const std::string in = "cd " + dir.string() + " && ";
+    std::string out;
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY + " -o NET.DAT pipes.geojson", dir / "log", out), 0) << out;
+    ASSERT_EQ(shell(in + GRAVO_EXPORT_BINARY + " --names NET.DAT.names.csv --geojson OUT.geojson NET.DAT",
+                    dir / "log", out),
+              0)
+        << out;
+    ASSERT_EQ(shell("ogrinfo -ro -al -so " + (dir / "OUT.geojson").string(), dir / "log", out), 0) << out;
+    EXPECT_NE(out.find("Geometry: Line String"), std::string::npos) << out;
+    EXPECT_NE(out.find("Feature Count: 4"), std::string::npos) << out;
+    for (const char* field : {"upnode: String", "up_id: String", "dn_id: String", "id: String",
+                              "qtot_cfs: Real", "status: String", "isub: Integer"})
+        EXPECT_NE(out.find(field), std::string::npos) << field << " in\n" << out;
+    ASSERT_EQ(shell("ogrinfo -ro -al -q -where \"id = 'WW-000103'\" " + (dir / "OUT.geojson").string(),
+                    dir / "log", out),
+              0);
+    EXPECT_NE(out.find("LINESTRING (1240 2700,1540 3100)"), std::string::npos) << out;
+
+    // Without coordinates the way back is refused, and nothing is written.
+    std::ofstream(dir / "flat.csv") << "from,to,up_invert,dn_invert,rise,length\nA,B,10,9,8,100\n";
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY + " -o FLAT.DAT flat.csv", dir / "log", out), 0) << out;
+    EXPECT_EQ(shell(in + GRAVO_EXPORT_BINARY + " --names FLAT.DAT.names.csv --geojson FLAT.geojson FLAT.DAT",
+                    dir / "log", out) != 0,
+              true);
+    EXPECT_NE(out.find("--geojson needs the coordinates of every manhole"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "FLAT.geojson"));
+    fs::remove_all(dir);
 }
 
 TEST(Import, UsageErrors) {
