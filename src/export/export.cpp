@@ -421,7 +421,11 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
                         "): no SVG written");
             return EXIT_USAGE;
         }
-        ok = writeOut(s, args.svg, out, [&](OutFile& file) { return writeSvg(s, file, designs); }) && ok;
+        ok = writeOut(s, args.svg, out,
+                      [&](OutFile& file) {
+                          return writeSvg(s, file, designs, args.names.empty() ? nullptr : &names);
+                      }) &&
+             ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
 #include "export/csv.h"
+#include "export/names.h"
 #include "hydraulics/calvel.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -167,6 +169,9 @@ std::string analysisText(const State& s) {
 struct Layout {
     std::vector<Slot> order;   // IORDER up to its end, root entries negated
     std::vector<double> x, y;  // per slot
+    // Per slot, the text its manhole is shown by: its ID when a names file
+    // gives one, else its name. Empty: every manhole by its name.
+    std::vector<std::string> shown;
     double width = 0.0, height = TOP + BOTTOM;
 };
 
@@ -206,6 +211,72 @@ Layout layout(const State& s) {
     l.width = std::max(minWidth(s), LEFT + deepest * DX + RIGHT);
     l.height = TOP + std::max(0.0, next - 1.0) * DY + BOTTOM;
     return l;
+}
+
+// The plan to scale: each manhole where the names file puts it, north up,
+// the whole fitted into a drawing of about PLAN_W by PLAN_H pixels. False
+// when the names file lacks the coordinates of some manhole drawn.
+constexpr double PLAN_W = 1000.0;
+constexpr double PLAN_H = 800.0;
+constexpr double SCALE_BAR = 40.0;  // the band under the plan that holds the scale bar
+
+bool planLayout(const State& s, const NameMap& names, Layout& l, double& unitsPerPixel) {
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) l.order.push_back(s.IORDER[m]);
+    std::vector<double> x(s.MAXC + 1, 0.0), y(s.MAXC + 1, 0.0);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool first = true;
+    for (Slot e : l.order) {
+        const int k = e < 0 ? -e : e;
+        const auto it = names.xy.find(trimmed(s.UPNODE[k]));
+        if (it == names.xy.end()) return false;
+        x[k] = std::strtod(it->second.first.c_str(), nullptr);
+        y[k] = std::strtod(it->second.second.c_str(), nullptr);
+        x0 = first ? x[k] : std::min(x0, x[k]);
+        x1 = first ? x[k] : std::max(x1, x[k]);
+        y0 = first ? y[k] : std::min(y0, y[k]);
+        y1 = first ? y[k] : std::max(y1, y[k]);
+        first = false;
+    }
+    if (first) return false;
+    const double extent = std::max({(x1 - x0) / PLAN_W, (y1 - y0) / PLAN_H, 1e-9});
+    unitsPerPixel = extent;
+    l.x.assign(s.MAXC + 1, 0.0);
+    l.y.assign(s.MAXC + 1, 0.0);
+    for (Slot e : l.order) {
+        const int k = e < 0 ? -e : e;
+        l.x[k] = LEFT + (x[k] - x0) / extent;
+        l.y[k] = TOP + (y1 - y[k]) / extent;  // north up: y grows downwards on the picture
+    }
+    l.width = std::max(minWidth(s), LEFT + (x1 - x0) / extent + RIGHT);
+    l.height = TOP + (y1 - y0) / extent + SCALE_BAR + BOTTOM;
+    return true;
+}
+
+// The scale bar under the plan: a round length (1, 2 or 5 times a power of
+// ten) near a fifth of the plan's width, in the data set's length unit.
+void scaleBar(const State& s, const Layout& l, double unitsPerPixel, Writer& w) {
+    const double target = std::max((l.width - LEFT - RIGHT) / 5.0, 60.0) * unitsPerPixel;
+    const double base = std::pow(10.0, std::floor(std::log10(target)));
+    double length = base;
+    for (double times : {2.0, 5.0})
+        if (times * base <= target) length = times * base;
+    const double px = length / unitsPerPixel;
+    const double y = l.height - BOTTOM - 10.0;
+    const std::string unit = s.IUNITS[2] == 2 ? " m" : " ft";
+    w.line("<g class=\"legend\">");
+    w.line("<line" + attr("x1", LEFT) + attr("y1", y) + attr("x2", LEFT + px) + attr("y2", y) +
+           " stroke=\"#000000\" stroke-width=\"2\"/>");
+    for (double at : {LEFT, LEFT + px})
+        w.line("<line" + attr("x1", at) + attr("y1", y - 4.0) + attr("x2", at) + attr("y2", y + 4.0) +
+               " stroke=\"#000000\" stroke-width=\"1\"/>");
+    w.line("<text" + attr("x", LEFT + px + 8.0) + attr("y", y + 4.0) + ">" + csvNumber(0, length) + unit +
+           " (north up)</text>");
+    w.line("</g>");
+}
+
+// The text manhole K (the upstream end of slot K) is shown by.
+std::string shownName(const State& s, const Layout& l, int k) {
+    return l.shown.empty() ? trimmed(s.UPNODE[k]) : l.shown[k];
 }
 
 void header(const State& s, const Layout& l, Writer& w) {
@@ -295,7 +366,7 @@ void manholes(const State& s, const Layout& l, Writer& w) {
     w.line("<g class=\"manholes\">");
     for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
-        const std::string tip = "<title>" + xmlText(trimmed(s.UPNODE[k])) + "</title>";
+        const std::string tip = "<title>" + xmlText(shownName(s, l, k)) + "</title>";
         if (e < 0)
             w.line("<rect class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
                    " width=\"8\" height=\"8\">" + tip + "</rect>");
@@ -323,8 +394,8 @@ void labels(const State& s, const Layout& l, Writer& w) {
     for (int e : slot) {
         const int k = e < 0 ? -e : e;
         // A little room on either side, so that names never run together.
-        // A name is at most 8 characters, exact as a double.
-        const double wide = static_cast<double>(trimmed(s.UPNODE[k]).size()) * (e < 0 ? 6.6 : CHARW) + 4.0;
+        // A name is a few dozen characters at most, exact as a double.
+        const double wide = static_cast<double>(shownName(s, l, k).size()) * (e < 0 ? 6.6 : CHARW) + 4.0;
         if (e < 0)
             boxes.push_back({l.x[k] + 8.0, l.y[k] - 8.0, l.x[k] + 8.0 + wide, l.y[k] + 6.0});
         else
@@ -336,7 +407,7 @@ void labels(const State& s, const Layout& l, Writer& w) {
         if (!shown[i]) continue;
         const int e = slot[i];
         const int k = e < 0 ? -e : e;
-        const std::string name = xmlText(trimmed(s.UPNODE[k]));
+        const std::string name = xmlText(shownName(s, l, k));
         if (e < 0)
             w.line("<text class=\"outfall-label\"" + attr("x", l.x[k] + 8.0) + attr("y", l.y[k] + 4.0) + ">" +
                    name + "</text>");
@@ -468,9 +539,20 @@ std::string conduitTip(const State& s, int K, const Design& D) {
     return tip;
 }
 
-bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
     if (s.IREORD != 0) ORDNET(s);
-    const Layout l = layout(s);
+    Layout plan;
+    double unitsPerPixel = 0.0;
+    const bool toScale = names && planLayout(s, *names, plan, unitsPerPixel);
+    Layout l = toScale ? plan : layout(s);
+    if (names) {
+        l.shown.assign(s.MAXC + 1, std::string());
+        for (Slot e : l.order) {
+            const int k = e < 0 ? -e : e;
+            const auto it = names->manholeId.find(trimmed(s.UPNODE[k]));
+            l.shown[k] = it == names->manholeId.end() ? trimmed(s.UPNODE[k]) : it->second;
+        }
+    }
     Writer w{out};
     header(s, l, w);
     std::vector<std::string> haloed;
@@ -478,6 +560,7 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
     conduits(s, l, designs, haloed, w);
     manholes(s, l, w);
     labels(s, l, w);
+    if (toScale) scaleBar(s, l, unitsPerPixel, w);
     w.line("</svg>");
     return w.ok;
 }

@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "export/checks.h"
+#include "export/names.h"
 
 namespace gravo {
 
@@ -42,7 +43,9 @@ std::string conduitTip(const State& s, int K, const Design& D);
 // Writes the picture: title, analysis type, legend and every tree of the
 // analysis order, each conduit marked by DESIGNS (judge's result, indexed by
 // slot) where it fails a check. Stops at the first failed write and returns
-// false; does not commit.
-bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
+// false; does not commit. With NAMES that place every manhole, the plan is
+// drawn to scale in their coordinates (north up, with a scale bar) in place
+// of the schematic.
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
 
 }  // namespace gravo

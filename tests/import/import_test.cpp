@@ -358,6 +358,27 @@ TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
     fs::remove_all(dir);
 }
 
+TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
+    Import run;
+    run.files.files["pipes.geojson"] = PIPES_GEOJSON;
+    ASSERT_EQ(run({"-o", "NET.DAT", "pipes.geojson"}), 0);
+    Bench bench("", exportCapacity());
+    bench.files().files = run.files.files;
+    std::ostringstream out;
+    ASSERT_EQ(exportMain(bench.state(), {"--names", "NET.DAT.names.csv", "--svg", "-", "NET.DAT"}, out), 0)
+        << bench.out();
+    const std::string svg = out.str();
+    // Worked by hand: the layer spans 1740 by 1100 feet, so 1.74 feet a
+    // pixel fits it into 1000 by 800; north up, the manhole at the layer's
+    // lowest y (2000) is drawn 1100 / 1.74 = 632.2 pixels below the top row
+    // (136), at the left margin (40).
+    EXPECT_NE(svg.find("<circle class=\"manhole\" cx=\"40.0\" cy=\"768.2\""), std::string::npos) << svg;
+    // A fifth of the 1000 pixels is 348 feet: the bar is the round 200 feet below it.
+    EXPECT_NE(svg.find(">200 ft (north up)</text>"), std::string::npos) << svg;
+    // The manholes are shown by the layer's IDs.
+    EXPECT_NE(svg.find(">MH-NORTH-0101</text>"), std::string::npos) << svg;
+}
+
 TEST(Import, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {},
