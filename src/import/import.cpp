@@ -307,13 +307,15 @@ void readDefaults(const std::string& file, const std::string& text, const std::s
                 card += " " + upper;
                 value = value.substr(3);
             }
-            if (!numbersOf(value, v) || v.empty() || v.size() > 20) {
+            // Fraction, size, ..., fraction: at most ten fractions, and a size
+            // after the last one only after the tenth.
+            if (!numbersOf(value, v) || v.empty() || v.size() > 20 || (v.size() % 2 == 0 && v.size() != 20)) {
                 own.add(lineNo, key, "not a row of fractions and sizes");
                 continue;
             }
             bool good = true;
             for (std::size_t i = 0; i < v.size(); ++i) {
-                if (i % 2 == 0 && (v[i] < 0.3 || v[i] > 1.0) && i < 19) good = false;
+                if (i % 2 == 0 && (v[i] < 0.3 || v[i] > 1.0)) good = false;
                 if (i % 2 == 1 && (!(v[i] > 0.0) || (i >= 3 && v[i] < v[i - 2]))) good = false;
             }
             if (!good) {

@@ -80,7 +80,6 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
                 problems.push_back({line, "", "text after the closing quote of a field"});
                 while (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') ++i;
             }
-            if (field.empty()) field = std::string();  // an empty quoted field is empty
             continue;
         }
         if (c == sep) {
