@@ -215,8 +215,21 @@ public:
     // In place: FD is the target, open for reading and writing.
     explicit DiskOut(Descriptor fd) : fd_(std::move(fd)) {}
     bool writeLine(const std::string& line) override {
+        // The room grows from a megabyte on, so that the records of a report
+        // or a data file are seldom copied to new room on the way.
+        const std::size_t need = text_.size() + line.size() + 1;
+        if (need > text_.capacity())
+            text_.reserve(std::max(need, std::max<std::size_t>(2 * text_.capacity(), 1 << 20)));
         text_ += line;
         text_ += '\n';
+        return static_cast<bool>(fd_);
+    }
+    bool writeLines(std::string text) override {
+        // The text becomes the file's own when nothing was written before it.
+        if (text_.empty())
+            text_ = std::move(text);
+        else
+            text_ += text;
         return static_cast<bool>(fd_);
     }
     bool commit() override {
@@ -453,6 +466,18 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     struct stat opened;
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return nullptr;
     return std::make_unique<DiskOut>(std::move(fd));
+}
+
+bool OutFile::writeLines(std::string text) {
+    std::string line;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        const std::size_t to = end == std::string::npos ? text.size() : end;
+        line.assign(text, from, to - from);
+        if (!writeLine(line)) return false;
+        from = to + 1;
+    }
+    return true;
 }
 
 std::string trimRight(const std::string& s) {
