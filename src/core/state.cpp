@@ -176,6 +176,7 @@ void initTables(State& s) {
     s.TTOKEN = std::string(20, ' ');
 
     s.CARD = std::string(120, ' ');
+    s.CARDLEN = 0;
     s.IBEG = 0;
     s.INEXT = 120;
     s.IEND = s.ILEN = s.IPEND = 0;

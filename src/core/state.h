@@ -193,6 +193,7 @@ public:
 
     // --- Card field parser (ALLWET). ---
     std::string CARD;    // current card image, 120 columns
+    int16_t CARDLEN;     // columns of the card up to its last that is not blank
     int16_t IBEG;        // first column of the current field
     int16_t INEXT;       // column where the search for the next field starts
     int16_t IEND;        // last column of the current field
