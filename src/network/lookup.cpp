@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 namespace gravo {
 
@@ -31,6 +33,17 @@ uint32_t mixedKey(const std::string& name) {
         h = (h ^ c) * 16777619u;
     }
     return h;
+}
+
+// Whether two names are the same; names in their eight columns are
+// compared as one word.
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() != 8) return a == b;
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data(), sizeof x);
+    std::memcpy(&y, b.data(), sizeof y);
+    return x == y;
 }
 
 // Where the probe sequence of a name starts, and its step.
@@ -88,7 +101,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
                     sawEmpty = true;
                     break;
                 }
-                if (e2 > 0 && s.UPNODE[e2] == NAME) {
+                if (e2 > 0 && sameName(s.UPNODE[e2], NAME)) {
                     H[p] = e2;
                     H[q] = -1;
                     found = p;
@@ -97,7 +110,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
             }
             break;
         }
-        if (s.UPNODE[e] == NAME) {
+        if (sameName(s.UPNODE[e], NAME)) {
             found = p;
             break;
         }
