@@ -51,16 +51,22 @@ bool readInteger(const char* f, std::size_t n, int16_t& out) {
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The field as the library's conversion takes it, in TEXT (room for a card
-// and its end): no plus sign in front of the number or its exponent's
-// digits kept as they are, E for D. Returns its length.
-std::size_t libraryForm(const char* f, std::size_t n, char* text) {
+// The value of a real field (N characters at F) by the library's
+// conversion, for an exponent too large or too small for a double (strtod
+// gives infinity, refused by the caller, or the nearest tiny value or 0) or
+// more digits than one exact division can take. The field goes to it
+// without a plus sign in front, E for D. Kept out of the reader's usual path.
+__attribute__((noinline)) double libraryValue(const char* f, std::size_t n) {
+    char text[CARDW + 1];
     std::size_t len = 0;
     std::size_t i = 0;
     if (i < n && f[i] == '+') ++i;
-    for (; i < n; ++i) text[len++] = f[i] == 'D' || f[i] == 'd' || f[i] == 'e' ? 'E' : f[i];
+    for (; i < n && len < CARDW; ++i) text[len++] = f[i] == 'D' || f[i] == 'd' || f[i] == 'e' ? 'E' : f[i];
     text[len] = '\0';
-    return len;
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(text, text + len, v);
+    if (r.ec != std::errc() || r.ptr != text + len) v = std::strtod(text, nullptr);
+    return v;
 }
 
 // Reads the whole field F (N characters) as a real: an optional sign, digits
@@ -118,13 +124,7 @@ bool readReal(const char* f, std::size_t n, float& out) {
         v = e >= 0 ? static_cast<double>(m) * POW10[e] : static_cast<double>(m) / POW10[-e];
         if (negative) v = -v;
     } else {
-        // An exponent too large or too small for a double is left to
-        // strtod, which gives infinity (refused below) or the nearest tiny
-        // value or 0.
-        char text[CARDW + 1];
-        const std::size_t len = libraryForm(f, n, text);
-        const std::from_chars_result r = std::from_chars(text, text + len, v);
-        if (r.ec != std::errc() || r.ptr != text + len) v = std::strtod(text, nullptr);
+        v = libraryValue(f, n);
     }
     if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     out = static_cast<float>(v);

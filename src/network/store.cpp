@@ -386,8 +386,23 @@ public:
     // Appends TEXT as SQUEEZ leaves it: blanks at the start of the card are
     // left out and every run of blanks becomes one.
     void squeezeIn(const char* text, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (text[i] != ' ' || (n_ > 0 && buf_[n_ - 1] != ' ')) put(text[i]);
+        assert(n <= sizeof buf_ - n_);
+        char* out = buf_ + n_;
+        // A run of blanks leaves one blank, unless nothing or a blank was kept last.
+        bool afterBlank = n_ == 0 || buf_[n_ - 1] == ' ';
+        for (std::size_t i = 0; i < n;) {
+            if (text[i] == ' ') {
+                if (!afterBlank) *out++ = ' ';
+                afterBlank = true;
+                while (++i < n && text[i] == ' ') {
+                }
+            } else {
+                afterBlank = false;
+                do *out++ = text[i];
+                while (++i < n && text[i] != ' ');
+            }
+        }
+        n_ = static_cast<std::size_t>(out - buf_);
     }
     void squeezeIn(const Field& f) { squeezeIn(f.text, f.n); }
     // A manhole or shape name in its Aw field.
