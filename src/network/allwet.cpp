@@ -142,6 +142,14 @@ int skipBlanks(const State& s, int col) {
     return i < last ? i + 1 : CARDW + 1;
 }
 
+// The first W characters of the field F (N characters) in W columns at OUT,
+// blank-padded on the left (RIGHT) or on the right.
+void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool right) {
+    const std::size_t k = std::min(n, w);
+    std::memset(out, ' ', w);
+    std::memcpy(out + (right ? w - k : 0), f, k);
+}
+
 // Reads lines into CARD until one is a card: not entirely blank and starting
 // with a printable character. False at end of file, where CARD is left blank.
 bool readCard(State& s) {
@@ -259,12 +267,12 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
                 ok = readReal(field, len, VALUE);
                 break;
             case CK_NAME:
-                // Assigned in place, so the names keep their room from field to field.
-                if (len <= 8)
-                    s.CNAME.assign(8 - len, ' ').append(field, len);
-                else
-                    s.CNAME.assign(field, 8);
-                s.CTOKEN.assign(field, std::min<std::size_t>(len, 20)).resize(20, ' ');
+                // Written in place: the names keep their room and their
+                // widths, 8 and 20 columns, from field to field.
+                s.CNAME.resize(8);
+                s.CTOKEN.resize(20);
+                putPadded(&s.CNAME[0], 8, field, len, true);
+                putPadded(&s.CTOKEN[0], 20, field, len, false);
                 ok = true;
                 break;
             default:
