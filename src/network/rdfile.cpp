@@ -50,6 +50,15 @@ bool fits32(float v, int32_t& out) {
     return true;
 }
 
+// Copies a name into TO, in place when both have the same width, as the
+// eight columns of every name read have.
+void setName(std::string& to, const std::string& from) {
+    if (to.size() == from.size())
+        std::copy(from.begin(), from.end(), to.begin());
+    else
+        to = from;
+}
+
 // One conduit record as read from its two cards, before it takes a slot. A
 // record that is disregarded thus never touches the table.
 struct Conduit {
@@ -473,8 +482,8 @@ void Reader::conduit() {
         c.infilt = 0;
     }
 
-    s.UPNODE[k] = c.up;
-    s.DNNODE[k] = c.dn;
+    setName(s.UPNODE[k], c.up);
+    setName(s.DNNODE[k], c.dn);
     s.UPELEV[k] = c.upelev;
     s.DNELEV[k] = c.dnelev;
     s.SLOPE[k] = c.slope;
@@ -497,9 +506,9 @@ void Reader::conduit() {
 // most two numbers, the Manning coefficient and the length in either order.
 First Reader::firstCard(Conduit& c) {
     name();
-    c.up = s.CNAME;
+    setName(c.up, s.CNAME);
     if (!name()) return First::ERROR;
-    c.dn = s.CNAME;
+    setName(c.dn, s.CNAME);
     if (c.up == c.dn) return First::IDENTICAL;
 
     if (s.SLOPMD) {

@@ -171,6 +171,8 @@ constexpr std::size_t CARDW = 120;
 // card image, and every field but the last ends by the last data column.
 bool readable(const char* rec, std::size_t n) {
     if (n > CARDW) return false;
+    // A card within the data columns ends every field in them.
+    if (n <= LASTDATA) return true;
     // The last field, the blanks before it, and the field before them.
     std::size_t i = n;
     while (i > 0 && rec[i - 1] == ' ') --i;
@@ -363,13 +365,15 @@ void fieldI(Field& f, int w, long value) {
 
 // fitF's field for VALUE. The layout's field is read back only where it is
 // in doubt: one that shows a digit other than 0, with few decimals, reads
-// back as a number above 0 whatever its digits.
+// back as a number above 0 whatever its digits; and a value of 1 or more
+// shows one.
 void fieldF(Field& f, int w, int d, double value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putF(f.text, w, d, value) - f.text);
     f.layout = true;
     const bool stars = f.n > 0 && f.text[0] == '*';
-    if (stars || (value > 0.0 && (d > 38 || !hasDigit(f.text, f.n)))) f.take(fitF(w, d, value));
+    if (stars || (value > 0.0 && (d > 38 || (value < 1.0 && !hasDigit(f.text, f.n)))))
+        f.take(fitF(w, d, value));
 }
 
 // A conduit card being built on the stack, with room for every field of it

@@ -316,6 +316,9 @@ std::string inFRange(int w, int d, double value) {
     return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
 }
 
+// Sixteen blanks.
+constexpr char BLANKS[] = "                ";
+
 // The digits of 0..99, two characters each.
 constexpr char PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -358,7 +361,10 @@ char* putA(char* out, int w, const std::string& text) {
     // A width below 0 has always given the whole text.
     if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
         const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
-        std::memcpy(out, text.data(), n);
+        if (n <= 16)
+            copyShort(out, text.data(), n);
+        else
+            std::memcpy(out, text.data(), n);
         return out + n;
     }
     return putField(out, w, text.data(), text.size());
@@ -474,7 +480,11 @@ std::string G(int w, int d, double value) {
 
 char* putX(char* out, int n) {
     if (n <= 0) return out;
-    std::memset(out, ' ', static_cast<std::size_t>(n));
+    const std::size_t k = static_cast<std::size_t>(n);
+    if (k <= 16)
+        copyShort(out, BLANKS, k);
+    else
+        std::memset(out, ' ', k);
     return out + n;
 }
 
