@@ -384,7 +384,7 @@ inline char* pairBefore(char* p, uint64_t v) {
 
 // Writes the digits of U before P, at least one; returns the first.
 template <typename U>
-char* wholeBefore(char* p, U u) {
+__attribute__((always_inline)) inline char* wholeBefore(char* p, U u) {
     for (; u >= 100; u /= 100) p = pairBefore(p, static_cast<uint64_t>(u % 100));
     if (u >= 10) return pairBefore(p, static_cast<uint64_t>(u));
     *--p = static_cast<char>('0' + u);
@@ -395,7 +395,7 @@ char* wholeBefore(char* p, U u) {
 // d decimals after the point and no zero before it unless it is the only
 // digit. Returns the first character.
 template <typename U>
-char* fixedBefore(char* p, U units, int d) {
+__attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d) {
     // Two digits at a time while two are left in the decimals.
     int i = 0;
     for (; i + 2 <= d; i += 2, units /= 100) p = pairBefore(p, static_cast<uint64_t>(units % 100));
