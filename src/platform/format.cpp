@@ -396,13 +396,14 @@ __attribute__((always_inline)) inline char* wholeBefore(char* p, U u) {
 // digit. Returns the first character.
 template <typename U>
 __attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d) {
-    // Two digits at a time while two are left in the decimals.
-    int i = 0;
-    for (; i + 2 <= d; i += 2, units /= 100) p = pairBefore(p, static_cast<uint64_t>(units % 100));
-    if (i < d) {
+    // The last decimal alone when their number is odd, the rest two at a time.
+    int left = d;
+    if (left & 1) {
         *--p = static_cast<char>('0' + units % 10);
         units /= 10;
+        --left;
     }
+    for (; left > 0; left -= 2, units /= 100) p = pairBefore(p, static_cast<uint64_t>(units % 100));
     *--p = '.';
     if (units != 0) return wholeBefore(p, units);
     if (d == 0) *--p = '0';
