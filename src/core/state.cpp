@@ -49,6 +49,26 @@ void eachSlotTable(State& s, F f) {
     for (auto* t : {&s.ITO, &s.IUPST, &s.ISIB, &s.IPOS}) f(*t, Slot{0});
 }
 
+// Gives every entry of TABLE, N entries, the value V.
+template <typename T, typename V>
+void fillTable(std::vector<T>& table, std::size_t n, V v) {
+    table.assign(n, v);
+}
+// A table of names that has its size already keeps its strings, and a name of
+// the value's width is overwritten in place.
+void fillTable(std::vector<std::string>& table, std::size_t n, const std::string& v) {
+    if (table.size() != n) {
+        table.assign(n, v);
+        return;
+    }
+    for (std::string& name : table) {
+        if (name.size() == v.size())
+            std::copy(v.begin(), v.end(), name.begin());
+        else
+            name = v;
+    }
+}
+
 // The sizes that go with a capacity; the tables themselves are left alone.
 void setSizes(State& s, int conduits, int outfalls, Capacity::Index index) {
     s.MAXC = std::max(conduits, 2);
@@ -125,7 +145,7 @@ void takeSlots(State& s, Slot n) {
 
 void initTables(State& s) {
     const auto n = static_cast<std::size_t>(s.MAXC) + 1;
-    eachSlotTable(s, [n](auto& table, auto value) { table.assign(n, value); });
+    eachSlotTable(s, [n](auto& table, auto value) { fillTable(table, n, value); });
     s.KLOW = 0;
     s.KHIGH = s.MAXC + 1;
     sizeOrderAndIndex(s);
