@@ -51,8 +51,9 @@ char* putField(char* out, int w, const char* s, std::size_t n) {
 }
 
 // A number field is built from its last character to its first, from the end
-// of a buffer that starts blank, so that its w columns are the buffer's last
-// w bytes. A sign, 20 digits of a 64-bit number, the point and 27 decimals fit.
+// of a buffer whose last 16 bytes start blank, so that the w columns of a
+// short field are the buffer's last w bytes. A sign, 20 digits of a 64-bit
+// number, the point and 27 decimals fit.
 constexpr std::size_t ROOM = 56;
 
 // The field that ends at END in w columns at OUT, or stars when it is wider
@@ -183,14 +184,14 @@ bool unitsOf(double magnitude, int d, uint64_t& units) {
     if (!__builtin_mul_overflow(m, POW5[d], &p) && shift <= 0) {
         // The usual case: the product fits in 64 bits and the value has decimals.
         const int s = -shift;
-        if (s > 64)
-            units = 0;  // less than half a unit
-        else if (s == 64)
-            units = p >> 63;
+        if (s > 0 && s < 64)
+            units = (p >> s) + ((p >> (s - 1)) & 1);
         else if (s == 0)
             units = p;
+        else if (s == 64)
+            units = p >> 63;
         else
-            units = (p >> s) + ((p >> (s - 1)) & 1);
+            units = 0;  // less than half a unit
         return true;
     }
     __extension__ using Wide = unsigned __int128;
@@ -412,7 +413,7 @@ __attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d)
 
 char* putI(char* out, int w, long value) {
     char buf[ROOM];
-    std::memset(buf, ' ', sizeof buf);
+    std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
     char* const end = buf + sizeof buf;
     const uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     // Numbers that fit in 32 bits take their digits in 32-bit arithmetic.
@@ -431,8 +432,10 @@ char* putF(char* out, int w, int d, double value) {
     if (d < 0) d = 0;
     const double magnitude = std::fabs(value);
     // Every form holds the point and d decimals; and a value of 10**(w-1) or
-    // more has w digits before the point.
-    if (!std::isfinite(value) || w < d + 1 || (w <= 23 && magnitude >= POW10[w - 1])) {
+    // more has w digits before the point. Neither infinity nor NaN lies below
+    // the limit.
+    const double limit = w <= 23 ? POW10[w - 1] : HUGE_VAL;
+    if (w < d + 1 || !(magnitude < limit)) {
         std::memset(out, '*', width);
         return out + width;
     }
@@ -440,7 +443,7 @@ char* putF(char* out, int w, int d, double value) {
     uint64_t units = 0;
     if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
         char buf[ROOM];
-        std::memset(buf, ' ', sizeof buf);
+        std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
         char* const end = buf + sizeof buf;
         char* p = units <= UINT32_MAX ? fixedBefore(end, static_cast<uint32_t>(units), d)
                                       : fixedBefore(end, units, d);
