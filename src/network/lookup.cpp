@@ -73,7 +73,10 @@ int nextSlot(const State& s, int p, int d) {
 // sequence holds no empty entry (or is too long), the table is rebuilt from
 // UPNODE and the lookup is made again, once.
 void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND, bool mayRehash) {
-    auto& H = s.IHASH;
+    // Every entry reached lies in 1..NHASH, which nextSlot keeps and the
+    // table's size (NHASH + 1) allows: the index is read without a check.
+    assert(s.IHASH.size() == static_cast<std::size_t>(s.NHASH) + 1);
+    Slot* const H = s.IHASH.data();
     const Probe probe = probeOf(s, NAME);
     const int p0 = probe.home;
     const int d = probe.step;
