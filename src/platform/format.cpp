@@ -412,6 +412,12 @@ __attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d)
 }
 
 char* putI(char* out, int w, long value) {
+    if (value >= 0 && value <= 9 && w > 0 && w <= 16) {
+        // One digit, as most counts of a record are.
+        copyShort(out, BLANKS, static_cast<std::size_t>(w));
+        out[w - 1] = static_cast<char>('0' + value);
+        return out + w;
+    }
     char buf[ROOM];
     std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
     char* const end = buf + sizeof buf;
