@@ -559,7 +559,8 @@ First Reader::firstCard(Conduit& c) {
 bool Reader::secondCard(Conduit& c) {
     for (int i = 1; i <= 6; ++i) {
         float v = 0.0f;
-        if (!real(v, i == 1 ? CM_NEWCARD : CM_CARD)) return !name();
+        // A field that is not a number is an error; the end of the card is not.
+        if (!real(v, i == 1 ? CM_NEWCARD : CM_CARD)) return s.ITYPE == CT_NONE || !name();
         if (v <= 0.0f) continue;
         bool ok = true;
         switch (i) {
