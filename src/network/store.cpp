@@ -416,7 +416,9 @@ public:
         squeezeIn(field, static_cast<std::size_t>(putA(field, w, name) - field));
     }
     // The blank that sets a field off from the next.
-    void gap() { squeezeIn(" ", 1); }
+    void gap() {
+        if (n_ > 0 && buf_[n_ - 1] != ' ') put(' ');
+    }
 
     // Puts a blank before the card.
     void indent() {
