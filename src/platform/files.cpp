@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -283,16 +283,24 @@ private:
 // umask. The descriptor is not open when the directory takes no new file.
 NewFile createTemp(const std::string& dir, const std::string& base, mode_t mode) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::seed_seq seed{static_cast<long long>(::getpid()),
-                       static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
-                       static_cast<long long>(std::chrono::system_clock::now().time_since_epoch().count())};
-    std::mt19937 pick(seed);
-    std::uniform_int_distribution<int> letter(0, sizeof letters - 2);
+    // The letters come from the process and the clocks, well mixed (the
+    // SplitMix64 steps); a name already taken is only tried again, so they
+    // need not be unpredictable, only unlikely to meet another's.
+    uint64_t state =
+        static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) << 1);
+    auto pick = [&state] {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
     // A long target name is shortened so that the new file's name still fits.
     const std::string head = dir + base.substr(0, 200) + ".gravo-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = head;
-        for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+        for (int i = 0; i < 6; ++i) temp += letters[pick() % (sizeof letters - 1)];
         // Made and kept as one step, so that no signal between the two leaves
         // it behind.
         EndingSignalsHeld held;
