@@ -54,19 +54,14 @@ template <typename T, typename V>
 void fillTable(std::vector<T>& table, std::size_t n, V v) {
     table.assign(n, v);
 }
-// A table of names that has its size already keeps its strings, and a name of
-// the value's width is overwritten in place.
+// A table of names that has its size already keeps its strings, and a name
+// is overwritten in place.
 void fillTable(std::vector<std::string>& table, std::size_t n, const std::string& v) {
     if (table.size() != n) {
         table.assign(n, v);
         return;
     }
-    for (std::string& name : table) {
-        if (name.size() == v.size())
-            std::copy(v.begin(), v.end(), name.begin());
-        else
-            name = v;
-    }
+    for (std::string& name : table) copyName(name, v);
 }
 
 // The sizes that go with a capacity; the tables themselves are left alone.

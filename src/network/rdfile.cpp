@@ -50,15 +50,6 @@ bool fits32(float v, int32_t& out) {
     return true;
 }
 
-// Copies a name into TO, in place when both have the same width, as the
-// eight columns of every name read have.
-void setName(std::string& to, const std::string& from) {
-    if (to.size() == from.size())
-        std::copy(from.begin(), from.end(), to.begin());
-    else
-        to = from;
-}
-
 // One conduit record as read from its two cards, before it takes a slot. A
 // record that is disregarded thus never touches the table.
 struct Conduit {
@@ -482,8 +473,8 @@ void Reader::conduit() {
         c.infilt = 0;
     }
 
-    setName(s.UPNODE[k], c.up);
-    setName(s.DNNODE[k], c.dn);
+    copyName(s.UPNODE[k], c.up);
+    copyName(s.DNNODE[k], c.dn);
     s.UPELEV[k] = c.upelev;
     s.DNELEV[k] = c.dnelev;
     s.SLOPE[k] = c.slope;
@@ -506,9 +497,9 @@ void Reader::conduit() {
 // most two numbers, the Manning coefficient and the length in either order.
 First Reader::firstCard(Conduit& c) {
     name();
-    setName(c.up, s.CNAME);
+    copyName(c.up, s.CNAME);
     if (!name()) return First::ERROR;
-    setName(c.dn, s.CNAME);
+    copyName(c.dn, s.CNAME);
     if (c.up == c.dn) return First::IDENTICAL;
 
     if (s.SLOPMD) {
