@@ -37,7 +37,7 @@ uint32_t mixedKey(const std::string& name) {
 
 // Whether two names are the same; names in their eight columns are
 // compared as one word.
-bool sameName(const std::string& a, const std::string& b) {
+inline bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     if (a.size() != 8) return a == b;
     uint64_t x = 0, y = 0;

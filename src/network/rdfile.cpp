@@ -41,12 +41,12 @@ std::string lineNo(int w, int n) {
 // when it does not fit, so that it is never wrapped into another number.
 bool fits16(float v, int16_t& out) {
     if (!fitsWidth(Width::W16, v)) return false;
-    out = static_cast<int16_t>(std::trunc(static_cast<double>(v)));
+    out = static_cast<int16_t>(static_cast<int32_t>(v));  // the conversion truncates toward zero
     return true;
 }
 bool fits32(float v, int32_t& out) {
     if (!fitsWidth(Width::W32, v)) return false;
-    out = static_cast<int32_t>(std::trunc(static_cast<double>(v)));
+    out = static_cast<int32_t>(static_cast<double>(v));  // the conversion truncates toward zero
     return true;
 }
 
