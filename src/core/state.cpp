@@ -49,10 +49,14 @@ void eachSlotTable(State& s, F f) {
     for (auto* t : {&s.ITO, &s.IUPST, &s.ISIB, &s.IPOS}) f(*t, Slot{0});
 }
 
-// Gives every entry of TABLE, N entries, the value V.
+// Gives every entry of TABLE, N entries, the value V. A fresh table of zeros
+// costs a memory clear.
 template <typename T, typename V>
 void fillTable(std::vector<T>& table, std::size_t n, V v) {
-    table.assign(n, v);
+    if (v == T{})
+        table = std::vector<T>(n);
+    else
+        table.assign(n, v);
 }
 // A table of names that has its size already keeps its strings, and a name
 // is overwritten in place.
@@ -84,10 +88,10 @@ void setSizes(State& s, int conduits, int outfalls, Capacity::Index index) {
 }
 
 void sizeOrderAndIndex(State& s) {
-    s.IORDER.assign(static_cast<std::size_t>(s.NORDER) + 1, 0);
-    s.IROOT.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
-    s.IRBEG.assign(static_cast<std::size_t>(s.MAXROOT) + 1, 0);
-    s.IHASH.assign(static_cast<std::size_t>(s.NHASH) + 1, 0);
+    s.IORDER = std::vector<Slot>(static_cast<std::size_t>(s.NORDER) + 1);
+    s.IROOT = std::vector<Slot>(static_cast<std::size_t>(s.MAXROOT) + 1);
+    s.IRBEG = std::vector<Slot>(static_cast<std::size_t>(s.MAXROOT) + 1);
+    s.IHASH = std::vector<Slot>(static_cast<std::size_t>(s.NHASH) + 1);
 }
 
 }  // namespace

@@ -84,6 +84,12 @@ TEST(ParseArgs, ReadsTheCommandLine) {
          "-",
          "N.SVG"},
         {"-- lets a data file begin with -", {"--", "-NET.DAT"}, 3, 0.0f, "-", ""},
+        {"the design checks' options",
+         {"--checks", "C.TXT", "--fail-on-checks", "--catalogue=8,10,12", "NET.DAT"},
+         3,
+         0.0f,
+         "-",
+         ""},
     };
     for (const Case& c : cases) {
         ExportArgs a;
@@ -95,6 +101,13 @@ TEST(ParseArgs, ReadsTheCommandLine) {
         EXPECT_EQ(c.svg, a.svg) << c.label;
         EXPECT_FALSE(a.help || a.version) << c.label;
     }
+    ExportArgs a;
+    std::string why;
+    ASSERT_TRUE(
+        parseArgs({"--checks", "C.TXT", "--fail-on-checks", "--catalogue=8,10,12", "NET.DAT"}, a, why));
+    EXPECT_EQ("C.TXT", a.checks);
+    EXPECT_TRUE(a.failOnChecks);
+    EXPECT_EQ((std::vector<double>{8, 10, 12}), a.catalogue);
 }
 
 TEST(ParseArgs, RefusesWhatItCannotUse) {
@@ -131,6 +144,15 @@ TEST(ParseArgs, RefusesWhatItCannotUse) {
         {"both outputs on standard output", {"--csv", "-", "--svg", "-", "NET.DAT"}, "the same output"},
         {"an output over the data file", {"--svg", "NET.DAT", "NET.DAT"}, "cannot replace the data file"},
         {"--help takes no value", {"--help=all"}, "takes no value"},
+        {"--fail-on-checks takes no value", {"--fail-on-checks=yes", "NET.DAT"}, "takes no value"},
+        {"--fail-on-checks twice", {"--fail-on-checks", "--fail-on-checks", "NET.DAT"}, "given twice"},
+        {"a criteria file without a name", {"--checks=", "NET.DAT"}, "--checks needs a file name"},
+        {"a catalogue out of order",
+         {"--catalogue", "8,12,10", "NET.DAT"},
+         "--catalogue: catalogue sizes must ascend"},
+        {"a catalogue of fractions",
+         {"--catalogue", "8,10.5", "NET.DAT"},
+         "whole numbers from 1 to 32767, not 10.5"},
     };
     for (const Case& c : cases) {
         ExportArgs a;
@@ -437,7 +459,23 @@ std::string twinCreek() {
 }
 
 // The small network of the BATCH goldens, in the figures those reports
-// show, after each kind of analysis as the reports were made.
+// show, after each kind of analysis as the reports were made. The design
+// columns, worked by hand with Manning's formula as the analysis takes it,
+// Q = (1.49 / n) R^0.667 S^0.5 A, each circle full to 1.0E-6 ft below its crown:
+// - A1, 12 in at 0.01: A = 0.785398, R = 0.250159; V = 114.6154 x 0.396835 x 0.1
+//   = 4.55 ft/s, Q = 3.57 cfs; 1.80 / 3.5723 = 0.504, a depth of 0.502 of the
+//   diameter (half full carries half the full flow); the 12-inch row, 0.00220.
+// - R1, 15 in grown 35 % to 20.25, rounded up to 21 in: at 0.004, R = 0.437711,
+//   V = 114.6154 x 0.576331 x 0.0632456 = 4.18 ft/s, Q = 4.1776 x 2.405282 = 10.05
+//   cfs; 4.5402 / 10.0487 = 0.452, at 0.471 of the diameter; the 21-inch row, 0.00100.
+// - D1 and C1 carry 3 and 8 people's 10 gallons a day, peaked (by 2 under
+//   --peaking-factor 2): 60 / 646272 cfs is 0.00003 of 3.5723, at 0.004 of the
+//   diameter, 160 at 0.007 (and 30, 80 at 0.003, 0.005; 90, 240 at 0.005, 0.008).
+// - F2, a force main under its pump: no figures and no check.
+// - Z2, 2 in at 0.001: R = 0.0417317, V = 114.6154 x 0.120185 x 0.0316228 = 0.44
+//   ft/s, Q = 0.44 x 0.0218166 = 0.01 cfs, far below its 1.01 cfs: no ratios, and
+//   it fails the slope of the first row (0.004, below 8 in), the velocity, the
+//   depth (it would run surcharged) and the size.
 TEST(WriteCsv, GoldenTablesOfTheTwinCreekNetwork) {
     struct Case {
         std::vector<std::string> argv;
@@ -470,6 +508,7 @@ std::vector<std::string> split(const std::string& record) {
     std::string f;
     std::istringstream in(record);
     while (std::getline(in, f, ',')) fields.push_back(f);
+    if (!record.empty() && record.back() == ',') fields.push_back(std::string());  // an empty last field
     return fields;
 }
 
@@ -500,7 +539,7 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
             ASSERT_EQ(csv.lines.size() - 1, row.size());
             for (std::size_t i = 1; i < csv.lines.size(); ++i) {
                 const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
-                ASSERT_EQ(17u, f.size()) << csv.lines[i];
+                ASSERT_EQ(26u, f.size()) << csv.lines[i];
                 const std::string& r = row[f[0]];
                 const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
                 const std::string& status = f[16];
@@ -541,15 +580,18 @@ TEST(WriteCsv, ColumnNamesCarryTheUnits) {
         {"11111",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_fps,newdim_pct,popt,status"},
+         "vel_fps,newdim_pct,popt,status,cap_full_cfs,vel_full_fps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
         {"22222",
          "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
          "lps,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_lps,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_cm,new_span_cm,new_bot_cm"},
         {"12121",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_cfs,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
     };
     for (const Case& c : cases) {
         Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
@@ -625,6 +667,171 @@ TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
     }
 }
 
+// The hover text of a conduit: the figures of the analysis, then what its
+// design adds. The design is set by hand, so that each line is the design's.
+TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
+    Design plain;
+    plain.judged = true;
+    plain.qRatio = 0.304;
+    plain.depthRatio = 0.375;
+    Design flat = plain;
+    flat.checks = {"flat-slope", "low-velocity"};
+    Design grown = plain;
+    grown.redesigned = true;
+    grown.newRise = 15;
+    grown.checks = {"over-catalogue"};
+    Design channel = grown;
+    channel.newRise = 38;
+    channel.newSpan = 46;
+    channel.newBot = 23;
+    channel.checks.clear();
+    Design pumped;
+    pumped.judged = true;
+    pumped.checks = {"pump-overloaded"};
+    struct Case {
+        const char* label;
+        int16_t shape;
+        int16_t metric;  // IUNITS(3) and IUNITS(5)
+        float capnew;
+        Design design;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"passes: its ratios only", 1, 1, 2.01f, plain,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38"},
+        {"fails two checks, in their order", 1, 1, 2.01f, flat,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: flat-slope, low-velocity"},
+        {"a new circular size", 1, 1, 2.6f, grown,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 CFS\n"
+         "redesigned: +25 %, new section 15 in, new capacity 2.60 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: over-catalogue"},
+        {"a trapezoid in centimetres and litres", 4, 2, 2.6f, channel,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 L/S\n"
+         "redesigned: +25 %, new section 38 x 46 x 23 cm, new capacity 2.60 L/S\nq_ratio 0.30, depth_ratio "
+         "0.38"},
+        {"a force main has no ratios", 1, 1, 2.01f, pumped,
+         "A to B: force-main, design flow 1.90, capacity 2.01 CFS\nfails: pump-overloaded"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        State& s = b.state();
+        s.UPNODE[1] = "A       ";
+        s.DNNODE[1] = "B       ";
+        s.ISHAPE[1] = c.shape;
+        s.IUNITS[3] = s.IUNITS[5] = c.metric;
+        s.IPUMP[1] = c.design.checks == pumped.checks ? 50000 : 0;
+        s.QTOT[1] = 1.9f;
+        s.CAPOLD[1] = 2.01f;
+        s.CAPNEW[1] = c.capnew;
+        s.NEWDIM[1] = 25;
+        EXPECT_EQ(c.want, conduitTip(s, 1, c.design)) << c.label;
+    }
+}
+
+// A conduit that fails a check has its own class and a halo under it, along
+// the same line and wider; the others have neither, and the legend names the
+// mark whether or not any conduit has it.
+TEST(WriteSvg, MarksTheConduitsThatFailACheck) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nMARKS\n11111\nSUBSYSTEM 1\nUP MID 110.00 109.70 8 .013 100\n0 100\nMID OUT 109.50 108.00 10 "
+        ".013 300\n0 "
+        "100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    exportRun(s, 3, 0.0f);
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    for (int k = 1; k <= s.NCOND; ++k) designs[k].judged = true;
+    ASSERT_EQ("      UP", s.UPNODE[1]);
+    designs[1].checks = {"flat-slope", "low-velocity"};
+
+    test::LinesOut out;
+    ASSERT_TRUE(writeSvg(s, out, designs));
+    const std::string svg = out.text();
+    EXPECT_NE(std::string::npos, svg.find(">fails a design check</text>"));
+    const auto between = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = svg.find(from);
+        return svg.substr(at, svg.find(to, at) - at);
+    };
+    const std::string halos = between("<g class=\"check-halos\">", "</g>");
+    const std::string lines = between("<g class=\"conduits\">", "</g>");
+    // One halo, on the failing conduit's line, 8 px wider than it.
+    ASSERT_EQ(1, std::count(halos.begin(), halos.end(), '/'));
+    const std::size_t marked = lines.find("class=\"conduit flow-low fails-check\" data-up=\"UP\"");
+    ASSERT_NE(std::string::npos, marked) << lines;
+    const std::string line = lines.substr(marked, lines.find("</line>", marked) - marked);
+    const std::string ends = line.substr(line.find(" x1="), line.find(" stroke-width=") - line.find(" x1="));
+    EXPECT_NE(std::string::npos, line.find(" stroke-width=\"2.0\">"));
+    EXPECT_NE(std::string::npos, halos.find(ends + " stroke-width=\"10.0\"/>")) << halos << "\n" << line;
+    EXPECT_NE(std::string::npos, line.find("&#10;fails: flat-slope, low-velocity</title>"));
+    EXPECT_NE(std::string::npos, lines.find("class=\"conduit flow-low\" data-up=\"MID\""));
+}
+
+// The failing example: each conduit fails the checks it was laid out to fail
+// (worked from its figures: LAT111's 8-inch pipe at 0.0030 below 0.0040 and
+// 1.90 ft/s full; CRM142's open channel at 0.72 of its full flow, 0.78 deep;
+// TWN104's 24-inch pipe at n = 0.015, 1.87 ft/s full), the trunk is
+// redesigned, and the picture marks exactly the conduits that fail.
+TEST(FailingExample, FailsEveryCheckAndThePictureMarksThem) {
+    Export run(Files{{"ASHFORD.DAT", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/ASHFORD.DAT")}});
+    ASSERT_EQ(EXIT_NORMAL,
+              run({"--catalogue", "8,10,12,15", "--csv", "A.CSV", "--svg", "A.SVG", "ASHFORD.DAT"}))
+        << run.err();
+    const std::map<std::string, std::string> want = {
+        {"TWN101", ""},
+        {"LAT111", "flat-slope;low-velocity"},
+        {"TWN102", ""},
+        {"SCH121", "below-min-size"},
+        {"RVR201", ""},
+        {"RVR202", ""},
+        {"RVRPS", "pump-overloaded"},
+        {"TWN103", "over-catalogue"},
+        {"ELM131", ""},
+        {"ELM132", "size-decrease"},
+        {"CRM141", "high-velocity"},
+        {"CRM142", "deep-flow"},
+        {"GRN151", "adverse-slope"},
+        {"TWN104", "low-velocity"},
+    };
+    std::istringstream csv(run.files()["A.CSV"]);
+    std::string row;
+    std::getline(csv, row);
+    const auto fields = [](const std::string& r) {
+        std::vector<std::string> f;
+        std::istringstream in(r.substr(0, r.find('\r')));
+        for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+        if (!r.empty() && r[r.find('\r') - 1] == ',') f.push_back("");
+        return f;
+    };
+    const std::vector<std::string> head = fields(row);
+    const auto column = [&](const char* name) {
+        return std::find(head.begin(), head.end(), name) - head.begin();
+    };
+    std::map<std::string, std::string> got, status;
+    while (std::getline(csv, row)) {
+        const std::vector<std::string> f = fields(row);
+        got[f[0]] = f[column("checks")];
+        status[f[0]] = f[column("status")];
+    }
+    EXPECT_EQ(want, got);
+    EXPECT_EQ("redesigned", status["TWN102"]);
+    EXPECT_EQ("redesigned", status["TWN103"]);
+
+    const std::string svg = run.files()["A.SVG"];
+    std::size_t halos = 0;
+    for (std::size_t at = 0; (at = svg.find("<line class=\"check-halo\" x1=", at)) != std::string::npos; ++at)
+        ++halos;
+    EXPECT_EQ(9u + 1u, halos);  // the failing conduits and the legend's sample
+    for (const auto& [up, checks] : want) {
+        const std::size_t at = svg.find("data-up=\"" + up + "\"");
+        ASSERT_NE(std::string::npos, at) << up;
+        const std::string line =
+            svg.substr(svg.rfind("<line", at), svg.find("</line>", at) - svg.rfind("<line", at));
+        EXPECT_EQ(!checks.empty(), line.find(" fails-check\"") != std::string::npos) << line;
+    }
+}
+
 TEST(WriteSvg, TextIsAlwaysWellFormed) {
     struct Case {
         const char* label;
@@ -681,6 +888,93 @@ TEST(WriteSvg, LongNamesInAChainAreThinnedOut) {
     // Every manhole still names itself on hover.
     for (int i = 1; i <= 6; ++i)
         EXPECT_NE(std::string::npos, svg.find("<title>LONGNAM" + std::to_string(i) + "</title>")) << i;
+}
+
+// The summary follows the analysis's messages on standard error; with
+// --fail-on-checks a failing conduit is status 4, unless a partial load's 3
+// or a failure's 1 comes first.
+TEST(ExportMain, DesignChecksSummaryAndStatus) {
+    const std::string partial = twinCreek() + "BAD CARD\n";
+    struct Case {
+        const char* label;
+        Files files;
+        std::vector<std::string> argv;
+        int status;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"every conduit passes",
+         {{"EXAMPLE.DAT", example()}},
+         {"--fail-on-checks", "EXAMPLE.DAT"},
+         EXIT_NORMAL,
+         "gravo-export: design checks: 0 of 12 conduits fail\n"},
+        {"a failure without --fail-on-checks",
+         {{"NET.DAT", twinCreek()}},
+         {"NET.DAT"},
+         EXIT_NORMAL,
+         "gravo-export: design checks: 1 of 6 conduits fail\n"},
+        {"a failure with it",
+         {{"NET.DAT", twinCreek()}},
+         {"--fail-on-checks", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export: design checks: 1 of 6 conduits fail\n"
+         "gravo-export:   flat-slope             1\n"
+         "gravo-export:   low-velocity           1\n"
+         "gravo-export:   deep-flow              1\n"
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"a partial load comes first",
+         {{"NET.DAT", partial}},
+         {"--fail-on-checks", "NET.DAT"},
+         EXIT_PARTIAL,
+         "design checks: 1 of 6"},
+        {"a failed output comes first",
+         {{"NET.DAT", twinCreek()}, {"DIR/", ""}},
+         {"--fail-on-checks", "--csv", "DIR/", "NET.DAT"},
+         EXIT_FATAL,
+         "design checks: 1 of 6"},
+    };
+    for (const Case& c : cases) {
+        Export run(c.files);
+        if (c.status == EXIT_FATAL) run.bench.files().failOpenAt = 2;  // the CSV
+        EXPECT_EQ(c.status, run(c.argv)) << c.label << "\n" << run.err();
+        const std::size_t at = run.err().find(c.summary);
+        ASSERT_NE(std::string::npos, at) << c.label << "\n" << run.err();
+        // After the loading messages (which end with the root nodes) and the analysis's.
+        EXPECT_LT(run.err().find("ROOT NODES"), at) << c.label;
+        if (c.status == EXIT_CHECKS) {
+            EXPECT_EQ(run.err().size(), at + std::string(c.summary).size()) << c.label << ": the last lines";
+        }
+    }
+}
+
+// A criteria file is read before the data file: a faulty one stops the run
+// with status 2 and the file and line, nothing loaded; the command line's
+// catalogue stands in for the file's.
+TEST(ExportMain, TheCriteriaFile) {
+    Export bad(Files{{"NET.DAT", twinCreek()}, {"C.TXT", "min_size = 6\nmax_speed = 9\n"}});
+    EXPECT_EQ(EXIT_USAGE, bad({"--checks", "C.TXT", "--csv", "OUT.CSV", "NET.DAT"}));
+    EXPECT_EQ("gravo-export: C.TXT:2: unknown key max_speed\n", bad.err());
+    EXPECT_EQ(0u, bad.files().count("OUT.CSV"));
+
+    Export missing(Files{{"NET.DAT", twinCreek()}});
+    EXPECT_EQ(EXIT_USAGE, missing({"--checks", "C.TXT", "NET.DAT"}));
+    EXPECT_EQ("gravo-export: cannot read the criteria file C.TXT\n", missing.err());
+
+    // R1 needs 20.25 in under a factor of 2; the minimum size of 2 in and a
+    // lower minimum slope clear Z2 of all but its velocity and depth.
+    for (const auto& [argv, rise] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--checks", "C.TXT", "--peaking-factor", "2", "NET.DAT"}, "24"},
+             {{"--checks", "C.TXT", "--catalogue", "18,21", "--peaking-factor", "2", "NET.DAT"}, "21"}}) {
+        Export good(
+            Files{{"NET.DAT", twinCreek()},
+                  {"C.TXT", "# town standard\nmin_size = 2\nmin_slope = 2:0.001\ncatalogue = 8, 24\n"}});
+        ASSERT_EQ(EXIT_NORMAL, good(argv)) << good.err();
+        const std::string csv = good.out.str();
+        EXPECT_NE(std::string::npos, csv.find(",redesigned,")) << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,," + rise + ",0,0\r\n")) << rise << "\n" << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,low-velocity;deep-flow,,,\r\n")) << csv;
+    }
 }
 
 }  // namespace
