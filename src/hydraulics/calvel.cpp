@@ -79,11 +79,12 @@ void CALVEL(float Q, float XN, float S, float RISE, float SPAN, float BOT, float
             Y = RISE * 0.667f;
     }
     const float HF = fullHeight(ISHAPE, RISE, SPAN);
+    const float rootS = std::sqrt(S);  // the same at every trial
 
     for (int n = 1;; ++n) {
         float AREA, WP, HR;
         wetSection(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
-        const float QN = std::pow(HR, 0.667f) * std::sqrt(S) * AREA * 1.49f / XN;
+        const float QN = std::pow(HR, 0.667f) * rootS * AREA * 1.49f / XN;
         if (trace) {
             trace->N = static_cast<int16_t>(n);
             trace->Y[n] = Y;
