@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "export/checks.h"
 
 namespace gravo {
 
@@ -22,8 +23,12 @@ std::string conduitStatus(const State& s, int K);
 // empty when the value is not a finite number.
 std::string csvNumber(int D, double value);
 
-// Writes the header row and a row per conduit, each record ended by CR LF.
-// Stops at the first failed write and returns false; does not commit.
+// Writes the header row and a row per conduit, each record ended by CR LF:
+// the analysis's figures, then the design figures of DESIGNS (judge's, by
+// slot). Stops at the first failed write and returns false; does not commit.
+bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs);
+
+// The same with the design figures under the default criteria.
 bool writeCsv(State& s, OutFile& out);
 
 }  // namespace gravo

@@ -11,6 +11,7 @@
 #include "core/finish.h"
 #include "core/output.h"
 #include "core/version.h"
+#include "export/checks.h"
 #include "export/csv.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
@@ -91,15 +92,16 @@ bool factor(const std::string& text, float& f) {
 
 // Writes one output: NAME "-" is standard output; a file replaces an older
 // one only when it is complete.
-bool writeOut(State& s, const std::string& name, std::ostream& out, bool (*write)(State&, OutFile&)) {
+template <typename Write>
+bool writeOut(State& s, const std::string& name, std::ostream& out, const Write& write) {
     if (name == "-") {
         StreamOut stream(out);
-        if (write(s, stream) && stream.commit()) return true;
+        if (write(stream) && stream.commit()) return true;
         tell(s, "cannot write to standard output");
         return false;
     }
     std::unique_ptr<OutFile> file = s.fs.openWrite(name);
-    if (file && write(s, *file) && file->commit()) return true;
+    if (file && write(*file) && file->commit()) return true;
     tell(s, "cannot write " + name);
     return false;
 }
@@ -112,12 +114,19 @@ void help(std::ostream& out) {
         << "                        the data set's peaking table or equation\n"
         << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
         << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
+        << "  --checks FILE         the design criteria: lines key = value (docs/checks.md);\n"
+        << "                        without it, or for keys it leaves out, the defaults\n"
+        << "  --catalogue LIST      sizes a redesigned circular conduit may take, ascending,\n"
+        << "                        separated by commas, in the data set's dimension unit\n"
+        << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
         << "  --help, --version     this text, the version\n"
         << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
         << "  0  everything asked for was written\n"
         << "  1  the data file did not load, or an output could not be written\n"
         << "  2  a faulty command line: nothing is loaded or written\n"
         << "  3  everything was written, but some of the data file was disregarded\n"
+        << "  4  with --fail-on-checks: everything was written, and a conduit fails a check\n"
+        << "The design checks' summary follows the loading messages on standard error.\n"
         << "The guide is docs/export.md, installed as share/doc/gravo/docs/export.md.\n";
 }
 
@@ -151,7 +160,8 @@ bool isFile(const std::string& name) {
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
     std::vector<std::string> files;
-    bool typed = false, fixed = false, csv = false, svg = false, options = true;
+    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false;
+    bool options = true;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
         if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -168,6 +178,18 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        if (name == "--fail-on-checks") {
+            if (eq != std::string::npos) {
+                why = name + " takes no value";
+                return false;
+            }
+            if (args.failOnChecks) {
+                why = name + " given twice";
+                return false;
+            }
+            args.failOnChecks = true;
+            continue;
+        }
         if (name == "--help" || name == "--version") {
             if (eq != std::string::npos) {
                 why = name + " takes no value";
@@ -177,6 +199,8 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             return true;
         }
         bool* seen = name == "--analysis"         ? &typed
+                     : name == "--checks"         ? &checks
+                     : name == "--catalogue"      ? &catalogue
                      : name == "--peaking-factor" ? &fixed
                      : name == "--csv"            ? &csv
                      : name == "--svg"            ? &svg
@@ -210,6 +234,19 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         if ((name == "--csv" || name == "--svg") && value.empty()) {
             why = name + " needs a file name";
             return false;
+        }
+        if (name == "--checks" && value.empty()) {
+            why = name + " needs a file name";
+            return false;
+        }
+        if (name == "--checks") args.checks = value;
+        if (name == "--catalogue") {
+            std::vector<double> sizes;
+            if (!readCatalogue(value, sizes, why)) {
+                why = "--catalogue: " + why;
+                return false;
+            }
+            args.catalogue = sizes;
         }
         if (name == "--csv") args.csv = value;
         if (name == "--svg") args.svg = value;
@@ -304,6 +341,22 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         out.flush();
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
+    CriteriaSet criteria;
+    if (!args.checks.empty()) {
+        std::unique_ptr<InFile> file = s.fs.openRead(args.checks);
+        if (!file) {
+            tell(s, "cannot read the criteria file " + args.checks);
+            return EXIT_USAGE;
+        }
+        std::vector<std::string> lines;
+        for (std::string line; file->readLine(line);) lines.push_back(line);
+        if (!readCriteria(lines, args.checks, criteria, why)) {
+            tell(s, why);
+            return EXIT_USAGE;
+        }
+    }
+    // The command line's catalogue stands in for the file's.
+    if (args.catalogue) criteria.catalogue = args.catalogue;
     try {
         if (!exportLoad(s, args.data)) return EXIT_FATAL;
     } catch (const ProgramEnd&) {
@@ -311,8 +364,11 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         return EXIT_FATAL;
     }
     exportRun(s, args.IANTYP, args.FIXED);
+    const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
+    for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
     bool ok = true;
-    if (!args.csv.empty()) ok = writeOut(s, args.csv, out, writeCsv) && ok;
+    if (!args.csv.empty())
+        ok = writeOut(s, args.csv, out, [&](OutFile& file) { return writeCsv(s, file, designs); }) && ok;
     if (!args.svg.empty()) {
         // An SVG named by a link that led nowhere may lead to the CSV now
         // that it is written: the CSV stays as it is.
@@ -321,14 +377,14 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
                         "): no SVG written");
             return EXIT_USAGE;
         }
-        ok = writeOut(s, args.svg, out, writeSvg) && ok;
+        ok = writeOut(s, args.svg, out, [&](OutFile& file) { return writeSvg(s, file); }) && ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {
         tell(s, "some of " + args.data + " was disregarded, as said above");
         return EXIT_PARTIAL;
     }
-    return EXIT_NORMAL;
+    return args.failOnChecks && anyFails(designs) ? EXIT_CHECKS : EXIT_NORMAL;
 }
 
 }  // namespace gravo

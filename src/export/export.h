@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,27 +20,35 @@ namespace gravo {
 // so the results are those of a network that lacks what was left out.
 constexpr int EXIT_PARTIAL = 3;
 
+// Exit status with --fail-on-checks when everything was written from the
+// whole data file and some conduit fails a design check.
+constexpr int EXIT_CHECKS = 4;
+
 const std::string EXPNAM = "gravo-export";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
-    "DATAFILE";
+    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] DATAFILE";
 
 // What the command line asked for.
 struct ExportArgs {
-    int16_t IANTYP = 3;    // 1 average dry, 2 maximum dry, 3 maximum wet weather
-    float FIXED = 0.0f;    // fixed peaking factor; 0 = the peaking table or equation
-    std::string csv;       // CSV file; "-" = standard output; empty = none
-    std::string svg;       // SVG file; "-" = standard output; empty = none
-    std::string data;      // the data file
-    bool help = false;     // --help: print the usage and stop
-    bool version = false;  // --version: print the version and stop
+    int16_t IANTYP = 3;  // 1 average dry, 2 maximum dry, 3 maximum wet weather
+    float FIXED = 0.0f;  // fixed peaking factor; 0 = the peaking table or equation
+    std::string csv;     // CSV file; "-" = standard output; empty = none
+    std::string svg;     // SVG file; "-" = standard output; empty = none
+    std::string data;    // the data file
+    std::string checks;  // the criteria file of the design checks; empty = the defaults
+    std::optional<std::vector<double>> catalogue;  // --catalogue: the sizes a redesign takes
+    bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
+    bool help = false;                             // --help: print the usage and stop
+    bool version = false;                          // --version: print the version and stop
 };
 
 // Reads the arguments after the program name. Options may be written
 // "--csv FILE" or "--csv=FILE"; "--" ends the options. With neither --csv
 // nor --svg the CSV goes to standard output. False with a one-line reason in
 // WHY when the command line is not usable: an unknown or repeated option, a
-// missing or faulty value, no data file or more than one, a peaking factor
+// missing or faulty value (a catalogue that is not whole sizes ascending),
+// no data file or more than one, a peaking factor
 // with average dry weather (which is never peaked), both outputs on standard
 // output or on one file, or an output named like the data file. Names that
 // reach one file by other spellings are outputsClash's to find.

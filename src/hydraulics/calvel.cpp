@@ -12,50 +12,12 @@
 
 #include "core/output.h"
 #include "hydraulics/h2h6.h"
+#include "hydraulics/section.h"
 #include "platform/format.h"
 
 namespace gravo {
 
 namespace {
-
-// Side slope of a trapezoid or triangle: horizontal per vertical on each side.
-float sideSlope(float RISE, float SPAN, float BOT) {
-    return (SPAN - BOT) / (RISE * 2.0f);
-}
-
-// The section of shape ISHAPE filled to depth Y: area A, perimeter P and
-// hydraulic radius R. A circle may lower Y to just below its crown. An
-// unknown shape is an empty section.
-void section(int16_t ISHAPE, float& Y, float RISE, float SPAN, float BOT, float& A, float& P, float& R) {
-    switch (ISHAPE) {
-        case CIRC:
-            GEOCIR(Y, RISE, A, P, R);
-            return;
-        case RECT:
-            GEOTRP(Y, SPAN, 0.0f, A, P, R);
-            return;
-        case OBLO:
-            GEOOBL(RISE, SPAN, Y, A, P, R);
-            return;
-        case TRAP:
-        case TRIA:
-            GEOTRP(Y, BOT, sideSlope(RISE, SPAN, BOT), A, P, R);
-            return;
-        case HORS:
-            GEOHRS(RISE, SPAN, Y, A, P, R);
-            return;
-        default:
-            A = P = R = 0.0f;
-    }
-}
-
-// Full height of the section: the walls and the two semicircles of an
-// oblong, the walls and the crown of a horseshoe, the rise of the others.
-float fullHeight(int16_t ISHAPE, float RISE, float SPAN) {
-    if (ISHAPE == OBLO) return SPAN * 2.0f + RISE;
-    if (ISHAPE == HORS) return RISE + SPAN;
-    return RISE;
-}
 
 // Allowed fraction for a conduit of size X under the criteria of class IC.
 // Point i covers the sizes from the threshold of point i - 1 (0 for the first
@@ -120,7 +82,7 @@ void CALVEL(float Q, float XN, float S, float RISE, float SPAN, float BOT, float
 
     for (int n = 1;; ++n) {
         float AREA, WP, HR;
-        section(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
+        wetSection(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
         const float QN = std::pow(HR, 0.667f) * std::sqrt(S) * AREA * 1.49f / XN;
         if (trace) {
             trace->N = static_cast<int16_t>(n);
@@ -166,7 +128,7 @@ float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S
     } else {
         float y = fullHeight(ISHAPE, RISE, SPAN);
         if (KC == 2) y = y * F;
-        section(ISHAPE, y, RISE, SPAN, BOT, A, P, R);
+        wetSection(ISHAPE, y, RISE, SPAN, BOT, A, P, R);
         cap = std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
         if (KC != 2) cap = cap * F;
     }

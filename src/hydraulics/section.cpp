@@ -1,0 +1,94 @@
+// Section geometry by shape, full-flow figures and the normal depth.
+#include "hydraulics/section.h"
+
+#include <cmath>
+
+#include "hydraulics/calvel.h"
+#include "hydraulics/h2h6.h"
+
+namespace gravo {
+
+namespace {
+
+// Side slope of a trapezoid or triangle: horizontal per vertical on each side.
+float sideSlope(float RISE, float SPAN, float BOT) {
+    return (SPAN - BOT) / (RISE * 2.0f);
+}
+
+}  // namespace
+
+void wetSection(int16_t ISHAPE, float& Y, float RISE, float SPAN, float BOT, float& A, float& P, float& R) {
+    switch (ISHAPE) {
+        case CIRC:
+            GEOCIR(Y, RISE, A, P, R);
+            return;
+        case RECT:
+            GEOTRP(Y, SPAN, 0.0f, A, P, R);
+            return;
+        case OBLO:
+            GEOOBL(RISE, SPAN, Y, A, P, R);
+            return;
+        case TRAP:
+        case TRIA:
+            GEOTRP(Y, BOT, sideSlope(RISE, SPAN, BOT), A, P, R);
+            return;
+        case HORS:
+            GEOHRS(RISE, SPAN, Y, A, P, R);
+            return;
+        default:
+            A = P = R = 0.0f;
+    }
+}
+
+float fullHeight(int16_t ISHAPE, float RISE, float SPAN) {
+    if (ISHAPE == OBLO) return SPAN * 2.0f + RISE;
+    if (ISHAPE == HORS) return RISE + SPAN;
+    return RISE;
+}
+
+float manningFlow(int16_t ISHAPE, float Y, float RISE, float SPAN, float BOT, float XN, float S) {
+    float A, P, R;
+    wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);
+    return std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+}
+
+FullFlow fullFlow(int16_t ISHAPE, float RISE, float SPAN, float BOT, float XN, float S) {
+    FullFlow f;
+    if (!(S > 0.0f) || !(XN > 0.0f)) return f;
+    float Y = fullHeight(ISHAPE, RISE, SPAN), A, P, R;
+    wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);
+    const double Q = std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+    if (!(A > 0.0f) || !std::isfinite(Q) || !(Q > 0.0)) return f;
+    f.Q = Q;
+    f.A = A;
+    f.V = Q / A;
+    return f;
+}
+
+NormalFlow normalFlow(double Q, double FULL, int16_t ISHAPE, float RISE, float SPAN, float BOT, float XN,
+                      float S) {
+    NormalFlow n;
+    if (!(Q >= 0.0) || !(FULL > 0.0) || Q > FULL) return n;
+    n.found = true;
+    if (Q == 0.0) return n;
+    // Below the depth sought the section carries less than Q, and from there
+    // up to the full height at least Q (a circle carries more just below its
+    // crown than full), so halving the interval keeps the lowest crossing.
+    const float HF = fullHeight(ISHAPE, RISE, SPAN);
+    double lo = 0.0, hi = HF;
+    while (hi - lo > HF * 1.0e-6) {
+        const double mid = (lo + hi) / 2.0;
+        if (manningFlow(ISHAPE, static_cast<float>(mid), RISE, SPAN, BOT, XN, S) < Q)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    float Y = static_cast<float>(hi), A, P, R;
+    wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);
+    n.depth = hi;
+    n.ratio = hi / HF;
+    n.V = A > 0.0f ? Q / A : 0.0;
+    return n;
+}
+
+}  // namespace gravo
