@@ -44,6 +44,17 @@ const Legend LEGEND[] = {
 constexpr double LEGEND_CHARW = 6.6;                          // width of a character of the legend (11 px)
 constexpr double LEGEND_X = 20.0 + 24 * LEGEND_CHARW + 12.0;  // after "design flow / capacity:"
 
+// The second row of the legend: the mark of a failed design check, then how
+// to read the lines.
+const char* const CHECK_TEXT = "fails a design check";
+const char* const WIDTH_TEXT = "line width: conduit size; hover over a line for its figures";
+constexpr double CHECK_X = 20.0;                 // the halo's sample
+constexpr double CHECK_TEXT_X = CHECK_X + 34.0;  // its text
+// After the text of the halo's sample; the texts are a few dozen characters,
+// exact as doubles.
+const double WIDTH_TEXT_X =
+    CHECK_TEXT_X + static_cast<double>(std::string(CHECK_TEXT).size()) * LEGEND_CHARW + 24.0;
+
 // Where the legend entry after the given one starts.
 double legendNext(double x, const Legend& e) {
     // A text's length is a few dozen characters, exact as a double.
@@ -54,6 +65,7 @@ double legendNext(double x, const Legend& e) {
 double minWidth(const State& s) {
     double x = LEGEND_X;
     for (const Legend& e : LEGEND) x = legendNext(x, e);
+    x = std::max(x, WIDTH_TEXT_X + static_cast<double>(std::string(WIDTH_TEXT).size()) * LEGEND_CHARW + 20.0);
     // The title has at most a line's characters, exact as a double.
     return std::max(x, 20.0 + static_cast<double>(trimRight(s.TITLE).size()) * 9.6 + 20.0);
 }
@@ -67,6 +79,9 @@ const char* const STYLE[] = {
     ".redesigned{stroke:#7b3294}",
     ".over-500{stroke:#000000}",
     ".force-main{stroke:#2c7bb6;stroke-dasharray:6 3}",
+    // A wide light band under a conduit that fails a design check: it shows
+    // on screen beside every flow colour and prints as a grey band.
+    ".check-halo{fill:none;stroke:#f4a3c4;stroke-linecap:round}",
     ".manhole{fill:#ffffff;stroke:#333333;stroke-width:1}",
     ".outfall{fill:#333333}",
     // A white halo keeps a name readable where conduits pass under it.
@@ -214,24 +229,54 @@ void header(const State& s, const Layout& l, Writer& w) {
         w.line("<text" + attr("x", x + 34.0) + " y=\"80\">" + xmlText(e.text) + "</text>");
         x = legendNext(x, e);
     }
-    w.line("<text x=\"20\" y=\"100\">line width: conduit size; hover over a line for its figures</text>");
+    w.line("<line class=\"check-halo\"" + attr("x1", CHECK_X) + attr("y1", 96.0) +
+           attr("x2", CHECK_X + 28.0) + attr("y2", 96.0) + " stroke-width=\"10\"/>");
+    w.line("<line class=\"swatch flow-low\"" + attr("x1", CHECK_X) + attr("y1", 96.0) +
+           attr("x2", CHECK_X + 28.0) + attr("y2", 96.0) + " stroke-width=\"2\"/>");
+    w.line("<text" + attr("x", CHECK_TEXT_X) + " y=\"100\">" + xmlText(CHECK_TEXT) + "</text>");
+    w.line("<text" + attr("x", WIDTH_TEXT_X) + " y=\"100\">" + xmlText(WIDTH_TEXT) + "</text>");
     w.line("</g>");
 }
 
-void conduits(const State& s, const Layout& l, Writer& w) {
-    const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
+// Plain text as the content of a <title>: escaped, each newline a line break.
+std::string tipText(const std::string& text) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        out += xmlText(text.substr(from, at - from)) + "&#10;";
+    return out + xmlText(text.substr(from));
+}
+
+bool fails(const std::vector<Design>& designs, int k) {
+    return static_cast<std::size_t>(k) < designs.size() && !designs[k].checks.empty();
+}
+
+// The halos first, so that every conduit is drawn over them.
+void halos(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+    w.line("<g class=\"check-halos\">");
+    for (Slot e : l.order) {
+        if (e < 0 || !fails(designs, e)) continue;
+        const int k = e;
+        const int to = s.ITO[k];
+        w.line("<line class=\"check-halo\"" + attr("x1", l.x[k]) + attr("y1", l.y[k]) + attr("x2", l.x[to]) +
+               attr("y2", l.y[to]) + attr("stroke-width", width(s, k) + 8.0) + "/>");
+    }
+    w.line("</g>");
+}
+
+void conduits(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+    static const Design none;
     w.line("<g class=\"conduits\">");
     for (Slot e : l.order) {
         if (e < 0) continue;
         const int k = e;
         const int to = s.ITO[k];
-        const std::string tip = trimmed(s.UPNODE[k]) + " to " + trimmed(s.DNNODE[k]) + ": " +
-                                conduitStatus(s, k) + ", design flow " + csvNumber(2, s.QTOT[k]) +
-                                ", capacity " + csvNumber(2, s.CAPOLD[k]) + flow;
-        w.line("<line class=\"conduit " + flowClass(s, k) + "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) +
-               "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) +
-               attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]) +
-               attr("stroke-width", width(s, k)) + "><title>" + xmlText(tip) + "</title></line>");
+        const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
+        w.line("<line class=\"conduit " + flowClass(s, k) + (fails(designs, k) ? " fails-check" : "") +
+               "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
+               xmlText(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) + attr("y1", l.y[k]) +
+               attr("x2", l.x[to]) + attr("y2", l.y[to]) + attr("stroke-width", width(s, k)) + "><title>" +
+               tipText(conduitTip(s, k, d)) + "</title></line>");
     }
     w.line("</g>");
 }
@@ -378,12 +423,48 @@ std::string xmlText(const std::string& text) {
     return out;
 }
 
+std::string conduitTip(const State& s, int K, const Design& D) {
+    const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
+    std::string tip = trimmed(s.UPNODE[K]) + " to " + trimmed(s.DNNODE[K]) + ": " + conduitStatus(s, K) +
+                      ", design flow " + csvNumber(2, s.QTOT[K]) + ", capacity " + csvNumber(2, s.CAPOLD[K]) +
+                      flow;
+    if (D.redesigned) {
+        // The new section as the data set gives dimensions: rise, then span
+        // and bottom width where the shape has them.
+        std::string size = std::to_string(D.newRise);
+        const int shape = s.ISHAPE[K];
+        if (shape != 1) size += " x " + std::to_string(D.newSpan);
+        if (shape == 4) size += " x " + std::to_string(D.newBot);
+        tip += "\nredesigned: +" + std::to_string(s.NEWDIM[K]) + " %, new section " + size +
+               (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " + csvNumber(2, s.CAPNEW[K]) + flow;
+    }
+    if (D.qRatio || D.depthRatio) {
+        std::string ratios;
+        if (D.qRatio) ratios += "q_ratio " + csvNumber(2, *D.qRatio);
+        if (D.depthRatio)
+            ratios +=
+                (ratios.empty() ? "" : ", ") + std::string("depth_ratio ") + csvNumber(2, *D.depthRatio);
+        tip += "\n" + ratios;
+    }
+    if (!D.checks.empty()) {
+        tip += "\nfails:";
+        for (std::size_t i = 0; i < D.checks.size(); ++i) tip += (i == 0 ? " " : ", ") + D.checks[i];
+    }
+    return tip;
+}
+
 bool writeSvg(State& s, OutFile& out) {
+    if (s.IREORD != 0) ORDNET(s);
+    return writeSvg(s, out, judge(s, defaultCriteria(s)));
+}
+
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
     if (s.IREORD != 0) ORDNET(s);
     const Layout l = layout(s);
     Writer w{out};
     header(s, l, w);
-    conduits(s, l, w);
+    halos(s, l, designs, w);
+    conduits(s, l, designs, w);
     manholes(s, l, w);
     labels(s, l, w);
     w.line("</svg>");

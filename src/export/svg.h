@@ -1,12 +1,14 @@
 // The network as an SVG schematic: every tree with its outfall on the right
 // and its upstream ends to the left, each conduit a line coloured by how full
-// the last analysis found it. gravo-export writes it.
+// the last analysis found it, and a halo under every conduit that fails a
+// design check. gravo-export writes it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "export/checks.h"
 
 namespace gravo {
 
@@ -31,9 +33,19 @@ std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes);
 // always well-formed.
 std::string xmlText(const std::string& text);
 
+// The hover text of conduit K: its names, status, design flow and capacity,
+// then from its design D the new section of a redesign, q_ratio and
+// depth_ratio where they are known, and the checks it fails. Lines are
+// separated by newlines (plain text, not yet escaped for XML).
+std::string conduitTip(const State& s, int K, const Design& D);
+
 // Writes the picture: title, analysis type, legend and every tree of the
-// analysis order. Stops at the first failed write and returns false; does
-// not commit.
+// analysis order, each conduit marked by DESIGNS (judge's result, indexed by
+// slot) where it fails a check. Stops at the first failed write and returns
+// false; does not commit.
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
+
+// The same with the conduits judged by the default criteria.
 bool writeSvg(State& s, OutFile& out);
 
 }  // namespace gravo

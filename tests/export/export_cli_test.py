@@ -121,7 +121,7 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(len(rows), len(conduits))
         for r, e in zip(rows, conduits):
             self.assertEqual((r["upnode"], r["dnnode"]), (e.get("data-up"), e.get("data-down")))
-            colour = set(e.get("class").split()) - {"conduit"}
+            colour = set(e.get("class").split()) - {"conduit", "fails-check"}
             self.assertEqual(1, len(colour), e.get("class"))
             self.assertLessEqual(colour, CLASSES[r["status"]], r["upnode"])
         texts = [t.text for t in root.iter(SVG + "text")]

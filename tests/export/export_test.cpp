@@ -625,6 +625,107 @@ TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
     }
 }
 
+// The hover text of a conduit: the figures of the analysis, then what its
+// design adds. The design is set by hand, so that each line is the design's.
+TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
+    Design plain;
+    plain.judged = true;
+    plain.qRatio = 0.304;
+    plain.depthRatio = 0.375;
+    Design flat = plain;
+    flat.checks = {"flat-slope", "low-velocity"};
+    Design grown = plain;
+    grown.redesigned = true;
+    grown.newRise = 15;
+    grown.checks = {"over-catalogue"};
+    Design channel = grown;
+    channel.newRise = 38;
+    channel.newSpan = 46;
+    channel.newBot = 23;
+    channel.checks.clear();
+    Design pumped;
+    pumped.judged = true;
+    pumped.checks = {"pump-overloaded"};
+    struct Case {
+        const char* label;
+        int16_t shape;
+        int16_t metric;  // IUNITS(3) and IUNITS(5)
+        float capnew;
+        Design design;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"passes: its ratios only", 1, 1, 2.01f, plain,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38"},
+        {"fails two checks, in their order", 1, 1, 2.01f, flat,
+         "A to B: ok, design flow 1.90, capacity 2.01 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: flat-slope, low-velocity"},
+        {"a new circular size", 1, 1, 2.6f, grown,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 CFS\n"
+         "redesigned: +25 %, new section 15 in, new capacity 2.60 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
+         "fails: over-catalogue"},
+        {"a trapezoid in centimetres and litres", 4, 2, 2.6f, channel,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 L/S\n"
+         "redesigned: +25 %, new section 38 x 46 x 23 cm, new capacity 2.60 L/S\nq_ratio 0.30, depth_ratio "
+         "0.38"},
+        {"a force main has no ratios", 1, 1, 2.01f, pumped,
+         "A to B: force-main, design flow 1.90, capacity 2.01 CFS\nfails: pump-overloaded"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        State& s = b.state();
+        s.UPNODE[1] = "A       ";
+        s.DNNODE[1] = "B       ";
+        s.ISHAPE[1] = c.shape;
+        s.IUNITS[3] = s.IUNITS[5] = c.metric;
+        s.IPUMP[1] = c.design.checks == pumped.checks ? 50000 : 0;
+        s.QTOT[1] = 1.9f;
+        s.CAPOLD[1] = 2.01f;
+        s.CAPNEW[1] = c.capnew;
+        s.NEWDIM[1] = 25;
+        EXPECT_EQ(c.want, conduitTip(s, 1, c.design)) << c.label;
+    }
+}
+
+// A conduit that fails a check has its own class and a halo under it, along
+// the same line and wider; the others have neither, and the legend names the
+// mark whether or not any conduit has it.
+TEST(WriteSvg, MarksTheConduitsThatFailACheck) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nMARKS\n11111\nSUBSYSTEM 1\nUP MID 110.00 109.70 8 .013 100\n0 100\nMID OUT 109.50 108.00 10 "
+        ".013 300\n0 "
+        "100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    exportRun(s, 3, 0.0f);
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    for (int k = 1; k <= s.NCOND; ++k) designs[k].judged = true;
+    ASSERT_EQ("      UP", s.UPNODE[1]);
+    designs[1].checks = {"flat-slope", "low-velocity"};
+
+    test::LinesOut out;
+    ASSERT_TRUE(writeSvg(s, out, designs));
+    const std::string svg = out.text();
+    EXPECT_NE(std::string::npos, svg.find(">fails a design check</text>"));
+    const auto between = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = svg.find(from);
+        return svg.substr(at, svg.find(to, at) - at);
+    };
+    const std::string halos = between("<g class=\"check-halos\">", "</g>");
+    const std::string lines = between("<g class=\"conduits\">", "</g>");
+    // One halo, on the failing conduit's line, 8 px wider than it.
+    ASSERT_EQ(1, std::count(halos.begin(), halos.end(), '/'));
+    const std::size_t marked = lines.find("class=\"conduit flow-low fails-check\" data-up=\"UP\"");
+    ASSERT_NE(std::string::npos, marked) << lines;
+    const std::string line = lines.substr(marked, lines.find("</line>", marked) - marked);
+    const std::string ends = line.substr(line.find(" x1="), line.find(" stroke-width=") - line.find(" x1="));
+    EXPECT_NE(std::string::npos, line.find(" stroke-width=\"2.0\">"));
+    EXPECT_NE(std::string::npos, halos.find(ends + " stroke-width=\"10.0\"/>")) << halos << "\n" << line;
+    EXPECT_NE(std::string::npos, line.find("&#10;fails: flat-slope, low-velocity</title>"));
+    EXPECT_NE(std::string::npos, lines.find("class=\"conduit flow-low\" data-up=\"MID\""));
+}
+
 TEST(WriteSvg, TextIsAlwaysWellFormed) {
     struct Case {
         const char* label;
