@@ -230,12 +230,13 @@ void attention(const State& s, const std::vector<Design>& designs, Writer& w) {
         const std::string q = d.qRatio ? csvNumber(2, *d.qRatio) : "";
         std::string checks = joined(d.checks, " ");
         std::string text = status == "ok" ? checks : status + (checks.empty() ? "" : " " + checks);
-        w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status + "\"><a href=\"#row-" +
+        w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status +
+               "\"><a class=\"locate\" href=\"#schematic\" title=\"show in the schematic\">&#9678;</a> "
+               "<a class=\"name\" href=\"#row-" +
                std::to_string(k) + "\">" + xmlText(trimmed(s.UPNODE[k])) + " &#8594; " +
                xmlText(trimmed(s.DNNODE[k])) + "</a> <span class=\"q\">" + (q.empty() ? "&#8212;" : q) +
                "</span> <span class=\"why\" title=\"" + xmlText(text) + "\">" + xmlText(text) +
-               "</span> <a class=\"locate\" href=\"#schematic\" "
-               "title=\"show in the schematic\">&#8982;</a></li>");
+               "</span></li>");
     }
     w.line("</ol>");
     w.line("</section>");

@@ -219,23 +219,39 @@ const char* const PAGE_SCRIPT = R"JS(
       el('line', {'class': (c.fails ? 'invert fails ' + c.cls : 'invert') + fm,
         x1: X(sp.x0), y1: Y(c.i0), x2: X(sp.x1), y2: Y(c.i1)}, g);
     });
+    // Names and drops thinned as in the schematic: the outfall's and the
+    // head's names first; every manhole tells its figures on hover.
+    var marks = [], kept = {name: [], drop: []};
+    function room(kind, x, y, text) {
+      var half = text.length * 3.3 + 2, b = {x0: x - half, x1: x + half, y0: y - 10, y1: y + 2};
+      var clear = kept[kind].every(function (o) { return !(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1); });
+      if (clear) kept[kind].push(b);
+      return clear;
+    }
     for (var i = 0; i <= spans.length; i++) {
       var before = i > 0 ? spans[i - 1].c : null, after = i < spans.length ? spans[i].c : null;
-      var name = after ? nameOf(after.k) : tail, at = after ? spans[i].x0 : spans[i - 1].x1;
       var bottom = Math.min(after ? after.i0 : Infinity, before ? before.i1 : Infinity);
-      var top = Math.max(bottom, after ? after.i0 + after.rise : -Infinity, before ? before.i1 + before.rise : -Infinity);
-      var tip = name;
-      if (before) tip += ', invert in ' + fmt(before.i1, 2);
-      if (after) tip += ', invert out ' + fmt(after.i0, 2);
-      if (before && after) tip += ', drop ' + fmt(before.i1 - after.i0, 2);
-      var g2 = el('g', {'class': 'manhole'}, s);
-      el('title', {}, g2, tip + ' ' + eu);
-      el('line', {'class': 'mh', x1: X(at), y1: Y(bottom), x2: X(at), y2: (+Y(top) - 8).toFixed(2)}, g2);
-      el('text', {'class': 'mh-label', x: X(at), y: (+Y(top) - 12 - (i % 2) * 11).toFixed(2)}, g2, name);
-      if (before && after && Math.abs(before.i1 - after.i0) >= 0.005)
-        el('text', {'class': 'drop mh-label', x: X(at), y: (+Y(bottom) + 14).toFixed(2)}, g2,
-          'drop ' + fmt(before.i1 - after.i0, 2));
+      marks.push({before: before, after: after, name: after ? nameOf(after.k) : tail,
+        at: after ? spans[i].x0 : spans[i - 1].x1, bottom: bottom,
+        top: Math.max(bottom, after ? after.i0 + after.rise : -Infinity, before ? before.i1 + before.rise : -Infinity)});
     }
+    var order = [marks.length - 1];
+    for (i = 0; i < marks.length - 1; i++) order.push(i);
+    order.forEach(function (j) { var m = marks[j]; m.showName = room('name', +X(m.at), +Y(m.top) - 12, m.name); });
+    marks.forEach(function (m) {
+      var drop = m.before && m.after ? m.before.i1 - m.after.i0 : 0;
+      var tip = m.name;
+      if (m.before) tip += ', invert in ' + fmt(m.before.i1, 2);
+      if (m.after) tip += ', invert out ' + fmt(m.after.i0, 2);
+      if (m.before && m.after) tip += ', drop ' + fmt(drop, 2);
+      var g2 = el('g', {'class': 'pf-manhole', 'data-name': m.name}, s);
+      el('title', {}, g2, tip + ' ' + eu);
+      el('line', {'class': 'mh', x1: X(m.at), y1: Y(m.bottom), x2: X(m.at), y2: (+Y(m.top) - 8).toFixed(2)}, g2);
+      if (m.showName) el('text', {'class': 'mh-label', x: X(m.at), y: (+Y(m.top) - 12).toFixed(2)}, g2, m.name);
+      var dropText = 'drop ' + fmt(drop, 2);
+      if (Math.abs(drop) >= 0.005 && room('drop', +X(m.at), +Y(m.bottom) + 14, dropText))
+        el('text', {'class': 'drop mh-label', x: X(m.at), y: (+Y(m.bottom) + 14).toFixed(2)}, g2, dropText);
+    });
     return s;
   }
   var picked = document.getElementById('profile-picked');

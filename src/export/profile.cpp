@@ -232,28 +232,57 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
         out.push_back("</g>");
     }
     // The manholes: a mark from the lower invert to above the crowns, the
-    // name above it, the drop below where there is one.
-    for (std::size_t i = 0; i < p.manholes.size(); ++i) {
+    // name above it, the drop below where there is one. Names and drops are
+    // thinned as the schematic's names are, the outfall's and the head's
+    // first; every manhole tells its figures on hover.
+    const std::size_t n = p.manholes.size();
+    std::vector<double> bottoms(n), tops(n);
+    std::vector<LabelBox> names, drops;
+    std::vector<std::size_t> nameOrder;
+    if (n > 0) nameOrder = {n - 1, 0};
+    for (std::size_t i = 1; i + 1 < n; ++i) nameOrder.push_back(i);
+    for (std::size_t i = 0; i < n; ++i) {
         const ProfileManhole& m = p.manholes[i];
         double bottom = m.invertOut ? *m.invertOut : *m.invertIn;
         if (m.invertIn) bottom = std::min(bottom, *m.invertIn);
         double top = bottom;
         if (i < p.spans.size()) top = std::max(top, p.spans[i].invert0 + p.spans[i].rise);
         if (i > 0) top = std::max(top, p.spans[i - 1].invert1 + p.spans[i - 1].rise);
+        bottoms[i] = bottom;
+        tops[i] = top;
+    }
+    const auto box = [&](std::size_t i, double y, const std::string& text) {
+        const double half = static_cast<double>(text.size()) * 3.3 + 2.0;
+        return LabelBox{X(p.manholes[i].x) - half, y - 10.0, X(p.manholes[i].x) + half, y + 2.0};
+    };
+    for (std::size_t i : nameOrder) names.push_back(box(i, Y(tops[i]) - 12.0, p.manholes[i].name));
+    std::vector<std::size_t> dropOrder;  // the manholes with a drop to tell
+    for (std::size_t i = 0; i < n; ++i)
+        if (p.manholes[i].invertIn && p.manholes[i].invertOut && std::fabs(p.manholes[i].drop()) >= 0.005) {
+            dropOrder.push_back(i);
+            drops.push_back(box(i, Y(bottoms[i]) + 14.0, "drop " + csvNumber(2, p.manholes[i].drop())));
+        }
+    const std::vector<bool> nameShown = thinLabels(names), dropShown = thinLabels(drops);
+    std::vector<bool> showName(n, false), showDrop(n, false);
+    for (std::size_t j = 0; j < nameOrder.size(); ++j) showName[nameOrder[j]] = nameShown[j];
+    for (std::size_t j = 0; j < dropOrder.size(); ++j) showDrop[dropOrder[j]] = dropShown[j];
+    for (std::size_t i = 0; i < n; ++i) {
+        const ProfileManhole& m = p.manholes[i];
         std::string tip = m.name;
         if (m.invertIn) tip += ", invert in " + csvNumber(2, *m.invertIn);
         if (m.invertOut) tip += ", invert out " + csvNumber(2, *m.invertOut);
         if (m.invertIn && m.invertOut) tip += ", drop " + csvNumber(2, m.drop());
-        out.push_back("<g class=\"manhole\"><title>" + xmlText(tip + " " + elevUnit) + "</title>");
-        out.push_back("<line class=\"mh\"" + attr("x1", X(m.x)) + attr("y1", Y(bottom)) + attr("x2", X(m.x)) +
-                      attr("y2", Y(top) - 8.0) + "/>");
-        // Names alternate in height so that close manholes stay readable.
-        out.push_back("<text class=\"mh-label\"" + attr("x", X(m.x)) +
-                      attr("y", Y(top) - 12.0 - (i % 2 == 0 ? 0.0 : 11.0)) + ">" + xmlText(m.name) +
-                      "</text>");
-        if (m.invertIn && m.invertOut && std::fabs(m.drop()) >= 0.005)
-            out.push_back("<text class=\"drop mh-label\"" + attr("x", X(m.x)) + attr("y", Y(bottom) + 14.0) +
-                          ">" + xmlText("drop " + csvNumber(2, m.drop())) + "</text>");
+        out.push_back("<g class=\"pf-manhole\" data-name=\"" + xmlText(m.name) + "\"><title>" +
+                      xmlText(tip + " " + elevUnit) + "</title>");
+        out.push_back("<line class=\"mh\"" + attr("x1", X(m.x)) + attr("y1", Y(bottoms[i])) +
+                      attr("x2", X(m.x)) + attr("y2", Y(tops[i]) - 8.0) + "/>");
+        if (showName[i])
+            out.push_back("<text class=\"mh-label\"" + attr("x", X(m.x)) + attr("y", Y(tops[i]) - 12.0) +
+                          ">" + xmlText(m.name) + "</text>");
+        if (showDrop[i])
+            out.push_back("<text class=\"drop mh-label\"" + attr("x", X(m.x)) +
+                          attr("y", Y(bottoms[i]) + 14.0) + ">" + xmlText("drop " + csvNumber(2, m.drop())) +
+                          "</text>");
         out.push_back("</g>");
     }
     out.push_back("</svg>");
