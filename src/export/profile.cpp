@@ -79,10 +79,9 @@ std::vector<int> lineFrom(const State& s, int K) {
 }
 
 int manholeSlot(const State& s, const std::string& NAME) {
-    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
-        const int k = std::abs(s.IORDER[m]);
-        if (trimmed(s.UPNODE[k]) == NAME) return k;
-    }
+    // Every manhole is the upstream end of one slot; a free slot's name is blank.
+    for (int k = 1; k <= s.MAXC; ++k)
+        if (!NAME.empty() && trimmed(s.UPNODE[k]) == NAME) return k;
     return 0;
 }
 
