@@ -242,7 +242,8 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
         const std::string text = trim(lines[i].substr(0, lines[i].find('#')));
         std::string reason;
         const auto fail = [&](const std::string& r) {
-            why = file + ":" + std::to_string(i + 1) + ": " + r;
+            const long line = static_cast<long>(i) + 1;
+            why = file + ":" + I(widthFor(1, line), line) + ": " + r;
             return false;
         };
         if (text.empty()) continue;
@@ -252,22 +253,22 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
         for (const std::string& k : seen)
             if (k == key) return fail(key + " given twice");
         double v = 0.0;
-        const auto positive = [&](std::optional<double>& field, double lowest, bool above, double highest) {
+        const auto inRange = [&](std::optional<double>& field, double lowest, bool above, double highest) {
             if (!number(value, v) || v < lowest || (above && v == lowest) || v > highest) return false;
             field = v;
             return true;
         };
         if (key == "min_velocity") {
-            if (!positive(set.minVelocity, 0.0, false, 1.0e6))
+            if (!inRange(set.minVelocity, 0.0, false, HUGE_VAL))
                 return fail("min_velocity must be a number of 0 or more, not " + value);
         } else if (key == "max_velocity") {
-            if (!positive(set.maxVelocity, 0.0, true, 1.0e6))
+            if (!inRange(set.maxVelocity, 0.0, true, HUGE_VAL))
                 return fail("max_velocity must be a number above 0, not " + value);
         } else if (key == "max_depth_ratio") {
-            if (!positive(set.maxDepthRatio, 0.0, true, 1.0))
+            if (!inRange(set.maxDepthRatio, 0.0, true, 1.0))
                 return fail("max_depth_ratio must be a number above 0 and at most 1, not " + value);
         } else if (key == "min_size") {
-            if (!positive(set.minSize, 0.0, false, 32767.0))
+            if (!inRange(set.minSize, 0.0, false, HUGE_VAL))
                 return fail("min_size must be a number of 0 or more, not " + value);
         } else if (key == "velocity_at") {
             if (value != "full" && value != "design")
@@ -322,13 +323,10 @@ std::vector<std::string> checkSummary(State& s, const std::vector<Design>& desig
     }
     const auto whole = [](long n) { return I(widthFor(1, n), n); };
     std::vector<std::string> lines;
-    if (failing == 0) {
-        lines.push_back(" design checks: all " + whole(conduits) + " conduits pass");
-        return lines;
-    }
     lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
     for (std::size_t i = 0; i < codes.size(); ++i)
-        if (count[i] > 0) lines.push_back("   " + A(16, codes[i]) + I(8, count[i]));
+        if (count[i] > 0)
+            lines.push_back("   " + codes[i] + X(16 - static_cast<int>(codes[i].size())) + I(8, count[i]));
     const long shown = failing < 50 ? failing : 50;
     long listed = 0;
     for (int m = 1; m <= s.NORDER && listed < shown; ++m) {
@@ -336,8 +334,8 @@ std::vector<std::string> checkSummary(State& s, const std::vector<Design>& desig
         if (k == 0) break;
         if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
         std::string codesText;
-        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : " ") + code;
-        lines.push_back("   " + A(8, s.UPNODE[k]) + " to " + A(8, s.DNNODE[k]) + "  " + codesText);
+        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : ", ") + code;
+        lines.push_back("   " + trim(s.UPNODE[k]) + " to " + trim(s.DNNODE[k]) + ": " + codesText);
         ++listed;
     }
     if (failing > listed) lines.push_back("   and " + whole(failing - listed) + " more");

@@ -73,7 +73,6 @@ Criteria criteriaFor(const State& s, const CriteriaSet& set);
 // The summary of the checks for the console, problems first: how many
 // conduits fail, a count per check that any conduit fails, and the failing
 // conduits in analysis order, at most 50 of them and then how many more.
-// Empty of failures, one line that says every conduit passes.
 std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs);
 
 // Whether any conduit fails a check.

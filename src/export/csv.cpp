@@ -84,80 +84,45 @@ bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs) {
     const std::string length = metricLength ? "_m" : "_ft";
     const std::string flow = s.IUNITS[5] == 2 ? "_lps" : "_cfs";
     const std::string speed = metricLength ? "_mps" : "_fps";
-    if (!out.writeLine(record({"upnode",
-                               "dnnode",
-                               "isub",
-                               "shape",
-                               "rise" + size,
-                               "span" + size,
-                               "bot" + size,
-                               "length" + length,
-                               "slope",
-                               "xmann",
-                               "qtot" + flow,
-                               "capold" + flow,
-                               "capnew" + flow,
-                               "vel" + speed,
-                               "newdim_pct",
-                               "popt",
-                               "status",
-                               "cap_full" + flow,
-                               "vel_full" + speed,
-                               "q_ratio",
-                               "depth_ratio",
-                               "min_slope",
-                               "checks",
-                               "new_rise" + size,
-                               "new_span" + size,
-                               "new_bot" + size})))
-        return false;
+    std::vector<std::string> header({"upnode", "dnnode", "isub", "shape", "rise" + size, "span" + size,
+                                     "bot" + size, "length" + length, "slope", "xmann", "qtot" + flow,
+                                     "capold" + flow, "capnew" + flow, "vel" + speed, "newdim_pct", "popt",
+                                     "status"});
+    // The design checks' columns.
+    header.insert(header.end(), {"cap_full" + flow, "vel_full" + speed, "q_ratio", "depth_ratio", "min_slope",
+                                 "checks", "new_rise" + size, "new_span" + size, "new_bot" + size});
+    if (!out.writeLine(record(header))) return false;
 
+    static const Design none;  // for a slot the designs do not reach
+    const auto figure = [](int D, const std::optional<double>& v) {
+        return v ? csvNumber(D, *v) : std::string();
+    };
     for (int m = 1; m <= s.NORDER; ++m) {
         const int k = s.IORDER[m];
         if (k == 0) break;
         if (k < 0) continue;  // a root entry
         const std::string status = conduitStatus(s, k);
         const bool enlarged = status == "redesigned" || status == "over-500";
-        static const Design none;
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
         std::string checks;
         for (const std::string& code : d.checks) {
             if (!checks.empty()) checks += ';';
             checks += code;
         }
-        const auto figure = [](int D, const std::optional<double>& v) {
-            return v ? csvNumber(D, *v) : std::string();
-        };
         const auto newDim = [&](int v) { return d.redesigned ? whole(v) : std::string(); };
         const int shape = s.ISHAPE[k];
         const std::string shapeName = shape >= 1 && shape <= NSHAPE ? trimRight(s.SHAPNM[shape]) : "";
-        if (!out.writeLine(record({trimmed(s.UPNODE[k]),
-                                   trimmed(s.DNNODE[k]),
-                                   whole(s.ISUB[k]),
-                                   shapeName,
-                                   whole(s.RISE[k]),
-                                   whole(s.SPAN[k]),
-                                   whole(s.BOT[k]),
-                                   whole(s.LENGTH[k]),
-                                   csvNumber(4, s.SLOPE[k]),
-                                   csvNumber(4, s.XMANN[k]),
-                                   csvNumber(2, s.QTOT[k]),
-                                   csvNumber(2, s.CAPOLD[k]),
-                                   csvNumber(2, s.CAPNEW[k]),
-                                   csvNumber(2, s.VEL[k]),
-                                   whole(enlarged ? s.NEWDIM[k] : 0),
-                                   csvNumber(0, s.POPT[k]),
-                                   status,
-                                   figure(2, d.capFull),
-                                   figure(2, d.velFull),
-                                   figure(3, d.qRatio),
-                                   figure(3, d.depthRatio),
-                                   d.judged && d.minSlope > 0.0 ? csvNumber(5, d.minSlope) : std::string(),
-                                   checks,
-                                   newDim(d.newRise),
-                                   newDim(d.newSpan),
-                                   newDim(d.newBot)})))
-            return false;
+        std::vector<std::string> row({trimmed(s.UPNODE[k]), trimmed(s.DNNODE[k]), whole(s.ISUB[k]), shapeName,
+                                      whole(s.RISE[k]), whole(s.SPAN[k]), whole(s.BOT[k]), whole(s.LENGTH[k]),
+                                      csvNumber(4, s.SLOPE[k]), csvNumber(4, s.XMANN[k]),
+                                      csvNumber(2, s.QTOT[k]), csvNumber(2, s.CAPOLD[k]),
+                                      csvNumber(2, s.CAPNEW[k]), csvNumber(2, s.VEL[k]),
+                                      whole(enlarged ? s.NEWDIM[k] : 0), csvNumber(0, s.POPT[k]), status});
+        row.insert(row.end(),
+                   {figure(2, d.capFull), figure(2, d.velFull), figure(3, d.qRatio), figure(3, d.depthRatio),
+                    d.judged && d.minSlope > 0.0 ? csvNumber(5, d.minSlope) : std::string(), checks,
+                    newDim(d.newRise), newDim(d.newSpan), newDim(d.newBot)});
+        if (!out.writeLine(record(row))) return false;
     }
     return true;
 }

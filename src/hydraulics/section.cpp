@@ -73,15 +73,28 @@ NormalFlow normalFlow(double Q, double FULL, int16_t ISHAPE, float RISE, float S
     if (Q == 0.0) return n;
     // Below the depth sought the section carries less than Q, and from there
     // up to the full height at least Q (a circle carries more just below its
-    // crown than full), so halving the interval keeps the lowest crossing.
+    // crown than full), so the interval that keeps the one crossing narrows
+    // to it: by false position, the end that stays put weighted down
+    // (Illinois), which needs a handful of trials where halving needs twenty.
     const float HF = fullHeight(ISHAPE, RISE, SPAN);
-    double lo = 0.0, hi = HF;
-    while (hi - lo > HF * 1.0e-6) {
-        const double mid = (lo + hi) / 2.0;
-        if (manningFlow(ISHAPE, static_cast<float>(mid), RISE, SPAN, BOT, XN, S) < Q)
+    double lo = 0.0, hi = HF, flo = -Q, fhi = FULL - Q;
+    int kept = 0;  // which end stayed put at the last trial: -1 low, 1 high
+    for (int n = 0; n < 200 && hi - lo > HF * 1.0e-6; ++n) {
+        double mid = lo - flo * (hi - lo) / (fhi - flo);
+        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2.0;
+        const double f = manningFlow(ISHAPE, static_cast<float>(mid), RISE, SPAN, BOT, XN, S) - Q;
+        if (f < 0.0) {
             lo = mid;
-        else
+            flo = f;
+            if (kept == 1) fhi /= 2.0;
+            kept = 1;
+        } else {
             hi = mid;
+            fhi = f;
+            if (kept == -1) flo /= 2.0;
+            kept = -1;
+            if (f == 0.0) break;
+        }
     }
     float Y = static_cast<float>(hi), A, P, R;
     wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);

@@ -22,6 +22,10 @@ VERSION = None
 SVG = "{http://www.w3.org/2000/svg}"
 
 STATUSES = {"ok", "redesigned", "over-500", "force-main", "no-capacity"}
+CHECKS = [
+    "adverse-slope", "flat-slope", "low-velocity", "high-velocity", "deep-flow",
+    "below-min-size", "size-decrease", "pump-overloaded", "over-catalogue",
+]
 # The colour class each status is drawn in; ok conduits by how full they run.
 CLASSES = {
     "redesigned": {"redesigned"},
@@ -201,6 +205,31 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(2, code, err)
         self.assertIn("name the same file", err)
         self.assertTrue(self.read("NEW.X").startswith("upnode,"))
+
+    def test_design_checks_from_a_criteria_file_on_disk(self):
+        # The mixed network fails checks: status 4 with --fail-on-checks only.
+        self.put("MIXED.DAT", MIXED)
+        self.put("TOWN.CHK", "# our standard\r\nmin_velocity = 2.5\r\ncatalogue = 8, 12, 15, 18\r\n")
+        code, out, err = run(["--checks", "TOWN.CHK", "MIXED.DAT"], self.dir)
+        self.assertEqual(0, code, err)
+        code, out, err = run(["--checks", "TOWN.CHK", "--fail-on-checks", "MIXED.DAT"], self.dir)
+        self.assertEqual(4, code, err)
+        self.assertRegex(err, r"gravo-export: design checks: \d+ of 6 conduits fail\n")
+        rows = rows_of(out)
+        for r in rows:
+            codes = r["checks"].split(";") if r["checks"] else []
+            self.assertEqual(sorted(codes, key=CHECKS.index), codes, r["upnode"])
+            self.assertEqual(r["status"] == "redesigned", r["new_rise_in"] != "", r["upnode"])
+            if r["status"] == "force-main":
+                self.assertEqual(("", ""), (r["q_ratio"], r["depth_ratio"]), r["upnode"])
+        redesigned = [r for r in rows if r["status"] == "redesigned"]
+        self.assertEqual(["A3"], [r["upnode"] for r in redesigned])
+        self.assertIn(redesigned[0]["new_rise_in"], {"8", "12", "15", "18"})
+        # A fault in the file: status 2, nothing loaded.
+        self.put("BAD.CHK", "min_velocity = 2\nmax_depth_ratio = 2\n")
+        code, out, err = run(["--checks", "BAD.CHK", "MIXED.DAT"], self.dir)
+        self.assertEqual((2, ""), (code, out))
+        self.assertEqual("gravo-export: BAD.CHK:2: max_depth_ratio must be a number above 0 and at most 1, not 2\n", err)
 
     def test_a_partial_load_is_status_3(self):
         with open(os.path.join(EXAMPLES, "EXAMPLE.DAT"), encoding="latin-1", newline="") as f:

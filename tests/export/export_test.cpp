@@ -84,6 +84,12 @@ TEST(ParseArgs, ReadsTheCommandLine) {
          "-",
          "N.SVG"},
         {"-- lets a data file begin with -", {"--", "-NET.DAT"}, 3, 0.0f, "-", ""},
+        {"the design checks' options",
+         {"--checks", "C.TXT", "--fail-on-checks", "--catalogue=8,10,12", "NET.DAT"},
+         3,
+         0.0f,
+         "-",
+         ""},
     };
     for (const Case& c : cases) {
         ExportArgs a;
@@ -95,6 +101,13 @@ TEST(ParseArgs, ReadsTheCommandLine) {
         EXPECT_EQ(c.svg, a.svg) << c.label;
         EXPECT_FALSE(a.help || a.version) << c.label;
     }
+    ExportArgs a;
+    std::string why;
+    ASSERT_TRUE(
+        parseArgs({"--checks", "C.TXT", "--fail-on-checks", "--catalogue=8,10,12", "NET.DAT"}, a, why));
+    EXPECT_EQ("C.TXT", a.checks);
+    EXPECT_TRUE(a.failOnChecks);
+    EXPECT_EQ((std::vector<double>{8, 10, 12}), a.catalogue);
 }
 
 TEST(ParseArgs, RefusesWhatItCannotUse) {
@@ -131,6 +144,15 @@ TEST(ParseArgs, RefusesWhatItCannotUse) {
         {"both outputs on standard output", {"--csv", "-", "--svg", "-", "NET.DAT"}, "the same output"},
         {"an output over the data file", {"--svg", "NET.DAT", "NET.DAT"}, "cannot replace the data file"},
         {"--help takes no value", {"--help=all"}, "takes no value"},
+        {"--fail-on-checks takes no value", {"--fail-on-checks=yes", "NET.DAT"}, "takes no value"},
+        {"--fail-on-checks twice", {"--fail-on-checks", "--fail-on-checks", "NET.DAT"}, "given twice"},
+        {"a criteria file without a name", {"--checks=", "NET.DAT"}, "--checks needs a file name"},
+        {"a catalogue out of order",
+         {"--catalogue", "8,12,10", "NET.DAT"},
+         "--catalogue: catalogue sizes must ascend"},
+        {"a catalogue of fractions",
+         {"--catalogue", "8,10.5", "NET.DAT"},
+         "whole numbers from 1 to 32767, not 10.5"},
     };
     for (const Case& c : cases) {
         ExportArgs a;
@@ -437,7 +459,23 @@ std::string twinCreek() {
 }
 
 // The small network of the BATCH goldens, in the figures those reports
-// show, after each kind of analysis as the reports were made.
+// show, after each kind of analysis as the reports were made. The design
+// columns, worked by hand with Manning's formula as the analysis takes it,
+// Q = (1.49 / n) R^0.667 S^0.5 A, each circle full to 1.0E-6 ft below its crown:
+// - A1, 12 in at 0.01: A = 0.785398, R = 0.250159; V = 114.6154 x 0.396835 x 0.1
+//   = 4.55 ft/s, Q = 3.57 cfs; 1.80 / 3.5723 = 0.504, a depth of 0.502 of the
+//   diameter (half full carries half the full flow); the 12-inch row, 0.00220.
+// - R1, 15 in grown 35 % to 20.25, rounded up to 21 in: at 0.004, R = 0.437711,
+//   V = 114.6154 x 0.576331 x 0.0632456 = 4.18 ft/s, Q = 4.1776 x 2.405282 = 10.05
+//   cfs; 4.5402 / 10.0487 = 0.452, at 0.471 of the diameter; the 21-inch row, 0.00100.
+// - D1 and C1 carry 3 and 8 people's 10 gallons a day, peaked (by 2 under
+//   --peaking-factor 2): 60 / 646272 cfs is 0.00003 of 3.5723, at 0.004 of the
+//   diameter, 160 at 0.007 (and 30, 80 at 0.003, 0.005; 90, 240 at 0.005, 0.008).
+// - F2, a force main under its pump: no figures and no check.
+// - Z2, 2 in at 0.001: R = 0.0417317, V = 114.6154 x 0.120185 x 0.0316228 = 0.44
+//   ft/s, Q = 0.44 x 0.0218166 = 0.01 cfs, far below its 1.01 cfs: no ratios, and
+//   it fails the slope of the first row (0.004, below 8 in), the velocity, the
+//   depth (it would run surcharged) and the size.
 TEST(WriteCsv, GoldenTablesOfTheTwinCreekNetwork) {
     struct Case {
         std::vector<std::string> argv;
@@ -470,6 +508,7 @@ std::vector<std::string> split(const std::string& record) {
     std::string f;
     std::istringstream in(record);
     while (std::getline(in, f, ',')) fields.push_back(f);
+    if (!record.empty() && record.back() == ',') fields.push_back(std::string());  // an empty last field
     return fields;
 }
 
@@ -500,7 +539,7 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
             ASSERT_EQ(csv.lines.size() - 1, row.size());
             for (std::size_t i = 1; i < csv.lines.size(); ++i) {
                 const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
-                ASSERT_EQ(17u, f.size()) << csv.lines[i];
+                ASSERT_EQ(26u, f.size()) << csv.lines[i];
                 const std::string& r = row[f[0]];
                 const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
                 const std::string& status = f[16];
@@ -541,15 +580,18 @@ TEST(WriteCsv, ColumnNamesCarryTheUnits) {
         {"11111",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_fps,newdim_pct,popt,status"},
+         "vel_fps,newdim_pct,popt,status,cap_full_cfs,vel_full_fps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
         {"22222",
          "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
          "lps,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_lps,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_cm,new_span_cm,new_bot_cm"},
         {"12121",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
-         "vel_mps,newdim_pct,popt,status"},
+         "vel_mps,newdim_pct,popt,status,cap_full_cfs,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
+         "new_rise_in,new_span_in,new_bot_in"},
     };
     for (const Case& c : cases) {
         Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
@@ -782,6 +824,93 @@ TEST(WriteSvg, LongNamesInAChainAreThinnedOut) {
     // Every manhole still names itself on hover.
     for (int i = 1; i <= 6; ++i)
         EXPECT_NE(std::string::npos, svg.find("<title>LONGNAM" + std::to_string(i) + "</title>")) << i;
+}
+
+// The summary follows the analysis's messages on standard error; with
+// --fail-on-checks a failing conduit is status 4, unless a partial load's 3
+// or a failure's 1 comes first.
+TEST(ExportMain, DesignChecksSummaryAndStatus) {
+    const std::string partial = twinCreek() + "BAD CARD\n";
+    struct Case {
+        const char* label;
+        Files files;
+        std::vector<std::string> argv;
+        int status;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"every conduit passes",
+         {{"EXAMPLE.DAT", example()}},
+         {"--fail-on-checks", "EXAMPLE.DAT"},
+         EXIT_NORMAL,
+         "gravo-export: design checks: 0 of 12 conduits fail\n"},
+        {"a failure without --fail-on-checks",
+         {{"NET.DAT", twinCreek()}},
+         {"NET.DAT"},
+         EXIT_NORMAL,
+         "gravo-export: design checks: 1 of 6 conduits fail\n"},
+        {"a failure with it",
+         {{"NET.DAT", twinCreek()}},
+         {"--fail-on-checks", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export: design checks: 1 of 6 conduits fail\n"
+         "gravo-export:   flat-slope             1\n"
+         "gravo-export:   low-velocity           1\n"
+         "gravo-export:   deep-flow              1\n"
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"a partial load comes first",
+         {{"NET.DAT", partial}},
+         {"--fail-on-checks", "NET.DAT"},
+         EXIT_PARTIAL,
+         "design checks: 1 of 6"},
+        {"a failed output comes first",
+         {{"NET.DAT", twinCreek()}, {"DIR/", ""}},
+         {"--fail-on-checks", "--csv", "DIR/", "NET.DAT"},
+         EXIT_FATAL,
+         "design checks: 1 of 6"},
+    };
+    for (const Case& c : cases) {
+        Export run(c.files);
+        if (c.status == EXIT_FATAL) run.bench.files().failOpenAt = 2;  // the CSV
+        EXPECT_EQ(c.status, run(c.argv)) << c.label << "\n" << run.err();
+        const std::size_t at = run.err().find(c.summary);
+        ASSERT_NE(std::string::npos, at) << c.label << "\n" << run.err();
+        // After the loading messages (which end with the root nodes) and the analysis's.
+        EXPECT_LT(run.err().find("ROOT NODES"), at) << c.label;
+        if (c.status == EXIT_CHECKS) {
+            EXPECT_EQ(run.err().size(), at + std::string(c.summary).size()) << c.label << ": the last lines";
+        }
+    }
+}
+
+// A criteria file is read before the data file: a faulty one stops the run
+// with status 2 and the file and line, nothing loaded; the command line's
+// catalogue stands in for the file's.
+TEST(ExportMain, TheCriteriaFile) {
+    Export bad(Files{{"NET.DAT", twinCreek()}, {"C.TXT", "min_size = 6\nmax_speed = 9\n"}});
+    EXPECT_EQ(EXIT_USAGE, bad({"--checks", "C.TXT", "--csv", "OUT.CSV", "NET.DAT"}));
+    EXPECT_EQ("gravo-export: C.TXT:2: unknown key max_speed\n", bad.err());
+    EXPECT_EQ(0u, bad.files().count("OUT.CSV"));
+
+    Export missing(Files{{"NET.DAT", twinCreek()}});
+    EXPECT_EQ(EXIT_USAGE, missing({"--checks", "C.TXT", "NET.DAT"}));
+    EXPECT_EQ("gravo-export: cannot read the criteria file C.TXT\n", missing.err());
+
+    // R1 needs 20.25 in under a factor of 2; the minimum size of 2 in and a
+    // lower minimum slope clear Z2 of all but its velocity and depth.
+    for (const auto& [argv, rise] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--checks", "C.TXT", "--peaking-factor", "2", "NET.DAT"}, "24"},
+             {{"--checks", "C.TXT", "--catalogue", "18,21", "--peaking-factor", "2", "NET.DAT"}, "21"}}) {
+        Export good(
+            Files{{"NET.DAT", twinCreek()},
+                  {"C.TXT", "# town standard\nmin_size = 2\nmin_slope = 2:0.001\ncatalogue = 8, 24\n"}});
+        ASSERT_EQ(EXIT_NORMAL, good(argv)) << good.err();
+        const std::string csv = good.out.str();
+        EXPECT_NE(std::string::npos, csv.find(",redesigned,")) << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,," + rise + ",0,0\r\n")) << rise << "\n" << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,low-velocity;deep-flow,,,\r\n")) << csv;
+    }
 }
 
 }  // namespace

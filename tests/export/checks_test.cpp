@@ -1,0 +1,370 @@
+// The design checks of gravo-export: each check and each figure on small
+// networks worked by hand in both unit systems, the catalogue rule, the
+// criteria file and the summary.
+#include "export/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/export.h"
+#include "hydraulics/calvel.h"
+#include "support/roundtrip.h"
+#include "support/session.h"
+
+namespace gravo {
+namespace {
+
+std::string joined(const std::vector<std::string>& codes) {
+    std::string text;
+    for (const std::string& c : codes) text += (text.empty() ? "" : ";") + c;
+    return text;
+}
+
+std::string trim(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// A network loaded and analysed as gravo-export does.
+struct Analysed {
+    test::Bench bench{"", exportCapacity()};
+    State& s = bench.state();
+
+    Analysed(const std::string& data, int16_t type = 1, float fixed = 0.0f) {
+        bench.files().files["NET.DAT"] = data;
+        test::loadNetwork(s, "NET.DAT");
+        exportRun(s, type, fixed);
+    }
+    int slot(const std::string& up) const {
+        for (int k = 1; k <= s.MAXC; ++k)
+            if (trim(s.UPNODE[k]) == up) return k;
+        return 0;
+    }
+    // The designs by upstream manhole.
+    std::map<std::string, Design> judged(const CriteriaSet& set = {}) const {
+        const std::vector<Design> all = judge(s, criteriaFor(s, set));
+        std::map<std::string, Design> by;
+        for (int k = 1; k <= s.MAXC; ++k)
+            if (all[k].judged) by[trim(s.UPNODE[k])] = all[k];
+        return by;
+    }
+};
+
+// Every conduit may carry its full capacity, so that one can run deep
+// without a redesign; slopes are given, flows are constant inflows in gallons
+// per day (646272 = 1 cfs) under average dry weather, never peaked.
+const char* const CHECKED = R"(GRAVO
+EVERY CHECK
+11111
+FCAPAC OLD 1.0
+SLOPE
+SUBSYSTEM 1
+L1 L2 .001 12 .013 100
+323136
+L2 OUT1 .01 10 .013 100
+0
+H1 OUT2 .1 8 .013 100
+1227917
+D1 OUT3 .004 15 .013 100
+2515080
+S1 OUT4 .01 6 .013 100
+0
+P1 P2 .01 6 .011 100
+1292544 0 0 0 0 646272
+P2 OUT5 .01 12 .013 100
+0
+A1 OUT6 -.002 12 .013 100
+0
+RC OUT7 .004 RECT 12 18 .015 100
+129254
+OB OUT8 .004 OBLO 12 6 .013 100
+0
+)";
+
+// The hand figures: full flow by Manning's formula with the analysis's
+// constants, (1.49 / n) R^0.667 S^0.5 A, a circle full as GEOCIR fills it
+// (1.0E-6 ft below its crown); the normal depth by the circle's
+// A = D^2 (t - sin t) / 8, P = D t / 2 with t = 2 acos(1 - 2 y / D) solved for
+// the design flow.
+TEST(Judge, EveryCheckAndFigureOnAnEnglishNetwork) {
+    struct Case {
+        const char* up;
+        const char* checks;
+        double capFull, velFull, qRatio, depthRatio;  // -1: empty
+        double minSlope;
+    };
+    const Case cases[] = {
+        // 12 in at 0.001: A = 0.785398, R = 0.250160, V = 114.6154 x 0.250160^0.667 x
+        // 0.0316228 = 1.43831 ft/s (< 2.0), Q = 1.12965 cfs; 0.5 / 1.12965 = 0.44262,
+        // at y/D = 0.46595. The slope is below 0.0022, the 12-inch row.
+        {"L1", "flat-slope;low-velocity", 1.12965, 1.43831, 0.44262, 0.46595, 0.0022},
+        // 10 in below a 12: R = 0.208467, V = 4.02770 ft/s, Q = 2.19677 cfs;
+        // 0.5 / 2.19677 = 0.22761, at y/D = 0.32448.
+        {"L2", "size-decrease", 2.19677, 4.02770, 0.22761, 0.32448, 0.0028},
+        // 8 in at 0.1: V = 10.97595 full, Q = 3.83133; 1.9 cfs is 0.49591 of it,
+        // at y/D = 0.49774, where A = 0.173529 and V = 1.9 / A = 10.949 > 10.
+        {"H1", "high-velocity", 3.83133, 10.97595, 0.49591, 0.49774, 0.0040},
+        // 15 in at 0.004: Q = 4.09650 cfs, V = 3.33813; 2515080 gal/day = 3.89167 cfs
+        // is 0.95 of it, at y/D = 0.77828 > 0.75.
+        {"D1", "deep-flow", 4.09650, 3.33813, 0.95000, 0.77828, 0.0015},
+        // 6 in: Q = 0.56256, V = 2.86512; no flow. Below the first row's 8 in,
+        // the first row applies.
+        {"S1", "below-min-size", 0.56256, 2.86512, 0.0, 0.0, 0.0040},
+        // A pump of 1 cfs under 2 cfs: no gravity figures.
+        {"P1", "pump-overloaded", -1, -1, -1, -1, 0.0},
+        // Takes the pump's 1 cfs, 1 / 3.57226 of its full flow (12 in at 0.01:
+        // V = 114.6154 x 0.250160^0.667 x 0.1 = 4.54834 ft/s); a force main
+        // upstream is no size to keep.
+        {"P2", "", 3.57226, 4.54834, 0.27993, -2, 0.0022},
+        // Rises along its length: loaded as a force main of 1 gal/day.
+        {"A1", "adverse-slope", -1, -1, -1, -1, 0.0022},
+        // Open 1 ft by 1.5 ft, full at depth RISE: A = 1.5, P = 3.5, R = 0.428571,
+        // V = 99.3333 x 0.568339 x 0.0632456 = 3.57013, Q = 5.35520; 0.2 cfs is
+        // 0.037347 of it, at depth 0.10446 ft (A = 0.15669, P = 1.70892).
+        {"RC", "", 5.35520, 3.57013, 0.037347, 0.10446, 0.0022},
+        // The oblong of the section tests (walls 1 ft, radius 0.5 ft): 6.39166 cfs,
+        // 3.57996 ft/s; its size is the wall height, 12 in.
+        {"OB", "", 6.39166, 3.57996, 0.0, 0.0, 0.0022},
+    };
+    const Analysed net(CHECKED);
+    const std::map<std::string, Design> d = net.judged();
+    ASSERT_EQ(std::size(cases), d.size());
+    const auto same = [](const std::optional<double>& got, double want, const char* what, const char* up) {
+        if (want == -2) return;  // not worked here
+        if (want < 0) {
+            EXPECT_FALSE(got) << up << " " << what;
+        } else {
+            ASSERT_TRUE(got) << up << " " << what;
+            EXPECT_NEAR(*got, want, 1e-4 * (want + 1)) << up << " " << what;
+        }
+    };
+    for (const Case& c : cases) {
+        const Design& x = d.at(c.up);
+        EXPECT_EQ(c.checks, joined(x.checks)) << c.up;
+        EXPECT_FALSE(x.redesigned) << c.up;
+        same(x.capFull, c.capFull, "cap_full", c.up);
+        same(x.velFull, c.velFull, "vel_full", c.up);
+        same(x.qRatio, c.qRatio, "q_ratio", c.up);
+        same(x.depthRatio, c.depthRatio, "depth_ratio", c.up);
+        EXPECT_DOUBLE_EQ(c.minSlope, x.minSlope) << c.up;
+    }
+}
+
+// Velocity at the design flow: a pipe without flow stands still, a steep one
+// keeps its high velocity, a flat one is still too slow (1.394 ft/s at 0.466
+// of its diameter).
+TEST(Judge, VelocityAtTheDesignFlow) {
+    CriteriaSet set;
+    set.velocityAtFull = false;
+    const std::map<std::string, Design> d = Analysed(CHECKED).judged(set);
+    EXPECT_EQ("flat-slope;low-velocity", joined(d.at("L1").checks));
+    EXPECT_EQ("low-velocity;below-min-size", joined(d.at("S1").checks));
+    EXPECT_EQ("low-velocity", joined(d.at("OB").checks));
+    EXPECT_EQ("high-velocity", joined(d.at("H1").checks));
+}
+
+// In centimetres, metres and litres: 30 cm = 11.811 in = 0.984252 ft at 0.001,
+// V = 114.6154 x (0.246063 x 1.00064)^0.667 x 0.0316228 = 1.42319 ft/s
+// = 0.43376 m/s (< 0.6), Q = 1.08284 cfs = 30.666 l/s; 864000 l/day is
+// 0.353206 cfs = 10.0031 l/s, 0.32619 of full, at y/D = 0.39306. The slope rows
+// are the inch rows in centimetres: 30 cm takes the 25.4 cm (10-inch) row.
+// 15 cm at 0.01: 15.2718 l/s, 0.86405 m/s, below 20 cm.
+TEST(Judge, MetricFiguresAndChecks) {
+    const Analysed net(
+        "GRAVO\nMETRIC CHECKS\n22222\nSLOPE\nSUBSYSTEM 1\nM1 OUT .001 30 .013 100\n864000\n"
+        "M2 OUT2 .01 15 .013 100\n0\n");
+    const std::map<std::string, Design> d = net.judged();
+    const Design& m1 = d.at("M1");
+    EXPECT_EQ("flat-slope;low-velocity", joined(m1.checks));
+    EXPECT_NEAR(30.666, *m1.capFull, 2e-3);
+    EXPECT_NEAR(0.43376, *m1.velFull, 1e-4);
+    EXPECT_NEAR(0.32619, *m1.qRatio, 1e-4);
+    EXPECT_NEAR(0.39306, *m1.depthRatio, 1e-4);
+    EXPECT_DOUBLE_EQ(0.0028, m1.minSlope);
+    const Design& m2 = d.at("M2");
+    EXPECT_EQ("below-min-size", joined(m2.checks));
+    EXPECT_NEAR(15.2718, *m2.capFull, 2e-3);
+    EXPECT_NEAR(0.86405, *m2.velFull, 1e-4);
+    EXPECT_DOUBLE_EQ(0.0040, m2.minSlope);
+}
+
+std::string twinCreek() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
+}
+
+// R1 (15 in) grows by 35 % to 20.25 in under a factor of 2; with 40 % it
+// would be 21.0 in exactly. The catalogue takes the smallest size not below
+// that, at a size and just past one; without a catalogue, and beyond its
+// largest size, the rise is rounded up.
+TEST(Judge, TheCatalogueRuleAtAndJustPastASize) {
+    struct Case {
+        const char* label;
+        int pct;
+        std::vector<double> catalogue;
+        int rise;
+        const char* checks;
+    };
+    const Case cases[] = {
+        {"no catalogue: 20.25 rounded up", 35, {}, 21, ""},
+        {"just past 20", 35, {8, 10, 12, 15, 18, 20, 24}, 24, ""},
+        {"just past 20, a 21 there", 35, {20, 21, 24}, 21, ""},
+        {"at 21 exactly", 40, {18, 21, 24}, 21, ""},
+        {"at the largest size", 40, {18, 21}, 21, ""},
+        {"past the largest size", 35, {8, 10, 12, 15, 18}, 21, "over-catalogue"},
+    };
+    for (const Case& c : cases) {
+        Analysed net(twinCreek(), 3, 2.0f);
+        const int k = net.slot("R1");
+        ASSERT_EQ(35, net.s.NEWDIM[k]);
+        net.s.NEWDIM[k] = static_cast<int16_t>(c.pct);
+        CriteriaSet set;
+        set.catalogue = c.catalogue;
+        const Design d = net.judged(set).at("R1");
+        EXPECT_TRUE(d.redesigned) << c.label;
+        EXPECT_EQ(c.rise, d.newRise) << c.label;
+        EXPECT_EQ(c.checks, joined(d.checks)) << c.label;
+    }
+}
+
+// The checks and figures of a redesigned conduit are those of its new
+// section: R1 as a 24-inch pipe at 0.004 has R = 0.500225, V = 114.6154 x
+// 0.630004 x 0.0632456 = 4.56685 ft/s, Q = 14.3472 cfs, and the 24-inch row's
+// minimum slope 0.0008; a 21-inch pipe, the 21-inch row's 0.0010.
+TEST(Judge, ARedesignedConduitIsJudgedOnItsNewSection) {
+    const Analysed net(twinCreek(), 3, 2.0f);
+    CriteriaSet set;
+    set.catalogue = std::vector<double>{24};
+    const Design big = net.judged(set).at("R1");
+    EXPECT_EQ(24, big.newRise);
+    EXPECT_NEAR(14.3472, *big.capFull, 2e-3);
+    EXPECT_NEAR(4.56685, *big.velFull, 1e-4);
+    EXPECT_NEAR(4.54022 / 14.3472, *big.qRatio, 1e-4);
+    EXPECT_DOUBLE_EQ(0.0008, big.minSlope);
+    EXPECT_DOUBLE_EQ(0.0010, net.judged().at("R1").minSlope);
+}
+
+// Shapes other than the circle take their enlarged dimensions rounded up to
+// whole units, catalogue or not.
+TEST(Judge, OtherShapesAreEnlargedToWholeUnits) {
+    const Analysed net(
+        "GRAVO\nOPEN CHANNEL\n11111\nSLOPE\nSUBSYSTEM 1\nRC OUT .004 RECT 12 18 .015 100\n6000000\n"
+        "TR OUT2 .004 TRAP 12 30 10 .015 100\n9000000\n");
+    CriteriaSet set;
+    set.catalogue = std::vector<double>{8, 10, 12, 15, 18, 21, 24, 27, 30, 36, 42, 48};
+    for (const char* up : {"RC", "TR"}) {
+        const int k = net.slot(up);
+        const int pct = net.s.NEWDIM[k];
+        ASSERT_GT(pct, 0) << up;
+        const Design d = net.judged(set).at(up);
+        ASSERT_TRUE(d.redesigned) << up;
+        const auto up100 = [&](int dim) { return (dim * (100 + pct) + 99) / 100; };
+        EXPECT_EQ(up100(net.s.RISE[k]), d.newRise) << up << " by " << pct;
+        EXPECT_EQ(up100(net.s.SPAN[k]), d.newSpan) << up << " by " << pct;
+        EXPECT_EQ(up100(net.s.BOT[k]), d.newBot) << up << " by " << pct;
+        ASSERT_TRUE(d.qRatio) << up;
+        EXPECT_LE(*d.qRatio, 1.0) << up;
+    }
+}
+
+TEST(CriteriaFile, ReadsEveryKey) {
+    CriteriaSet set;
+    std::string why;
+    ASSERT_TRUE(readCriteria({"# a town's standard", "", "min_velocity = 2.5  # at full flow",
+                              "velocity_at=design", "max_velocity = 12", "max_depth_ratio = 0.8",
+                              "min_size = 6", "min_slope = 6:0.005, 8 : 0.004", "catalogue = 6, 8,10"},
+                             "TOWN.CHK", set, why))
+        << why;
+    test::Bench bench;
+    const Criteria c = criteriaFor(bench.state(), set);
+    EXPECT_EQ(2.5, c.minVelocity);
+    EXPECT_FALSE(c.velocityAtFull);
+    EXPECT_EQ(12.0, c.maxVelocity);
+    EXPECT_EQ(0.8, c.maxDepthRatio);
+    EXPECT_EQ(6.0, c.minSize);
+    EXPECT_EQ((std::vector<std::pair<double, double>>{{6, 0.005}, {8, 0.004}}), c.minSlope);
+    EXPECT_EQ((std::vector<double>{6, 8, 10}), c.catalogue);
+}
+
+// The defaults, and those of a centimetre data set: the inch rows converted.
+TEST(CriteriaFile, DefaultsForTheDataSetsUnits) {
+    test::Bench bench;
+    State& s = bench.state();
+    Criteria c = defaultCriteria(s);
+    EXPECT_EQ(2.0, c.minVelocity);
+    EXPECT_TRUE(c.velocityAtFull);
+    EXPECT_EQ(10.0, c.maxVelocity);
+    EXPECT_EQ(0.75, c.maxDepthRatio);
+    EXPECT_EQ(8.0, c.minSize);
+    ASSERT_EQ(15u, c.minSlope.size());
+    EXPECT_EQ(std::make_pair(8.0, 0.0040), c.minSlope.front());
+    EXPECT_EQ(std::make_pair(42.0, 0.00037), c.minSlope.back());
+    EXPECT_TRUE(c.catalogue.empty());
+    s.IUNITS = {0, 2, 2, 2, 2, 2};
+    c = defaultCriteria(s);
+    EXPECT_EQ(0.6, c.minVelocity);
+    EXPECT_EQ(3.0, c.maxVelocity);
+    EXPECT_EQ(20.0, c.minSize);
+    EXPECT_DOUBLE_EQ(20.32, c.minSlope.front().first);
+    EXPECT_DOUBLE_EQ(106.68, c.minSlope.back().first);
+}
+
+TEST(CriteriaFile, FaultsNameTheFileAndLine) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"# fine", "speed = 3"}, "C.TXT:2: unknown key speed"},
+        {{"min_velocity 2"}, "C.TXT:1: not key = value: min_velocity 2"},
+        {{"min_velocity = 2", "min_velocity = 3"}, "C.TXT:2: min_velocity given twice"},
+        {{"min_velocity = fast"}, "C.TXT:1: min_velocity must be a number of 0 or more, not fast"},
+        {{"min_velocity = -1"}, "C.TXT:1: min_velocity must be a number of 0 or more, not -1"},
+        {{"max_velocity = 0"}, "C.TXT:1: max_velocity must be a number above 0, not 0"},
+        {{"max_depth_ratio = 1.2"},
+         "C.TXT:1: max_depth_ratio must be a number above 0 and at most 1, not 1.2"},
+        {{"min_size ="}, "C.TXT:1: min_size must be a number of 0 or more, not "},
+        {{"velocity_at = half"}, "C.TXT:1: velocity_at must be full or design, not half"},
+        {{"min_slope = 8:0.004, 8:0.003"}, "C.TXT:1: min_slope sizes must ascend"},
+        {{"min_slope = 8-0.004"},
+         "C.TXT:1: min_slope rows are size:slope, a size above 0 and a slope of 0 or more, not 8-0.004"},
+        {{"min_slope = 8:0.004,"},
+         "C.TXT:1: min_slope rows are size:slope, a size above 0 and a slope of 0 or more, not an empty row"},
+        {{"catalogue = 8, 12, 10"}, "C.TXT:1: catalogue sizes must ascend"},
+        {{"", "catalogue = 8, 10.5"}, "C.TXT:2: catalogue sizes are whole numbers from 1 to 32767, not 10.5"},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        EXPECT_FALSE(readCriteria(c.lines, "C.TXT", set, why)) << c.why;
+        EXPECT_EQ(c.why, why);
+    }
+}
+
+// Problems first: the count of failing conduits, a count per check failed,
+// then the failing conduits in analysis order, fifty of them at most.
+TEST(CheckSummary, ProblemsFirstThenAtMostFiftyConduits) {
+    std::string data = "GRAVO\nSMALL PIPES\n11111\nSLOPE\nSUBSYSTEM 1\nOK OUT0 .01 12 .013 100\n0\n";
+    for (int i = 1; i <= 60; ++i)
+        data += "S" + std::to_string(i) + " OUT" + std::to_string(i) + " .01 6 .013 100\n0\n";
+    Analysed net(data);
+    const std::vector<Design> designs = judge(net.s, defaultCriteria(net.s));
+    const std::vector<std::string> lines = checkSummary(net.s, designs);
+    ASSERT_EQ(1u + 1u + 50u + 1u, lines.size());
+    EXPECT_EQ(" design checks: 60 of 61 conduits fail", lines[0]);
+    EXPECT_EQ("   below-min-size        60", lines[1]);
+    EXPECT_EQ("   S1 to OUT1: below-min-size", lines[2]);
+    EXPECT_EQ("   and 10 more", lines.back());
+    EXPECT_TRUE(anyFails(designs));
+
+    Analysed fine("GRAVO\nONE PIPE\n11111\nSLOPE\nSUBSYSTEM 1\nOK OUT0 .01 12 .013 100\n0\n");
+    const std::vector<Design> none = judge(fine.s, defaultCriteria(fine.s));
+    EXPECT_EQ(std::vector<std::string>{" design checks: 0 of 1 conduits fail"}, checkSummary(fine.s, none));
+    EXPECT_FALSE(anyFails(none));
+}
+
+}  // namespace
+}  // namespace gravo
