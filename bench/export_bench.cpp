@@ -44,7 +44,7 @@ void exportOnce(const std::string& dir, const std::string& data, bool checks) {
     }
     NullFile csv, svg;
     writeCsv(s, csv, designs);
-    writeSvg(s, svg);
+    writeSvg(s, svg, designs);
 }
 
 // Arg 0: without the checks; 1: with them.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export/csv.h"
+#include "hydraulics/calvel.h"
 #include "network/struct.h"
 #include "platform/format.h"
 
@@ -300,32 +301,40 @@ bool fails(const std::vector<Design>& designs, int k) {
     return static_cast<std::size_t>(k) < designs.size() && !designs[k].checks.empty();
 }
 
-// The halos first, so that every conduit is drawn over them.
-void halos(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+// The two ends of conduit K's line as attributes.
+std::string ends(const State& s, const Layout& l, int k) {
+    const int to = s.ITO[k];
+    return attr("x1", l.x[k]) + attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]);
+}
+
+// The halos first, so that every conduit is drawn over them. The ends of
+// each halo's line are kept in HALOED (by slot) for its conduit.
+void halos(const State& s, const Layout& l, const std::vector<Design>& designs,
+           std::vector<std::string>& haloed, Writer& w) {
     w.line("<g class=\"check-halos\">");
     for (Slot e : l.order) {
         if (e < 0 || !fails(designs, e)) continue;
         const int k = e;
-        const int to = s.ITO[k];
-        w.line("<line class=\"check-halo\"" + attr("x1", l.x[k]) + attr("y1", l.y[k]) + attr("x2", l.x[to]) +
-               attr("y2", l.y[to]) + attr("stroke-width", l.stroke[k] + 8.0) + "/>");
+        if (haloed.empty()) haloed.resize(static_cast<std::size_t>(s.MAXC) + 1);
+        haloed[k] = ends(s, l, k);
+        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", l.stroke[k] + 8.0) + "/>");
     }
     w.line("</g>");
 }
 
-void conduits(const State& s, const Layout& l, const std::vector<Design>& designs, Writer& w) {
+void conduits(const State& s, const Layout& l, const std::vector<Design>& designs,
+              const std::vector<std::string>& haloed, Writer& w) {
     static const Design none;
     w.line("<g class=\"conduits\">");
     for (Slot e : l.order) {
         if (e < 0) continue;
         const int k = e;
-        const int to = s.ITO[k];
+        const bool marked = fails(designs, k);
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
         const std::string id = l.inPage ? " id=\"c-" + std::to_string(k) + "\"" : "";
-        w.line("<line" + id + " class=\"conduit " + flowClass(s, k) +
-               (fails(designs, k) ? " fails-check" : "") + "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) +
-               "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" + attr("x1", l.x[k]) +
-               attr("y1", l.y[k]) + attr("x2", l.x[to]) + attr("y2", l.y[to]) +
+        w.line("<line" + id + " class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") +
+               "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
+               xmlText(trimmed(s.DNNODE[k])) + "\"" + (marked ? haloed[k] : ends(s, l, k)) +
                attr("stroke-width", l.stroke[k]) + "><title>" + tipText(conduitTip(s, k, d)) +
                "</title></line>");
     }
@@ -457,6 +466,13 @@ std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes) {
 }
 
 std::string xmlText(const std::string& text) {
+    // Names, figures and fixed words are mostly plain printable ASCII without
+    // markup characters, and go out as they are.
+    const auto plain = [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    };
+    if (std::all_of(text.begin(), text.end(), plain)) return text;
     std::string out;
     for (std::size_t p = 0; p < text.size(); ++p) {
         const unsigned char c = static_cast<unsigned char>(text[p]);
@@ -502,9 +518,8 @@ std::string conduitTip(const State& s, int K, const Design& D) {
         // The new section as the data set gives dimensions: rise, then span
         // and bottom width where the shape has them.
         std::string size = std::to_string(D.newRise);
-        const int shape = s.ISHAPE[K];
-        if (shape != 1) size += " x " + std::to_string(D.newSpan);
-        if (shape == 4) size += " x " + std::to_string(D.newBot);
+        if (s.ISHAPE[K] != CIRC) size += " x " + std::to_string(D.newSpan);
+        if (s.ISHAPE[K] == TRAP) size += " x " + std::to_string(D.newBot);
         tip += "\nredesigned: +" + std::to_string(s.NEWDIM[K]) + " %, new section " + size +
                (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " + csvNumber(2, s.CAPNEW[K]) + flow;
     }
@@ -521,11 +536,6 @@ std::string conduitTip(const State& s, int K, const Design& D) {
         for (std::size_t i = 0; i < D.checks.size(); ++i) tip += (i == 0 ? " " : ", ") + D.checks[i];
     }
     return tip;
-}
-
-bool writeSvg(State& s, OutFile& out) {
-    if (s.IREORD != 0) ORDNET(s);
-    return writeSvg(s, out, judge(s, defaultCriteria(s)));
 }
 
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
@@ -550,8 +560,9 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const 
     }
     Writer w{out};
     header(s, l, w);
-    halos(s, drawn, designs, w);
-    conduits(s, drawn, designs, w);
+    std::vector<std::string> haloed;
+    halos(s, drawn, designs, haloed, w);
+    conduits(s, drawn, designs, haloed, w);
     manholes(s, l, w);
     labels(s, l, w);
     w.line("</svg>");

@@ -45,9 +45,6 @@ std::string conduitTip(const State& s, int K, const Design& D);
 // false; does not commit.
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
 
-// The same with the conduits judged by the default criteria.
-bool writeSvg(State& s, OutFile& out);
-
 // How the review page draws the schematic inside itself. The defaults are the
 // picture gravo-export writes on its own.
 struct SvgOptions {

@@ -128,10 +128,14 @@ class ExportTest(unittest.TestCase):
             colour = set(e.get("class").split()) - {"conduit", "fails-check"}
             self.assertEqual(1, len(colour), e.get("class"))
             self.assertLessEqual(colour, CLASSES[r["status"]], r["upnode"])
+            # A conduit that fails a check is marked, and only such a conduit.
+            self.assertEqual(bool(r["checks"]), "fails-check" in e.get("class").split(), r["upnode"])
+        halos = [e for e in root.iter(SVG + "line") if e.get("class") == "check-halo"]
+        self.assertEqual(sum(1 for r in rows if r["checks"]) + 1, len(halos))  # and the legend's
         texts = [t.text for t in root.iter(SVG + "text")]
         self.assertEqual("MIXED RESULTS & <NAMES>", texts[0])
         self.assertEqual("MAXIMUM WET WEATHER FLOW", texts[1])
-        for legend in ("below 0.8", "0.8 to 1.0", "above 1.0 (no capacity)", "redesigned", "over 500 %", "force main"):
+        for legend in ("below 0.8", "0.8 to 1.0", "above 1.0 (no capacity)", "redesigned", "over 500 %", "force main", "fails a design check"):
             self.assertIn(legend, texts)
 
     def test_analysis_and_fixed_factor(self):

@@ -768,6 +768,70 @@ TEST(WriteSvg, MarksTheConduitsThatFailACheck) {
     EXPECT_NE(std::string::npos, lines.find("class=\"conduit flow-low\" data-up=\"MID\""));
 }
 
+// The failing example: each conduit fails the checks it was laid out to fail
+// (worked from its figures: LAT111's 8-inch pipe at 0.0030 below 0.0040 and
+// 1.90 ft/s full; CRM142's open channel at 0.72 of its full flow, 0.78 deep;
+// TWN104's 24-inch pipe at n = 0.015, 1.87 ft/s full), the trunk is
+// redesigned, and the picture marks exactly the conduits that fail.
+TEST(FailingExample, FailsEveryCheckAndThePictureMarksThem) {
+    Export run(Files{{"ASHFORD.DAT", test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/ASHFORD.DAT")}});
+    ASSERT_EQ(EXIT_NORMAL,
+              run({"--catalogue", "8,10,12,15", "--csv", "A.CSV", "--svg", "A.SVG", "ASHFORD.DAT"}))
+        << run.err();
+    const std::map<std::string, std::string> want = {
+        {"TWN101", ""},
+        {"LAT111", "flat-slope;low-velocity"},
+        {"TWN102", ""},
+        {"SCH121", "below-min-size"},
+        {"RVR201", ""},
+        {"RVR202", ""},
+        {"RVRPS", "pump-overloaded"},
+        {"TWN103", "over-catalogue"},
+        {"ELM131", ""},
+        {"ELM132", "size-decrease"},
+        {"CRM141", "high-velocity"},
+        {"CRM142", "deep-flow"},
+        {"GRN151", "adverse-slope"},
+        {"TWN104", "low-velocity"},
+    };
+    std::istringstream csv(run.files()["A.CSV"]);
+    std::string row;
+    std::getline(csv, row);
+    const auto fields = [](const std::string& r) {
+        std::vector<std::string> f;
+        std::istringstream in(r.substr(0, r.find('\r')));
+        for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+        if (!r.empty() && r[r.find('\r') - 1] == ',') f.push_back("");
+        return f;
+    };
+    const std::vector<std::string> head = fields(row);
+    const auto column = [&](const char* name) {
+        return std::find(head.begin(), head.end(), name) - head.begin();
+    };
+    std::map<std::string, std::string> got, status;
+    while (std::getline(csv, row)) {
+        const std::vector<std::string> f = fields(row);
+        got[f[0]] = f[column("checks")];
+        status[f[0]] = f[column("status")];
+    }
+    EXPECT_EQ(want, got);
+    EXPECT_EQ("redesigned", status["TWN102"]);
+    EXPECT_EQ("redesigned", status["TWN103"]);
+
+    const std::string svg = run.files()["A.SVG"];
+    std::size_t halos = 0;
+    for (std::size_t at = 0; (at = svg.find("<line class=\"check-halo\" x1=", at)) != std::string::npos; ++at)
+        ++halos;
+    EXPECT_EQ(9u + 1u, halos);  // the failing conduits and the legend's sample
+    for (const auto& [up, checks] : want) {
+        const std::size_t at = svg.find("data-up=\"" + up + "\"");
+        ASSERT_NE(std::string::npos, at) << up;
+        const std::string line =
+            svg.substr(svg.rfind("<line", at), svg.find("</line>", at) - svg.rfind("<line", at));
+        EXPECT_EQ(!checks.empty(), line.find(" fails-check\"") != std::string::npos) << line;
+    }
+}
+
 TEST(WriteSvg, TextIsAlwaysWellFormed) {
     struct Case {
         const char* label;
