@@ -294,6 +294,7 @@ bool table(State& s, const std::vector<Design>& designs, Writer& w) {
            "</select></label> <label>check <select id=\"filter-check\">" + checks +
            "</select></label> <button type=\"button\" id=\"order-reset\">analysis order</button> "
            "<span class=\"hint\">click a heading to sort by it</span> <span id=\"shown\"></span></div>");
+    w.line("<div class=\"table-wrap\">");
     w.line("<table id=\"conduit-table\">");
     std::string row = "<thead><tr>";
     for (std::size_t i = 0; i < head.size(); ++i)
@@ -317,6 +318,7 @@ bool table(State& s, const std::vector<Design>& designs, Writer& w) {
     }
     w.line("</tbody>");
     w.line("</table>");
+    w.line("</div>");
     w.line("</section>");
     return true;
 }

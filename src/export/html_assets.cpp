@@ -42,6 +42,7 @@ h2{font-size:1.1em;margin:1.2em 0 .4em;border-bottom:1px solid #ccc}
 .labels-more text.on{display:inline}
 .no-profiles{font-style:italic}
 #profiles svg{max-width:100%;height:auto;display:block;margin:.4em 0;border:1px solid #eee}
+#conduits .table-wrap{overflow:auto;max-height:85vh;border:1px solid #ccc}
 #conduit-table{border-collapse:collapse;font-size:12px}
 #conduit-table th{position:sticky;top:0;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
 #conduit-table th[aria-sort=ascending]::after{content:" \25B2"}
@@ -294,7 +295,8 @@ const char* const PAGE_SCRIPT = R"JS(
       pickedConduit = c;
       c.classList.add('picked');
       var p = conduitMid(c);
-      if (box.w > full.w / 2) zoom(0.35 * full.w / box.w, p.x, p.y);
+      // Close enough to tell the conduit from its neighbours: some 25 columns across.
+      if (box.w > 1200) zoom(1200 / box.w, p.x, p.y);
       centreOn(p.x, p.y);
       view.scrollIntoView({block: 'center'});
     });
