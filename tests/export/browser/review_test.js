@@ -73,14 +73,20 @@ async function checkPage(browser, data) {
   await tab.goto(pageUrl, {waitUntil: 'load'});
   await tab.waitForSelector('body[data-ready]', {timeout: 30000});
   const ready = await tab.$eval('body', (b) => +b.getAttribute('data-ready'));
+  // The first paint of the page's content, where the browser tells it.
+  const painted = await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+    done(Math.round(p ? p.startTime : performance.now()));
+  }))));
 
   // The attention list: the conduits the CSV says, and every one of them
   // within two screens of the top.
   const listed = await tab.$$eval('#attention-list li > a.name', (as) => as.map((a) => a.textContent));
   const expected = rows.filter(needsAttention).map((r) => r.upnode + ' \u2192 ' + r.dnnode);
   assert.deepStrictEqual([...listed].sort(), [...expected].sort(), base + ': the attention list');
+  let bottom = 0;
   if (listed.length) {
-    const bottom = await tab.$eval('#attention-list li:last-child', (li) => li.getBoundingClientRect().bottom + window.scrollY);
+    bottom = await tab.$eval('#attention-list li:last-child', (li) => li.getBoundingClientRect().bottom + window.scrollY);
     assert.ok(bottom <= 2 * SCREEN.height, base + ': the attention list ends at ' + bottom + ' px');
   }
 
@@ -139,7 +145,8 @@ async function checkPage(browser, data) {
   assert.deepStrictEqual(problems, [], base + ': no errors and nothing fetched');
   const size = fs.statSync(page).size;
   console.log(base + ': ' + rows.length + ' conduits, ' + listed.length + ' need attention, page ' + size +
-              ' bytes, usable ' + ready + ' ms after the start');
+              ' bytes, script done ' + ready + ' ms and first paint ' + painted + ' ms after the start, attention list down to ' +
+              Math.round(bottom) + ' px');
   await tab.close();
 }
 
