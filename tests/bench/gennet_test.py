@@ -91,9 +91,13 @@ class LoadsWithoutWarning(unittest.TestCase):
                     expected[2] = "BENCHMARK NETWORK - {} CONDUITS, {} OUTFALL{}, EVERY SHAPE".format(
                         conduits, outfalls, "" if outfalls == 1 else "S")
                     self.assertEqual(said[:len(expected)], expected)
-                    # After the root nodes nothing: no invert warning, no
+                    # After the root nodes nothing but the design checks'
+                    # summary, gravo-export's own: no invert warning, no
                     # message of the analysis.
-                    roots = " ".join(said[len(expected):]).split()
+                    rest = said[len(expected):]
+                    summary = next((i for i, line in enumerate(rest)
+                                    if line.lstrip().startswith("gravo-export: design checks:")), len(rest))
+                    roots = " ".join(rest[:summary]).split()
                     self.assertEqual(roots, ["OUT{:02d}".format(t + 1) for t in range(outfalls)])
                     rows = list(csv.reader(io.StringIO(p.stdout.decode("latin-1"))))
                     self.assertEqual(len(rows), conduits + 1)
