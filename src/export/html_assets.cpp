@@ -69,7 +69,11 @@ const char* const PAGE_SCRIPT = R"JS(
   var view = document.getElementById('schematic-view');
   var svg = view.querySelector('svg');
 
-  function manholeOf(k) { return svg.querySelector('.manholes > [data-k="' + k + '"]'); }
+  var manholes = {};
+  Array.prototype.forEach.call(svg.querySelectorAll('.manholes > [data-k]'), function (m) {
+    manholes[m.getAttribute('data-k')] = m;
+  });
+  function manholeOf(k) { return manholes[k]; }
   function nameOf(k) {
     var m = manholeOf(k), t = m && m.querySelector('title');
     return t ? t.textContent : String(k);

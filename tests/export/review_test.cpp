@@ -4,11 +4,14 @@
 // used in a browser in browser/review_test.js.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "export/checks.h"
+#include "export/export.h"
 #include "export/html.h"
 #include "export/profile.h"
 #include "export/svg.h"
@@ -230,6 +233,60 @@ TEST(AttentionList, WorstFirstThenAnalysisOrder) {
     // A and Y tie at 0.4 and keep analysis order.
     const bool aFirst = s.IPOS[t.at("A")] < s.IPOS[t.at("Y")];
     EXPECT_EQ(aFirst ? t.slots({"M", "B", "A", "Y", "X"}) : t.slots({"M", "B", "Y", "A", "X"}), list);
+}
+
+// The four outputs of one run, into files held in memory; a page that
+// cannot be written leaves the older file and is status 1.
+TEST(ExportMain, WritesThePageAndAProfile) {
+    const std::string example = test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT");
+    const auto run = [&](const std::vector<std::string>& argv, int failWriteAt,
+                         std::map<std::string, std::string>& files, std::string& out) {
+        Bench b{"", exportCapacity()};
+        b.files().files = {{"EXAMPLE.DAT", example}, {"PAGE.HTML", "older\n"}};
+        b.files().failWriteAt = failWriteAt;
+        std::ostringstream stdOut;
+        const int status = exportMain(b.state(), argv, stdOut);
+        files = b.files().files;
+        out = stdOut.str();
+        return status;
+    };
+    std::map<std::string, std::string> files;
+    std::string out;
+    EXPECT_EQ(EXIT_NORMAL, run({"--csv", "OUT.CSV", "--svg", "OUT.SVG", "--html", "PAGE.HTML",
+                                "--profile-svg", "-", "--from", "NTH103", "EXAMPLE.DAT"},
+                               0, files, out));
+    EXPECT_EQ(0u, files["OUT.CSV"].find("upnode,"));
+    EXPECT_EQ(0u, files["OUT.SVG"].find("<?xml"));
+    EXPECT_EQ(0u, files["PAGE.HTML"].find("<!DOCTYPE html>\n<html lang=\"en\">"));
+    EXPECT_NE(std::string::npos, files["PAGE.HTML"].find("</html>"));
+    EXPECT_EQ(0u, out.find("<svg"));
+    EXPECT_NE(std::string::npos, out.find(">Profile from NTH103 to WWTP1</text>"));
+    // The page alone, its tenth line failing.
+    EXPECT_EQ(EXIT_FATAL, run({"--html", "PAGE.HTML", "EXAMPLE.DAT"}, 10, files, out));
+    EXPECT_EQ("older\n", files["PAGE.HTML"]);
+}
+
+TEST(ParseArgs, ThePageAndTheProfile) {
+    ExportArgs args;
+    std::string why;
+    ASSERT_TRUE(parseArgs({"--html", "P.HTML", "NET.DAT"}, args, why)) << why;
+    EXPECT_EQ("P.HTML", args.html);
+    EXPECT_EQ("", args.csv);  // a page alone writes no CSV
+    ASSERT_TRUE(parseArgs({"--profile-svg=-", "--from=MH 1", "NET.DAT"}, args, why)) << why;
+    EXPECT_EQ("-", args.profile);
+    EXPECT_EQ("MH 1", args.from);
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--html", "", "NET.DAT"}, "--html needs a file name"},
+        {{"--profile-svg", "P", "--from", "", "NET.DAT"}, "--from needs a manhole name"},
+        {{"--html", "X", "--html", "Y", "NET.DAT"}, "--html given twice"},
+        {{"--svg", "-", "--profile-svg", "-", "--from", "A", "NET.DAT"},
+         "--svg and --profile-svg name the same output"},
+        {{"--html", "NET.DAT", "NET.DAT"}, "an output cannot replace the data file NET.DAT"},
+    };
+    for (const auto& [argv, message] : refused) {
+        EXPECT_FALSE(parseArgs(argv, args, why)) << message;
+        EXPECT_EQ(message, why);
+    }
 }
 
 }  // namespace

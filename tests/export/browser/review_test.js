@@ -124,11 +124,16 @@ async function checkPage(browser, data) {
     const lineOf = (name) => { const l = [name]; while (down[l[l.length - 1]] !== undefined) l.push(down[l[l.length - 1]]); return l; };
     let head = rows[0].upnode;
     rows.forEach((r) => { if (lineOf(r.upnode).length > lineOf(head).length) head = r.upnode; });
-    await tab.evaluate((name) => {
+    // A real click of the mouse on the manhole's ring, brought into the
+    // view first as a user would.
+    const k = await tab.evaluate((name) => {
       const m = [...document.querySelectorAll('#schematic-view .manholes > [data-k]')]
         .find((e) => e.querySelector('title').textContent === name);
-      m.dispatchEvent(new MouseEvent('click', {bubbles: true}));
+      return m.getAttribute('data-k');
     }, head);
+    const ring = await tab.$('#schematic-view .manholes > [data-k="' + k + '"]');
+    await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
+    await ring.click();
     const names = await tab.$$eval('#profile-picked svg .pf-manhole', (gs) => gs.map((g) => g.getAttribute('data-name')));
     assert.deepStrictEqual(names, lineOf(head), base + ': the profile from ' + head);
     const trunks = await tab.$$eval('#trunks svg', (s) => s.length);
