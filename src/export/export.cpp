@@ -433,6 +433,7 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         if (o.option == "--csv") return writeCsv(s, file, designs);
         if (o.option == "--svg") return writeSvg(s, file, designs);
         if (o.option == "--html") return writeHtml(s, file, designs);
+        if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
         for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line)))
             if (!file.writeLine(rec)) return false;
         return true;

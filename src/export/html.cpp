@@ -21,6 +21,12 @@ namespace gravo {
 
 namespace {
 
+// The design of slot K; none judged for a slot DESIGNS does not reach.
+const Design& designOf(const std::vector<Design>& designs, int k) {
+    static const Design none;
+    return static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
+}
+
 // Collects the records of a writer that writes to an output file.
 class LinesOut : public OutFile {
 public:
@@ -190,7 +196,7 @@ void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
         const std::string status = conduitStatus(s, k);
         for (std::size_t i = 0; i < byStatus.size(); ++i)
             if (status == STATUSES[i]) ++byStatus[i];
-        const Design& d = designs[k];
+        const Design& d = designOf(designs, k);
         if (!d.checks.empty()) ++failing;
         for (const std::string& code : d.checks)
             for (std::size_t i = 0; i < codes.size(); ++i)
@@ -225,7 +231,7 @@ void attention(const State& s, const std::vector<Design>& designs, Writer& w) {
         "Hover or click a row to find its conduit in the schematic; the names lead to the full table.</p>");
     w.line("<ol id=\"attention-list\">");
     for (int k : list) {
-        const Design& d = designs[k];
+        const Design& d = designOf(designs, k);
         const std::string status = conduitStatus(s, k);
         const std::string q = d.qRatio ? csvNumber(2, *d.qRatio) : "";
         std::string checks = joined(d.checks, " ");
@@ -311,8 +317,8 @@ bool table(State& s, const std::vector<Design>& designs, Writer& w) {
         const std::string status = conduitStatus(s, k);
         row = "<tr id=\"row-" + std::to_string(k) + "\" data-k=\"" + std::to_string(k) + "\" data-order=\"" +
               std::to_string(++order) + "\" data-status=\"" + status + "\" data-checks=\"" +
-              joined(designs[k].checks, " ") + "\"" +
-              (needsAttention(s, k, designs[k]) ? " class=\"att\"" : "") + ">";
+              joined(designOf(designs, k).checks, " ") + "\"" +
+              (needsAttention(s, k, designOf(designs, k)) ? " class=\"att\"" : "") + ">";
         for (const std::string& f : fields) row += "<td>" + xmlText(f) + "</td>";
         w.line(row + "</tr>");
     }
@@ -338,10 +344,7 @@ double severity(const State& s, int K, const Design& D) {
 
 std::vector<int> attentionList(const State& s, const std::vector<Design>& designs) {
     std::vector<int> list;
-    static const Design none;
-    const auto design = [&](int k) -> const Design& {
-        return static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
-    };
+    const auto design = [&](int k) -> const Design& { return designOf(designs, k); };
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
         const int k = s.IORDER[m];
         if (k > 0 && needsAttention(s, k, design(k))) list.push_back(k);

@@ -259,7 +259,7 @@ TEST(ExportMain, WritesThePageAndAProfile) {
     EXPECT_EQ(0u, files["OUT.SVG"].find("<?xml"));
     EXPECT_EQ(0u, files["PAGE.HTML"].find("<!DOCTYPE html>\n<html lang=\"en\">"));
     EXPECT_NE(std::string::npos, files["PAGE.HTML"].find("</html>"));
-    EXPECT_EQ(0u, out.find("<svg"));
+    EXPECT_EQ(0u, out.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"));
     EXPECT_NE(std::string::npos, out.find(">Profile from NTH103 to WWTP1</text>"));
     // The page alone, its tenth line failing.
     EXPECT_EQ(EXIT_FATAL, run({"--html", "PAGE.HTML", "EXAMPLE.DAT"}, 10, files, out));
