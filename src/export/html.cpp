@@ -255,7 +255,8 @@ bool schematic(State& s, const std::vector<Design>& designs, Writer& w) {
         "<div class=\"toolbar\"><button type=\"button\" id=\"zoom-in\">+</button>"
         "<button type=\"button\" id=\"zoom-out\">&#8722;</button>"
         "<button type=\"button\" id=\"zoom-fit\">fit</button> <span class=\"hint\">wheel or buttons to "
-        "zoom, drag to pan; hover a manhole for its name, click it for its profile</span></div>");
+        "zoom, drag to pan; hover a manhole for its name, click it for its profile; a redesigned "
+        "conduit is drawn in front, as wide as its new size</span></div>");
     w.line("<div id=\"schematic-view\">");
     LinesOut svg;
     SvgOptions options;
