@@ -13,6 +13,8 @@
 #include "core/version.h"
 #include "export/checks.h"
 #include "export/csv.h"
+#include "export/html.h"
+#include "export/profile.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
@@ -114,13 +116,18 @@ void help(std::ostream& out) {
         << "                        the data set's peaking table or equation\n"
         << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
         << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
+        << "  --html FILE           the review page: problems first, the schematic, profiles and\n"
+        << "                        the full table in one file that opens in a browser (docs/report.md)\n"
+        << "  --profile-svg FILE    the longitudinal profile from manhole NAME to its outfall (the\n"
+        << "  --from NAME           trunk when NAME is an outfall) as an SVG picture\n"
         << "  --checks FILE         the design criteria: lines key = value (docs/checks.md);\n"
         << "                        without it, or for keys it leaves out, the defaults\n"
         << "  --catalogue LIST      sizes a redesigned circular conduit may take, ascending,\n"
         << "                        separated by commas, in the data set's dimension unit\n"
         << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
         << "  --help, --version     this text, the version\n"
-        << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
+        << "With none of --csv, --svg, --html and --profile-svg the CSV goes to standard output.\n"
+        << "Exit status:\n"
         << "  0  everything asked for was written\n"
         << "  1  the data file did not load, or an output could not be written\n"
         << "  2  a faulty command line: nothing is loaded or written\n"
@@ -155,12 +162,27 @@ bool isFile(const std::string& name) {
     return !name.empty() && name != "-";
 }
 
+// An output of the command line: its option, what it is called in a
+// message, and its file name in the arguments (empty = not asked for), in
+// the order they are written.
+struct Output {
+    std::string option, what;
+    const std::string* name;
+};
+std::vector<Output> outputs(const ExportArgs& args) {
+    return {{"--csv", "CSV", &args.csv},
+            {"--svg", "SVG", &args.svg},
+            {"--html", "page", &args.html},
+            {"--profile-svg", "profile", &args.profile}};
+}
+
 }  // namespace
 
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
     std::vector<std::string> files;
     bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false;
+    bool html = false, profile = false, from = false;
     bool options = true;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -204,6 +226,9 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
                      : name == "--peaking-factor" ? &fixed
                      : name == "--csv"            ? &csv
                      : name == "--svg"            ? &svg
+                     : name == "--html"           ? &html
+                     : name == "--profile-svg"    ? &profile
+                     : name == "--from"           ? &from
                                                   : nullptr;
         if (!seen) {
             why = "unknown option " + name;
@@ -231,8 +256,13 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             why = "--peaking-factor must be a number above 0, not " + value;
             return false;
         }
-        if ((name == "--csv" || name == "--svg") && value.empty()) {
+        if ((name == "--csv" || name == "--svg" || name == "--html" || name == "--profile-svg") &&
+            value.empty()) {
             why = name + " needs a file name";
+            return false;
+        }
+        if (name == "--from" && value.empty()) {
+            why = name + " needs a manhole name";
             return false;
         }
         if (name == "--checks" && value.empty()) {
@@ -250,6 +280,9 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         }
         if (name == "--csv") args.csv = value;
         if (name == "--svg") args.svg = value;
+        if (name == "--html") args.html = value;
+        if (name == "--profile-svg") args.profile = value;
+        if (name == "--from") args.from = value;
     }
     if (files.size() != 1) {
         why = files.empty() ? "no data file named" : "more than one data file named";
@@ -260,35 +293,46 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         why = "--peaking-factor does not apply to avg-dry, which is never peaked";
         return false;
     }
-    if (!csv && !svg) args.csv = "-";
-    if (args.csv == args.svg) {
-        why = "--csv and --svg name the same output";
+    if (profile != from) {
+        why = profile ? "--profile-svg needs --from NAME" : "--from goes with --profile-svg";
         return false;
     }
-    const auto replacesData = [&](const std::string& out) { return isFile(out) && out == args.data; };
-    if (replacesData(args.csv) || replacesData(args.svg)) {
-        why = "an output cannot replace the data file " + args.data;
-        return false;
-    }
+    if (!csv && !svg && !html && !profile) args.csv = "-";
+    const std::vector<Output> outs = outputs(args);
+    for (std::size_t i = 0; i < outs.size(); ++i)
+        for (std::size_t j = i + 1; j < outs.size(); ++j)
+            if (!outs[i].name->empty() && *outs[i].name == *outs[j].name) {
+                why = outs[i].option + " and " + outs[j].option + " name the same output";
+                return false;
+            }
+    for (const Output& o : outs)
+        if (isFile(*o.name) && *o.name == args.data) {
+            why = "an output cannot replace the data file " + args.data;
+            return false;
+        }
     return true;
 }
 
 bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
-    for (const std::string* out : {&args.csv, &args.svg}) {
-        if (isFile(*out) && oneFile(fs, *out, args.data)) {
-            why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
+    const std::vector<Output> outs = outputs(args);
+    for (const Output& o : outs) {
+        if (isFile(*o.name) && oneFile(fs, *o.name, args.data)) {
+            why = "an output cannot replace the data file " + args.data + " (" + *o.name + " is that file)";
             return false;
         }
-        if (isFile(*out) && !args.checks.empty() && oneFile(fs, *out, args.checks)) {
-            why =
-                "an output cannot replace the criteria file " + args.checks + " (" + *out + " is that file)";
+        if (isFile(*o.name) && !args.checks.empty() && oneFile(fs, *o.name, args.checks)) {
+            why = "an output cannot replace the criteria file " + args.checks + " (" + *o.name +
+                  " is that file)";
             return false;
         }
     }
-    if (isFile(args.csv) && isFile(args.svg) && oneFile(fs, args.csv, args.svg)) {
-        why = "--csv and --svg name the same file (" + args.csv + " and " + args.svg + ")";
-        return false;
-    }
+    for (std::size_t i = 0; i < outs.size(); ++i)
+        for (std::size_t j = i + 1; j < outs.size(); ++j)
+            if (isFile(*outs[i].name) && isFile(*outs[j].name) && oneFile(fs, *outs[i].name, *outs[j].name)) {
+                why = outs[i].option + " and " + outs[j].option + " name the same file (" + *outs[i].name +
+                      " and " + *outs[j].name + ")";
+                return false;
+            }
     return true;
 }
 
@@ -372,18 +416,48 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     exportRun(s, args.IANTYP, args.FIXED);
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
-    bool ok = true;
-    if (!args.csv.empty())
-        ok = writeOut(s, args.csv, out, [&](OutFile& file) { return writeCsv(s, file, designs); }) && ok;
-    if (!args.svg.empty()) {
-        // An SVG named by a link that led nowhere may lead to the CSV now
-        // that it is written: the CSV stays as it is.
-        if (isFile(args.csv) && isFile(args.svg) && oneFile(s.fs, args.csv, args.svg)) {
-            tell(s, "--csv and --svg name the same file (" + args.csv + " and " + args.svg +
-                        "): no SVG written");
-            return EXIT_USAGE;
+    // The profile's line is found before anything is written, so that a
+    // profile that cannot be drawn leaves every output as it was.
+    std::vector<int> line;
+    if (!args.profile.empty()) {
+        if (s.SLOPMD) {
+            tell(s, args.data + " gives slopes, not invert elevations: no profile can be drawn");
+            return EXIT_FATAL;
         }
-        ok = writeOut(s, args.svg, out, [&](OutFile& file) { return writeSvg(s, file, designs); }) && ok;
+        const int start = manholeSlot(s, args.from);
+        if (start == 0) {
+            tell(s, "no manhole " + args.from + " in " + args.data);
+            return EXIT_FATAL;
+        }
+        line = profileLine(s, start);
+        if (line.empty()) {
+            tell(s, "nothing discharges into " + args.from + ": no profile to draw");
+            return EXIT_FATAL;
+        }
+    }
+    const auto write = [&](const Output& o, OutFile& file) {
+        if (o.option == "--csv") return writeCsv(s, file, designs);
+        if (o.option == "--svg") return writeSvg(s, file, designs);
+        if (o.option == "--html") return writeHtml(s, file, designs);
+        if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
+        for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line)))
+            if (!file.writeLine(rec)) return false;
+        return true;
+    };
+    bool ok = true;
+    const std::vector<Output> outs = outputs(args);
+    for (std::size_t i = 0; i < outs.size(); ++i) {
+        const Output& o = outs[i];
+        if (o.name->empty()) continue;
+        // An output named by a link that led nowhere may lead to one written
+        // before it now that that one is there: what is written stays.
+        for (std::size_t j = 0; j < i; ++j)
+            if (isFile(*outs[j].name) && isFile(*o.name) && oneFile(s.fs, *outs[j].name, *o.name)) {
+                tell(s, outs[j].option + " and " + o.option + " name the same file (" + *outs[j].name +
+                            " and " + *o.name + "): no " + o.what + " written");
+                return EXIT_USAGE;
+            }
+        ok = writeOut(s, *o.name, out, [&](OutFile& file) { return write(o, file); }) && ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {

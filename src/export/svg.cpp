@@ -168,6 +168,12 @@ struct Layout {
     std::vector<Slot> order;   // IORDER up to its end, root entries negated
     std::vector<double> x, y;  // per slot
     double width = 0.0, height = TOP + BOTTOM;
+    // The page's additions: the line width of each conduit, and whether the
+    // picture goes inside a page (SvgOptions::inPage).
+    std::vector<double> stroke;
+    bool inPage = false;
+    std::vector<int> depth;   // conduits from the outfall, per slot
+    std::vector<double> row;  // per slot
 };
 
 Layout layout(const State& s) {
@@ -205,11 +211,54 @@ Layout layout(const State& s) {
     }
     l.width = std::max(minWidth(s), LEFT + deepest * DX + RIGHT);
     l.height = TOP + std::max(0.0, next - 1.0) * DY + BOTTOM;
+    l.depth = std::move(depth);
+    l.row = std::move(row);
+    l.stroke.assign(s.MAXC + 1, 0.0);
+    for (Slot e : l.order)
+        if (e > 0) l.stroke[e] = width(s, e);
     return l;
 }
 
+// The trees side by side: each tree keeps its own shape (its outfall on the
+// right, its rows as the column layout gives them) and the trees are set
+// left to right in analysis order, a new row of trees starting where the
+// next would pass PAGE.
+void packTrees(const State& s, Layout& l, double page) {
+    double left = 0.0, top = TOP, shelf = 0.0, widest = 0.0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < l.order.size(); ++i) {
+        if (l.order[i] > 0) continue;
+        // Slots begin..i are one tree, its root entry last.
+        int deepest = 0;
+        double lo = 0.0, hi = 0.0;
+        for (std::size_t j = begin; j <= i; ++j) {
+            const int k = std::abs(l.order[j]);
+            deepest = std::max(deepest, l.depth[k]);
+            lo = j == begin ? l.row[k] : std::min(lo, l.row[k]);
+            hi = j == begin ? l.row[k] : std::max(hi, l.row[k]);
+        }
+        const double wide = LEFT + deepest * DX + RIGHT, tall = (hi - lo + 1.0) * DY;
+        if (left > 0.0 && left + wide > page) {
+            left = 0.0;
+            top += shelf;
+            shelf = 0.0;
+        }
+        for (std::size_t j = begin; j <= i; ++j) {
+            const int k = std::abs(l.order[j]);
+            l.x[k] = left + LEFT + (deepest - l.depth[k]) * DX;
+            l.y[k] = top + (l.row[k] - lo) * DY;
+        }
+        left += wide;
+        widest = std::max(widest, left);
+        shelf = std::max(shelf, tall);
+        begin = i + 1;
+    }
+    l.width = std::max(minWidth(s), widest);
+    l.height = top + std::max(0.0, shelf - DY) + BOTTOM;
+}
+
 void header(const State& s, const Layout& l, Writer& w) {
-    w.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    if (!l.inPage) w.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     w.line("<svg xmlns=\"http://www.w3.org/2000/svg\"" + attr("width", l.width) + attr("height", l.height) +
            " viewBox=\"0 0 " + num(l.width) + " " + num(l.height) + "\">");
     w.line("<style>");
@@ -268,7 +317,7 @@ void halos(const State& s, const Layout& l, const std::vector<Design>& designs,
         const int k = e;
         if (haloed.empty()) haloed.resize(static_cast<std::size_t>(s.MAXC) + 1);
         haloed[k] = ends(s, l, k);
-        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", width(s, k) + 8.0) + "/>");
+        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", l.stroke[k] + 8.0) + "/>");
     }
     w.line("</g>");
 }
@@ -282,10 +331,12 @@ void conduits(const State& s, const Layout& l, const std::vector<Design>& design
         const int k = e;
         const bool marked = fails(designs, k);
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
-        w.line("<line class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") + "\" data-up=\"" +
-               xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" +
-               (marked ? haloed[k] : ends(s, l, k)) + attr("stroke-width", width(s, k)) + "><title>" +
-               tipText(conduitTip(s, k, d)) + "</title></line>");
+        const std::string id = l.inPage ? " id=\"c-" + std::to_string(k) + "\"" : "";
+        w.line("<line" + id + " class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") +
+               "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
+               xmlText(trimmed(s.DNNODE[k])) + "\"" + (marked ? haloed[k] : ends(s, l, k)) +
+               attr("stroke-width", l.stroke[k]) + "><title>" + tipText(conduitTip(s, k, d)) +
+               "</title></line>");
     }
     w.line("</g>");
 }
@@ -296,12 +347,13 @@ void manholes(const State& s, const Layout& l, Writer& w) {
     for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
         const std::string tip = "<title>" + xmlText(trimmed(s.UPNODE[k])) + "</title>";
+        const std::string key = l.inPage ? " data-k=\"" + std::to_string(k) + "\"" : "";
         if (e < 0)
-            w.line("<rect class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
+            w.line("<rect" + key + " class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
                    " width=\"8\" height=\"8\">" + tip + "</rect>");
         else
-            w.line("<circle class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) + " r=\"2.5\">" +
-                   tip + "</circle>");
+            w.line("<circle" + key + " class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) +
+                   " r=\"2.5\">" + tip + "</circle>");
     }
     w.line("</g>");
 }
@@ -345,6 +397,24 @@ void labels(const State& s, const Layout& l, Writer& w) {
                    "</text>");
     }
     w.line("</g>");
+    if (l.inPage) {
+        // The names left out, hidden until their manhole is hovered.
+        w.line("<g class=\"labels-more\">");
+        for (std::size_t i = 0; i < slot.size(); ++i) {
+            const int k = std::abs(slot[i]);
+            if (!shown[i] && slot[i] > 0)
+                w.line("<text class=\"label\" data-k=\"" + std::to_string(k) + "\"" + attr("x", l.x[k]) +
+                       attr("y", l.y[k] - 5.0) + ">" + xmlText(trimmed(s.UPNODE[k])) + "</text>");
+        }
+        w.line("</g>");
+    }
+}
+
+// The width a conduit takes as its new section: the rule of width() for the
+// redesigned rise.
+double newWidth(const State& s, int newRise) {
+    const double inches = static_cast<double>(newRise) * s.CONV[s.IUNITS[3]][3];
+    return std::clamp(1.0 + inches / 8.0, 1.5, 8.0);
 }
 
 }  // namespace
@@ -469,13 +539,30 @@ std::string conduitTip(const State& s, int K, const Design& D) {
 }
 
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
+    return writeSvg(s, out, designs, SvgOptions{});
+}
+
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options) {
     if (s.IREORD != 0) ORDNET(s);
-    const Layout l = layout(s);
+    Layout l = layout(s);
+    if (options.pageWidth > 0.0) packTrees(s, l, options.pageWidth);
+    l.inPage = options.inPage;
+    // The conduits are drawn in this order: in a page the redesigned ones
+    // last, in front, and never thinner than their new size.
+    Layout drawn = l;
+    if (options.inPage) {
+        const auto redesigned = [&](Slot e) {
+            return e > 0 && static_cast<std::size_t>(e) < designs.size() && designs[e].redesigned;
+        };
+        std::stable_partition(drawn.order.begin(), drawn.order.end(), [&](Slot e) { return !redesigned(e); });
+        for (Slot e : drawn.order)
+            if (redesigned(e)) drawn.stroke[e] = std::max(drawn.stroke[e], newWidth(s, designs[e].newRise));
+    }
     Writer w{out};
     header(s, l, w);
     std::vector<std::string> haloed;
-    halos(s, l, designs, haloed, w);
-    conduits(s, l, designs, haloed, w);
+    halos(s, drawn, designs, haloed, w);
+    conduits(s, drawn, designs, haloed, w);
     manholes(s, l, w);
     labels(s, l, w);
     w.line("</svg>");

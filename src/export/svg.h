@@ -45,4 +45,21 @@ std::string conduitTip(const State& s, int K, const Design& D);
 // false; does not commit.
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
 
+// How the review page draws the schematic inside itself. The defaults are the
+// picture gravo-export writes on its own.
+struct SvgOptions {
+    // Above 0: the trees side by side, in rows of trees at most this many
+    // pixels wide (a tree wider than that has a row of its own), in place of
+    // one column of trees as tall as the network.
+    double pageWidth = 0.0;
+    // Drawn inside a page: no XML declaration; ids for the page's script
+    // (conduit K is "c-K", its upstream manhole has data-k K); a redesigned
+    // conduit at least as wide as its new size and in front of the others;
+    // the names that thinning leaves out kept, hidden, for hover.
+    bool inPage = false;
+};
+
+// The picture with OPTIONS.
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options);
+
 }  // namespace gravo
