@@ -31,8 +31,8 @@ std::string stored(State& s) {
 // Criteria typed in RUN can be too long for any card; STORE then cancels
 // and names them. Every other card always fits.
 bool refusedCriteria(State& s) {
-    std::vector<std::string> recs;
-    const std::string misfit = storeCards(s, recs);
+    std::string text;
+    const std::string misfit = storeCards(s, text);
     if (misfit.empty()) return false;
     if (misfit.find("CRITERIA FOR") == std::string::npos) finding("STORE refuses a card:" + misfit);
     return true;

@@ -2,7 +2,6 @@
 #include "core/state.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #ifndef GRAVO_MAX_CONDUITS
 #define GRAVO_MAX_CONDUITS 1000
@@ -48,6 +47,25 @@ void eachSlotTable(State& s, F f) {
     for (auto* t : {&s.INFLOW, &s.INFILT, &s.IPUMP}) f(*t, int32_t{0});
     f(s.QBASE, int64_t{0});
     for (auto* t : {&s.ITO, &s.IUPST, &s.ISIB, &s.IPOS}) f(*t, Slot{0});
+}
+
+// Gives every entry of TABLE, N entries, the value V. A fresh table of zeros
+// costs a memory clear.
+template <typename T, typename V>
+void fillTable(std::vector<T>& table, std::size_t n, V v) {
+    if (v == T{})
+        table = std::vector<T>(n);
+    else
+        table.assign(n, v);
+}
+// A table of names that has its size already keeps its strings, and a name
+// is overwritten in place.
+void fillTable(std::vector<std::string>& table, std::size_t n, const std::string& v) {
+    if (table.size() != n) {
+        table.assign(n, v);
+        return;
+    }
+    for (std::string& name : table) copyName(name, v);
 }
 
 // The sizes that go with a capacity; the tables themselves are left alone.
@@ -125,15 +143,8 @@ void takeSlots(State& s, Slot n) {
 }
 
 void initTables(State& s) {
-    // A fresh table of zeros costs a memory clear; only the names are filled.
     const auto n = static_cast<std::size_t>(s.MAXC) + 1;
-    eachSlotTable(s, [n](auto& table, auto value) {
-        using Table = std::remove_reference_t<decltype(table)>;
-        if (value == typename Table::value_type{})
-            table = Table(n);
-        else
-            table.assign(n, value);
-    });
+    eachSlotTable(s, [n](auto& table, auto value) { fillTable(table, n, value); });
     s.KLOW = 0;
     s.KHIGH = s.MAXC + 1;
     sizeOrderAndIndex(s);
@@ -184,6 +195,7 @@ void initTables(State& s) {
     s.TTOKEN = std::string(20, ' ');
 
     s.CARD = std::string(120, ' ');
+    s.CARDLEN = 0;
     s.IBEG = 0;
     s.INEXT = 120;
     s.IEND = s.ILEN = s.IPEND = 0;

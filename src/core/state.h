@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,7 @@ public:
 
     // --- Card field parser (ALLWET). ---
     std::string CARD;    // current card image, 120 columns
+    int16_t CARDLEN;     // columns of the card up to its last that is not blank
     int16_t IBEG;        // first column of the current field
     int16_t INEXT;       // column where the search for the next field starts
     int16_t IEND;        // last column of the current field
@@ -217,9 +219,24 @@ const char BELL = '\a';
 const std::string BELL2 = std::string(" ") + BELL;
 
 // Whether NAME holds blanks only: the name of a free slot, or the downstream
-// manhole of an outfall's root entry.
+// manhole of an outfall's root entry. A name in its eight columns is looked
+// at as one word.
 inline bool isBlank(const std::string& name) {
+    if (name.size() == 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data(), sizeof word);
+        return word == 0x2020202020202020ull;
+    }
     return name.find_first_not_of(' ') == std::string::npos;
+}
+
+// Copies the name FROM into TO; a name in its eight columns into another
+// in place, as one word.
+inline void copyName(std::string& to, const std::string& from) {
+    if (to.size() == 8 && from.size() == 8)
+        std::memcpy(&to[0], from.data(), 8);
+    else
+        to = from;
 }
 
 // The unit choice U of IUNITS as 1 (English) or 2 (metric). Anything else

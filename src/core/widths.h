@@ -13,11 +13,12 @@ enum class Width {
     W32,  // INFLOW, INFILT, IPUMP
 };
 
-// Whether the integer part of V (truncated toward zero) can be stored.
+// Whether the integer part of V (truncated toward zero) can be stored: V lies
+// strictly between the numbers one beyond the width's ends (NaN nowhere).
 inline bool fitsWidth(Width w, float v) {
-    const double whole = std::trunc(static_cast<double>(v));
-    if (w == Width::W16) return whole >= -32768.0 && whole <= 32767.0;
-    return whole >= -2147483648.0 && whole <= 2147483647.0;
+    const double x = static_cast<double>(v);
+    if (w == Width::W16) return x > -32769.0 && x < 32768.0;
+    return x > -2147483649.0 && x < 2147483648.0;
 }
 
 // The largest whole number of a width that a typed number reaches, and the

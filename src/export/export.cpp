@@ -14,6 +14,8 @@
 #include "export/checks.h"
 #include "export/csv.h"
 #include "export/geojson.h"
+#include "export/html.h"
+#include "export/profile.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
@@ -115,17 +117,25 @@ void help(std::ostream& out) {
         << "                        the data set's peaking table or equation\n"
         << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
         << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
+        << "  --html FILE           the review page: problems first, the schematic, profiles and\n"
+        << "                        the full table in one file that opens in a browser (docs/report.md)\n"
+        << "  --profile-svg FILE    the longitudinal profile from manhole NAME to its outfall (the\n"
+        << "  --from NAME           trunk when NAME is an outfall) as an SVG picture\n"
         << "  --checks FILE         the design criteria: lines key = value (docs/checks.md);\n"
         << "                        without it, or for keys it leaves out, the defaults\n"
         << "  --catalogue LIST      sizes a redesigned circular conduit may take, ascending,\n"
         << "                        separated by commas, in the data set's dimension unit\n"
         << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
         << "  --names FILE          gravo-import's names file: the CSV gains the IDs of the\n"
-        << "                        manholes (up_id, dn_id) and of the conduits (id)\n"
+        << "                        manholes (up_id, dn_id) and of the conduits (id); the\n"
+        << "                        picture and the page label the manholes by their IDs\n"
+        << "                        and, with coordinates, draw the plan to scale\n"
         << "  --geojson FILE        the results as a GeoJSON layer, one line per conduit in\n"
         << "                        the coordinates of the names file (needs --names)\n"
         << "  --help, --version     this text, the version\n"
-        << "With neither --csv nor --svg the CSV goes to standard output. Exit status:\n"
+        << "With none of --csv, --svg, --html, --profile-svg and --geojson the CSV goes to\n"
+        << "standard output.\n"
+        << "Exit status:\n"
         << "  0  everything asked for was written\n"
         << "  1  the data file did not load, or an output could not be written\n"
         << "  2  a faulty command line: nothing is loaded or written\n"
@@ -160,13 +170,28 @@ bool isFile(const std::string& name) {
     return !name.empty() && name != "-";
 }
 
+// An output of the command line: its option, what it is called in a
+// message, and its file name in the arguments (empty = not asked for), in
+// the order they are written.
+struct Output {
+    std::string option, what;
+    const std::string* name;
+};
+std::vector<Output> outputs(const ExportArgs& args) {
+    return {{"--csv", "CSV", &args.csv},
+            {"--svg", "SVG", &args.svg},
+            {"--html", "page", &args.html},
+            {"--profile-svg", "profile", &args.profile},
+            {"--geojson", "GeoJSON", &args.geojson}};
+}
+
 }  // namespace
 
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
     std::vector<std::string> files;
-    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false,
-         names = false, geojson = false;
+    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false;
+    bool html = false, profile = false, from = false, names = false, geojson = false;
     bool options = true;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -210,6 +235,9 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
                      : name == "--peaking-factor" ? &fixed
                      : name == "--csv"            ? &csv
                      : name == "--svg"            ? &svg
+                     : name == "--html"           ? &html
+                     : name == "--profile-svg"    ? &profile
+                     : name == "--from"           ? &from
                      : name == "--names"          ? &names
                      : name == "--geojson"        ? &geojson
                                                   : nullptr;
@@ -239,8 +267,13 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             why = "--peaking-factor must be a number above 0, not " + value;
             return false;
         }
-        if ((name == "--csv" || name == "--svg") && value.empty()) {
+        if ((name == "--csv" || name == "--svg" || name == "--html" || name == "--profile-svg") &&
+            value.empty()) {
             why = name + " needs a file name";
+            return false;
+        }
+        if (name == "--from" && value.empty()) {
+            why = name + " needs a manhole name";
             return false;
         }
         if ((name == "--checks" || name == "--names" || name == "--geojson") && value.empty()) {
@@ -248,8 +281,6 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             return false;
         }
         if (name == "--checks") args.checks = value;
-        if (name == "--names") args.names = value;
-        if (name == "--geojson") args.geojson = value;
         if (name == "--catalogue") {
             std::vector<double> sizes;
             if (!readCatalogue(value, sizes, why)) {
@@ -260,18 +291,11 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         }
         if (name == "--csv") args.csv = value;
         if (name == "--svg") args.svg = value;
-    }
-    if (geojson && !names) {
-        why = "--geojson needs --names FILE, the names file with the manholes' coordinates";
-        return false;
-    }
-    if (geojson && (args.geojson == args.csv || args.geojson == args.svg || args.geojson == args.names)) {
-        why = "--geojson names the same file as another output or the names file";
-        return false;
-    }
-    if (names && (args.csv == args.names || args.svg == args.names)) {
-        why = "an output would replace the names file " + args.names;
-        return false;
+        if (name == "--html") args.html = value;
+        if (name == "--profile-svg") args.profile = value;
+        if (name == "--from") args.from = value;
+        if (name == "--names") args.names = value;
+        if (name == "--geojson") args.geojson = value;
     }
     if (files.size() != 1) {
         why = files.empty() ? "no data file named" : "more than one data file named";
@@ -282,35 +306,59 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         why = "--peaking-factor does not apply to avg-dry, which is never peaked";
         return false;
     }
-    if (!csv && !svg && !geojson) args.csv = "-";
-    if (!args.csv.empty() && args.csv == args.svg) {
-        why = "--csv and --svg name the same output";
+    if (profile != from) {
+        why = profile ? "--profile-svg needs --from NAME" : "--from goes with --profile-svg";
         return false;
     }
-    const auto replacesData = [&](const std::string& out) { return isFile(out) && out == args.data; };
-    if (replacesData(args.csv) || replacesData(args.svg) || replacesData(args.geojson)) {
-        why = "an output cannot replace the data file " + args.data;
+    if (geojson && !names) {
+        why = "--geojson needs --names FILE, the names file with the manholes' coordinates";
         return false;
+    }
+    if (!csv && !svg && !html && !profile && !geojson) args.csv = "-";
+    const std::vector<Output> outs = outputs(args);
+    for (std::size_t i = 0; i < outs.size(); ++i)
+        for (std::size_t j = i + 1; j < outs.size(); ++j)
+            if (!outs[i].name->empty() && *outs[i].name == *outs[j].name) {
+                why = outs[i].option + " and " + outs[j].option + " name the same output";
+                return false;
+            }
+    for (const Output& o : outs) {
+        if (isFile(*o.name) && *o.name == args.data) {
+            why = "an output cannot replace the data file " + args.data;
+            return false;
+        }
+        if (isFile(*o.name) && *o.name == args.names) {
+            why = "an output cannot replace the names file " + args.names;
+            return false;
+        }
     }
     return true;
 }
 
 bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
-    for (const std::string* out : {&args.csv, &args.svg, &args.geojson}) {
-        if (isFile(*out) && oneFile(fs, *out, args.data)) {
-            why = "an output cannot replace the data file " + args.data + " (" + *out + " is that file)";
+    const std::vector<Output> outs = outputs(args);
+    for (const Output& o : outs) {
+        if (isFile(*o.name) && oneFile(fs, *o.name, args.data)) {
+            why = "an output cannot replace the data file " + args.data + " (" + *o.name + " is that file)";
             return false;
         }
-        if (isFile(*out) && !args.checks.empty() && oneFile(fs, *out, args.checks)) {
-            why =
-                "an output cannot replace the criteria file " + args.checks + " (" + *out + " is that file)";
+        if (isFile(*o.name) && !args.checks.empty() && oneFile(fs, *o.name, args.checks)) {
+            why = "an output cannot replace the criteria file " + args.checks + " (" + *o.name +
+                  " is that file)";
+            return false;
+        }
+        if (isFile(*o.name) && !args.names.empty() && oneFile(fs, *o.name, args.names)) {
+            why = "an output cannot replace the names file " + args.names + " (" + *o.name + " is that file)";
             return false;
         }
     }
-    if (isFile(args.csv) && isFile(args.svg) && oneFile(fs, args.csv, args.svg)) {
-        why = "--csv and --svg name the same file (" + args.csv + " and " + args.svg + ")";
-        return false;
-    }
+    for (std::size_t i = 0; i < outs.size(); ++i)
+        for (std::size_t j = i + 1; j < outs.size(); ++j)
+            if (isFile(*outs[i].name) && isFile(*outs[j].name) && oneFile(fs, *outs[i].name, *outs[j].name)) {
+                why = outs[i].option + " and " + outs[j].option + " name the same file (" + *outs[i].name +
+                      " and " + *outs[j].name + ")";
+                return false;
+            }
     return true;
 }
 
@@ -369,6 +417,11 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         out.flush();
         return out ? EXIT_NORMAL : EXIT_FATAL;
     }
+    NameMap names;
+    if (!args.names.empty() && !readNames(s.fs, args.names, names, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
+    }
     CriteriaSet criteria;
     if (!args.checks.empty()) {
         std::unique_ptr<InFile> file = s.fs.openRead(args.checks);
@@ -383,11 +436,6 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
             return EXIT_USAGE;
         }
     }
-    NameMap names;
-    if (!args.names.empty() && !readNames(s.fs, args.names, names, why)) {
-        tell(s, why);
-        return EXIT_USAGE;
-    }
     // The command line's catalogue stands in for the file's.
     if (args.catalogue) criteria.catalogue = args.catalogue;
     try {
@@ -399,33 +447,58 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     exportRun(s, args.IANTYP, args.FIXED);
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
+    // The profile's line is found before anything is written, so that a
+    // profile that cannot be drawn leaves every output as it was.
+    std::vector<int> line;
+    if (!args.profile.empty()) {
+        if (s.SLOPMD) {
+            tell(s, args.data + " gives slopes, not invert elevations: no profile can be drawn");
+            return EXIT_FATAL;
+        }
+        const int start = manholeSlot(s, args.from);
+        if (start == 0) {
+            tell(s, "no manhole " + args.from + " in " + args.data);
+            return EXIT_FATAL;
+        }
+        line = profileLine(s, start);
+        if (line.empty()) {
+            tell(s, "nothing discharges into " + args.from + ": no profile to draw");
+            return EXIT_FATAL;
+        }
+    }
     if (!args.geojson.empty() && !namesPlaceEveryConduit(s, names, why)) {
         tell(s, why);
         return EXIT_USAGE;
     }
-    bool ok = true;
-    if (!args.geojson.empty())
-        ok = writeOut(s, args.geojson, out,
-                      [&](OutFile& file) { return writeGeoJson(s, file, designs, names); });
-    if (!args.csv.empty())
-        ok = writeOut(s, args.csv, out,
-                      [&](OutFile& file) {
-                          return writeCsv(s, file, designs, args.names.empty() ? nullptr : &names);
-                      }) &&
-             ok;
-    if (!args.svg.empty()) {
-        // An SVG named by a link that led nowhere may lead to the CSV now
-        // that it is written: the CSV stays as it is.
-        if (isFile(args.csv) && isFile(args.svg) && oneFile(s.fs, args.csv, args.svg)) {
-            tell(s, "--csv and --svg name the same file (" + args.csv + " and " + args.svg +
-                        "): no SVG written");
-            return EXIT_USAGE;
+    const NameMap* mapped = args.names.empty() ? nullptr : &names;
+    const auto write = [&](const Output& o, OutFile& file) {
+        if (o.option == "--csv") return writeCsv(s, file, designs, mapped);
+        if (o.option == "--geojson") return writeGeoJson(s, file, designs, names);
+        if (o.option == "--svg") {
+            SvgOptions options;
+            options.names = mapped;
+            return writeSvg(s, file, designs, options);
         }
-        ok = writeOut(s, args.svg, out,
-                      [&](OutFile& file) {
-                          return writeSvg(s, file, designs, args.names.empty() ? nullptr : &names);
-                      }) &&
-             ok;
+        if (o.option == "--html") return writeHtml(s, file, designs, mapped);
+        if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
+        for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line)))
+            if (!file.writeLine(rec)) return false;
+        return true;
+    };
+    bool ok = true;
+    const std::vector<Output> outs = outputs(args);
+    for (std::size_t i = 0; i < outs.size(); ++i) {
+        const Output& o = outs[i];
+        if (o.name->empty()) continue;
+        // An output named by a link that led nowhere may lead to one written
+        // before it now that that one is there: what is written stays.
+        for (std::size_t j = 0; j < i; ++j)
+            if (isFile(*outs[j].name) && isFile(*o.name) && oneFile(s.fs, *outs[j].name, *o.name)) {
+                tell(s, outs[j].option + " and " + o.option + " name the same file (" + *outs[j].name +
+                            " and " + *o.name + "): no " + o.what + " written");
+                return EXIT_USAGE;
+            }
+        ok = writeOut(s, *o.name, out, [&](OutFile& file) { return write(o, file); }) && ok;
     }
     if (!ok) return EXIT_FATAL;
     if (s.NSKIP > 0) {

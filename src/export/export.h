@@ -27,7 +27,8 @@ constexpr int EXIT_CHECKS = 4;
 const std::string EXPNAM = "gravo-export";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
-    "[--checks FILE] [--catalogue LIST] [--fail-on-checks] [--names FILE] [--geojson FILE] DATAFILE";
+    "[--html FILE] [--profile-svg FILE --from NAME] [--checks FILE] [--catalogue LIST] [--fail-on-checks] "
+    "[--names FILE] [--geojson FILE] DATAFILE";
 
 // What the command line asked for.
 struct ExportArgs {
@@ -35,10 +36,13 @@ struct ExportArgs {
     float FIXED = 0.0f;   // fixed peaking factor; 0 = the peaking table or equation
     std::string csv;      // CSV file; "-" = standard output; empty = none
     std::string svg;      // SVG file; "-" = standard output; empty = none
+    std::string html;     // the review page; "-" = standard output; empty = none
+    std::string profile;  // one profile as SVG; "-" = standard output; empty = none
+    std::string from;     // the manhole the profile starts from
     std::string data;     // the data file
     std::string checks;   // the criteria file of the design checks; empty = the defaults
     std::string names;    // gravo-import's names file; empty = none
-    std::string geojson;  // the results as a GeoJSON layer; empty = none
+    std::string geojson;  // the results as a GeoJSON layer; "-" = standard output; empty = none
     std::optional<std::vector<double>> catalogue;  // --catalogue: the sizes a redesign takes
     bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
     bool help = false;                             // --help: print the usage and stop
@@ -46,17 +50,18 @@ struct ExportArgs {
 };
 
 // Reads the arguments after the program name. Options may be written
-// "--csv FILE" or "--csv=FILE"; "--" ends the options. With neither --csv
-// nor --svg the CSV goes to standard output. False with a one-line reason in
+// "--csv FILE" or "--csv=FILE"; "--" ends the options. With none of --csv,
+// --svg, --html and --profile-svg the CSV goes to standard output;
+// --profile-svg and --from go together. False with a one-line reason in
 // WHY when the command line is not usable: an unknown or repeated option, a
 // missing or faulty value (a catalogue that is not whole sizes ascending),
 // no data file or more than one, a peaking factor
-// with average dry weather (which is never peaked), both outputs on standard
+// with average dry weather (which is never peaked), two outputs on standard
 // output or on one file, or an output named like the data file. Names that
 // reach one file by other spellings are outputsClash's to find.
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
 
-// Whether the outputs ARGS names lead to one file, or one of them to the data
+// Whether two of the outputs ARGS names lead to one file, or one of them to the data
 // file, by whatever spelling or link: false with a one-line reason in WHY.
 // Names of files not there yet are the same when their directories are one
 // and their last parts alike.

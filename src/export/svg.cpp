@@ -173,6 +173,12 @@ struct Layout {
     // gives one, else its name. Empty: every manhole by its name.
     std::vector<std::string> shown;
     double width = 0.0, height = TOP + BOTTOM;
+    // The page's additions: the line width of each conduit, and whether the
+    // picture goes inside a page (SvgOptions::inPage).
+    std::vector<double> stroke;
+    bool inPage = false;
+    std::vector<int> depth;   // conduits from the outfall, per slot
+    std::vector<double> row;  // per slot
 };
 
 Layout layout(const State& s) {
@@ -210,18 +216,66 @@ Layout layout(const State& s) {
     }
     l.width = std::max(minWidth(s), LEFT + deepest * DX + RIGHT);
     l.height = TOP + std::max(0.0, next - 1.0) * DY + BOTTOM;
+    l.depth = std::move(depth);
+    l.row = std::move(row);
+    l.stroke.assign(s.MAXC + 1, 0.0);
+    for (Slot e : l.order)
+        if (e > 0) l.stroke[e] = width(s, e);
     return l;
 }
 
-// The plan to scale: each manhole where the names file puts it, north up,
-// the whole fitted into a drawing of about PLAN_W by PLAN_H pixels. False
-// when the names file lacks the coordinates of some manhole drawn.
+// The trees side by side: each tree keeps its own shape (its outfall on the
+// right, its rows as the column layout gives them) and the trees are set
+// left to right in analysis order, a new row of trees starting where the
+// next would pass PAGE.
+void packTrees(const State& s, Layout& l, double page) {
+    double left = 0.0, top = TOP, shelf = 0.0, widest = 0.0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < l.order.size(); ++i) {
+        if (l.order[i] > 0) continue;
+        // Slots begin..i are one tree, its root entry last.
+        int deepest = 0;
+        double lo = 0.0, hi = 0.0;
+        for (std::size_t j = begin; j <= i; ++j) {
+            const int k = std::abs(l.order[j]);
+            deepest = std::max(deepest, l.depth[k]);
+            lo = j == begin ? l.row[k] : std::min(lo, l.row[k]);
+            hi = j == begin ? l.row[k] : std::max(hi, l.row[k]);
+        }
+        const double wide = LEFT + deepest * DX + RIGHT, tall = (hi - lo + 1.0) * DY;
+        if (left > 0.0 && left + wide > page) {
+            left = 0.0;
+            top += shelf;
+            shelf = 0.0;
+        }
+        for (std::size_t j = begin; j <= i; ++j) {
+            const int k = std::abs(l.order[j]);
+            l.x[k] = left + LEFT + (deepest - l.depth[k]) * DX;
+            l.y[k] = top + (l.row[k] - lo) * DY;
+        }
+        left += wide;
+        widest = std::max(widest, left);
+        shelf = std::max(shelf, tall);
+        begin = i + 1;
+    }
+    l.width = std::max(minWidth(s), widest);
+    l.height = top + std::max(0.0, shelf - DY) + BOTTOM;
+}
+
+// The text manhole K (the upstream end of slot K) is shown by.
+std::string shownName(const State& s, const Layout& l, int k) {
+    return l.shown.empty() ? trimmed(s.UPNODE[k]) : l.shown[k];
+}
+
+// The plan to scale: each manhole of layout L moved to where the names file
+// puts it, north up, the whole fitted into about PLAN_W by PLAN_H pixels.
+// False, with L as it was, when the names file lacks the coordinates of some
+// manhole drawn.
 constexpr double PLAN_W = 1000.0;
 constexpr double PLAN_H = 800.0;
 constexpr double SCALE_BAR = 40.0;  // the band under the plan that holds the scale bar
 
-bool planLayout(const State& s, const NameMap& names, Layout& l, double& unitsPerPixel) {
-    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) l.order.push_back(s.IORDER[m]);
+bool toPlan(const State& s, const NameMap& names, Layout& l, double& unitsPerPixel) {
     std::vector<double> x(s.MAXC + 1, 0.0), y(s.MAXC + 1, 0.0);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool first = true;
@@ -238,17 +292,14 @@ bool planLayout(const State& s, const NameMap& names, Layout& l, double& unitsPe
         first = false;
     }
     if (first) return false;
-    const double extent = std::max({(x1 - x0) / PLAN_W, (y1 - y0) / PLAN_H, 1e-9});
-    unitsPerPixel = extent;
-    l.x.assign(s.MAXC + 1, 0.0);
-    l.y.assign(s.MAXC + 1, 0.0);
+    unitsPerPixel = std::max({(x1 - x0) / PLAN_W, (y1 - y0) / PLAN_H, 1e-9});
     for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
-        l.x[k] = LEFT + (x[k] - x0) / extent;
-        l.y[k] = TOP + (y1 - y[k]) / extent;  // north up: y grows downwards on the picture
+        l.x[k] = LEFT + (x[k] - x0) / unitsPerPixel;
+        l.y[k] = TOP + (y1 - y[k]) / unitsPerPixel;  // north up: y grows downwards on the picture
     }
-    l.width = std::max(minWidth(s), LEFT + (x1 - x0) / extent + RIGHT);
-    l.height = TOP + (y1 - y0) / extent + SCALE_BAR + BOTTOM;
+    l.width = std::max(minWidth(s), LEFT + (x1 - x0) / unitsPerPixel + RIGHT);
+    l.height = TOP + (y1 - y0) / unitsPerPixel + SCALE_BAR + BOTTOM;
     return true;
 }
 
@@ -274,13 +325,8 @@ void scaleBar(const State& s, const Layout& l, double unitsPerPixel, Writer& w) 
     w.line("</g>");
 }
 
-// The text manhole K (the upstream end of slot K) is shown by.
-std::string shownName(const State& s, const Layout& l, int k) {
-    return l.shown.empty() ? trimmed(s.UPNODE[k]) : l.shown[k];
-}
-
 void header(const State& s, const Layout& l, Writer& w) {
-    w.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    if (!l.inPage) w.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     w.line("<svg xmlns=\"http://www.w3.org/2000/svg\"" + attr("width", l.width) + attr("height", l.height) +
            " viewBox=\"0 0 " + num(l.width) + " " + num(l.height) + "\">");
     w.line("<style>");
@@ -339,7 +385,7 @@ void halos(const State& s, const Layout& l, const std::vector<Design>& designs,
         const int k = e;
         if (haloed.empty()) haloed.resize(static_cast<std::size_t>(s.MAXC) + 1);
         haloed[k] = ends(s, l, k);
-        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", width(s, k) + 8.0) + "/>");
+        w.line("<line class=\"check-halo\"" + haloed[k] + attr("stroke-width", l.stroke[k] + 8.0) + "/>");
     }
     w.line("</g>");
 }
@@ -353,10 +399,12 @@ void conduits(const State& s, const Layout& l, const std::vector<Design>& design
         const int k = e;
         const bool marked = fails(designs, k);
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
-        w.line("<line class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") + "\" data-up=\"" +
-               xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" + xmlText(trimmed(s.DNNODE[k])) + "\"" +
-               (marked ? haloed[k] : ends(s, l, k)) + attr("stroke-width", width(s, k)) + "><title>" +
-               tipText(conduitTip(s, k, d)) + "</title></line>");
+        const std::string id = l.inPage ? " id=\"c-" + std::to_string(k) + "\"" : "";
+        w.line("<line" + id + " class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") +
+               "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
+               xmlText(trimmed(s.DNNODE[k])) + "\"" + (marked ? haloed[k] : ends(s, l, k)) +
+               attr("stroke-width", l.stroke[k]) + "><title>" + tipText(conduitTip(s, k, d)) +
+               "</title></line>");
     }
     w.line("</g>");
 }
@@ -367,12 +415,13 @@ void manholes(const State& s, const Layout& l, Writer& w) {
     for (Slot e : l.order) {
         const int k = e < 0 ? -e : e;
         const std::string tip = "<title>" + xmlText(shownName(s, l, k)) + "</title>";
+        const std::string key = l.inPage ? " data-k=\"" + std::to_string(k) + "\"" : "";
         if (e < 0)
-            w.line("<rect class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
+            w.line("<rect" + key + " class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
                    " width=\"8\" height=\"8\">" + tip + "</rect>");
         else
-            w.line("<circle class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) + " r=\"2.5\">" +
-                   tip + "</circle>");
+            w.line("<circle" + key + " class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) +
+                   " r=\"2.5\">" + tip + "</circle>");
     }
     w.line("</g>");
 }
@@ -394,7 +443,7 @@ void labels(const State& s, const Layout& l, Writer& w) {
     for (int e : slot) {
         const int k = e < 0 ? -e : e;
         // A little room on either side, so that names never run together.
-        // A name is a few dozen characters at most, exact as a double.
+        // A name is at most 8 characters, exact as a double.
         const double wide = static_cast<double>(shownName(s, l, k).size()) * (e < 0 ? 6.6 : CHARW) + 4.0;
         if (e < 0)
             boxes.push_back({l.x[k] + 8.0, l.y[k] - 8.0, l.x[k] + 8.0 + wide, l.y[k] + 6.0});
@@ -416,6 +465,24 @@ void labels(const State& s, const Layout& l, Writer& w) {
                    "</text>");
     }
     w.line("</g>");
+    if (l.inPage) {
+        // The names left out, hidden until their manhole is hovered.
+        w.line("<g class=\"labels-more\">");
+        for (std::size_t i = 0; i < slot.size(); ++i) {
+            const int k = std::abs(slot[i]);
+            if (!shown[i] && slot[i] > 0)
+                w.line("<text class=\"label\" data-k=\"" + std::to_string(k) + "\"" + attr("x", l.x[k]) +
+                       attr("y", l.y[k] - 5.0) + ">" + xmlText(shownName(s, l, k)) + "</text>");
+        }
+        w.line("</g>");
+    }
+}
+
+// The width a conduit takes as its new section: the rule of width() for the
+// redesigned rise.
+double newWidth(const State& s, int newRise) {
+    const double inches = static_cast<double>(newRise) * s.CONV[s.IUNITS[3]][3];
+    return std::clamp(1.0 + inches / 8.0, 1.5, 8.0);
 }
 
 }  // namespace
@@ -539,25 +606,41 @@ std::string conduitTip(const State& s, int K, const Design& D) {
     return tip;
 }
 
-bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
+    return writeSvg(s, out, designs, SvgOptions{});
+}
+
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options) {
     if (s.IREORD != 0) ORDNET(s);
-    Layout plan;
+    Layout l = layout(s);
     double unitsPerPixel = 0.0;
-    const bool toScale = names && planLayout(s, *names, plan, unitsPerPixel);
-    Layout l = toScale ? plan : layout(s);
-    if (names) {
+    const bool toScale = options.names && toPlan(s, *options.names, l, unitsPerPixel);
+    if (!toScale && options.pageWidth > 0.0) packTrees(s, l, options.pageWidth);
+    if (options.names) {
         l.shown.assign(s.MAXC + 1, std::string());
         for (Slot e : l.order) {
             const int k = e < 0 ? -e : e;
-            const auto it = names->manholeId.find(trimmed(s.UPNODE[k]));
-            l.shown[k] = it == names->manholeId.end() ? trimmed(s.UPNODE[k]) : it->second;
+            const auto it = options.names->manholeId.find(trimmed(s.UPNODE[k]));
+            l.shown[k] = it == options.names->manholeId.end() ? trimmed(s.UPNODE[k]) : it->second;
         }
+    }
+    l.inPage = options.inPage;
+    // The conduits are drawn in this order: in a page the redesigned ones
+    // last, in front, and never thinner than their new size.
+    Layout drawn = l;
+    if (options.inPage) {
+        const auto redesigned = [&](Slot e) {
+            return e > 0 && static_cast<std::size_t>(e) < designs.size() && designs[e].redesigned;
+        };
+        std::stable_partition(drawn.order.begin(), drawn.order.end(), [&](Slot e) { return !redesigned(e); });
+        for (Slot e : drawn.order)
+            if (redesigned(e)) drawn.stroke[e] = std::max(drawn.stroke[e], newWidth(s, designs[e].newRise));
     }
     Writer w{out};
     header(s, l, w);
     std::vector<std::string> haloed;
-    halos(s, l, designs, haloed, w);
-    conduits(s, l, designs, haloed, w);
+    halos(s, drawn, designs, haloed, w);
+    conduits(s, drawn, designs, haloed, w);
     manholes(s, l, w);
     labels(s, l, w);
     if (toScale) scaleBar(s, l, unitsPerPixel, w);

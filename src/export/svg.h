@@ -43,9 +43,28 @@ std::string conduitTip(const State& s, int K, const Design& D);
 // Writes the picture: title, analysis type, legend and every tree of the
 // analysis order, each conduit marked by DESIGNS (judge's result, indexed by
 // slot) where it fails a check. Stops at the first failed write and returns
-// false; does not commit. With NAMES that place every manhole, the plan is
-// drawn to scale in their coordinates (north up, with a scale bar) in place
-// of the schematic.
-bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
+// false; does not commit.
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs);
+
+// How the review page draws the schematic inside itself. The defaults are the
+// picture gravo-export writes on its own.
+struct SvgOptions {
+    // Above 0: the trees side by side, in rows of trees at most this many
+    // pixels wide (a tree wider than that has a row of its own), in place of
+    // one column of trees as tall as the network.
+    double pageWidth = 0.0;
+    // Drawn inside a page: no XML declaration; ids for the page's script
+    // (conduit K is "c-K", its upstream manhole has data-k K); a redesigned
+    // conduit at least as wide as its new size and in front of the others;
+    // the names that thinning leaves out kept, hidden, for hover.
+    bool inPage = false;
+    // gravo-import's names file: the manholes labelled by the table's IDs
+    // and, when it places every manhole, the plan drawn to scale in its
+    // coordinates (north up, with a scale bar) in place of the schematic.
+    const NameMap* names = nullptr;
+};
+
+// The picture with OPTIONS.
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options);
 
 }  // namespace gravo

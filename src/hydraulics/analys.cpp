@@ -113,21 +113,24 @@ void analysisPass(State& s, int16_t IANTYP) {
         if (j == 0) break;
         if (j < 0) continue;  // a root entry
 
-        const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, s.POPT[j]);
+        // The conduit's entries, each looked up once.
+        float& qtot = s.QTOT[j];
+        int64_t& qbase = s.QBASE[j];
+        const float popt = s.POPT[j];
+        const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, popt);
         // The rate was read as a 4-byte real, so it is a float exactly.
-        if (IANTYP == 3)
-            s.QBASE[j] += whole((s.LENGTH[j] / perMile + s.UPP[j]) * static_cast<float>(s.INFILT[j]));
-        s.QBASE[j] += s.INFLOW[j];
-        s.QTOT[j] = fitFloat(s.QTOT[j] + s.IPOP[j] * s.FPC[j]);
+        if (IANTYP == 3) qbase += whole((s.LENGTH[j] / perMile + s.UPP[j]) * static_cast<float>(s.INFILT[j]));
+        qbase += s.INFLOW[j];
+        qtot = fitFloat(qtot + s.IPOP[j] * s.FPC[j]);
 
         // The totals go on unpeaked, so that each conduit's factor is applied
         // once, to its own total, with the factor of its own population.
         const int k = s.ITO[j];
         if (s.ITO[k] > 0) {
             if (s.IPUMP[j] == 0) {
-                s.QTOT[k] = fitFloat(s.QTOT[k] + s.QTOT[j]);
-                s.QBASE[k] += s.QBASE[j];
-                s.POPT[k] += s.POPT[j];
+                s.QTOT[k] = fitFloat(s.QTOT[k] + qtot);
+                s.QBASE[k] += qbase;
+                s.POPT[k] += popt;
             } else {
                 s.QBASE[k] += s.IPUMP[j];
             }
@@ -135,7 +138,7 @@ void analysisPass(State& s, int16_t IANTYP) {
 
         // Every 64-bit sum lies well within a float's range; it is rounded to
         // the float precision in which the flows are worked.
-        s.QTOT[j] = fitFloat((s.QTOT[j] * pf + static_cast<float>(s.QBASE[j])) * volume / 646272.0f);
+        qtot = fitFloat((qtot * pf + static_cast<float>(qbase)) * volume / 646272.0f);
         capacityStep(s, j);
     }
 }

@@ -79,11 +79,12 @@ void CALVEL(float Q, float XN, float S, float RISE, float SPAN, float BOT, float
             Y = RISE * 0.667f;
     }
     const float HF = fullHeight(ISHAPE, RISE, SPAN);
+    const float rootS = std::sqrt(S);  // the same at every trial
 
     for (int n = 1;; ++n) {
         float AREA, WP, HR;
         wetSection(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
-        const float QN = std::pow(HR, 0.667f) * std::sqrt(S) * AREA * 1.49f / XN;
+        const float QN = std::pow(HR, 0.667f) * rootS * AREA * 1.49f / XN;
         if (trace) {
             trace->N = static_cast<int16_t>(n);
             trace->Y[n] = Y;
@@ -136,28 +137,37 @@ float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S
 }
 
 void capacityStep(State& s, int J) {
+    // The conduit's entries, each looked up once.
+    float& capOld = s.CAPOLD[J];
+    float& capNew = s.CAPNEW[J];
+    float& vel = s.VEL[J];
+    float& qtot = s.QTOT[J];
     const float S = s.SLOPE[J];
+    const float xmann = s.XMANN[J];
+    const int16_t shape = s.ISHAPE[J];
+    const int16_t riseJ = s.RISE[J], spanJ = s.SPAN[J], botJ = s.BOT[J];
+    const int32_t pump = s.IPUMP[J];
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
-    const float rise = s.RISE[J] * toFeet;
-    const float span = s.SPAN[J] * toFeet;
-    const float bot = s.BOT[J] * toFeet;
+    const float rise = riseJ * toFeet;
+    const float span = spanJ * toFeet;
+    const float bot = botJ * toFeet;
     const float flowOut = s.CONV[s.IUNITS[5]][5];
     float depth = 0.0f, ratio = 0.0f;
 
-    s.CAPOLD[J] = s.CAPNEW[J] = s.VEL[J] = 0.0f;
-    if (S > 0.0f) s.CAPOLD[J] = CAPAC(s, rise, span, bot, s.XMANN[J], S, s.ISHAPE[J], 1);
+    capOld = capNew = vel = 0.0f;
+    if (S > 0.0f) capOld = CAPAC(s, rise, span, bot, xmann, S, shape, 1);
     // The pump capacity was read as a 4-byte real, so it is a float exactly.
-    if (s.IPUMP[J] > 0) s.CAPOLD[J] = static_cast<float>(s.IPUMP[J]) * s.CONV[s.IUNITS[4]][4] / 646272.0f;
+    if (pump > 0) capOld = static_cast<float>(pump) * s.CONV[s.IUNITS[4]][4] / 646272.0f;
 
     bool carried = true;  // false when even 500 % is not enough
-    if (s.CAPOLD[J] == 0.0f) {
+    if (capOld == 0.0f) {
         noCapacity(s, J);
     } else {
-        s.CAPNEW[J] = s.CAPOLD[J];
-        if (s.IPUMP[J] > 0) {
+        capNew = capOld;
+        if (pump > 0) {
             // A force main: the pump sets the flow, there is no velocity.
-        } else if (s.QTOT[J] <= s.CAPOLD[J]) {
-            CALVEL(s.QTOT[J], s.XMANN[J], S, rise, span, bot, depth, s.VEL[J], s.ISHAPE[J], ratio);
+        } else if (qtot <= capOld) {
+            CALVEL(qtot, xmann, S, rise, span, bot, depth, vel, shape, ratio);
         } else {
             // Every dimension grows by the same percentage, so the shape keeps
             // its proportions; the new conduit is judged by the class-2
@@ -166,29 +176,29 @@ void capacityStep(State& s, int J) {
             for (int M = 1; M <= 100 && !carried; ++M) {
                 // M is at most 100, exact as a float.
                 const float scale = s.CONV[s.IUNITS[3]][3] * (1.0f + static_cast<float>(M) * 0.05f) / 12.0f;
-                const float r = s.RISE[J] * scale;
-                const float sp = s.SPAN[J] * scale;
-                const float b = s.BOT[J] * scale;
+                const float r = riseJ * scale;
+                const float sp = spanJ * scale;
+                const float b = botJ * scale;
                 s.NEWDIM[J] = static_cast<int16_t>(5 * M);
-                s.CAPNEW[J] = CAPAC(s, r, sp, b, s.XMANN[J], S, s.ISHAPE[J], 2);
-                if (s.QTOT[J] <= s.CAPNEW[J]) {
-                    CALVEL(s.QTOT[J], s.XMANN[J], S, r, sp, b, depth, s.VEL[J], s.ISHAPE[J], ratio);
+                capNew = CAPAC(s, r, sp, b, xmann, S, shape, 2);
+                if (qtot <= capNew) {
+                    CALVEL(qtot, xmann, S, r, sp, b, depth, vel, shape, ratio);
                     carried = true;
                 }
             }
             if (!carried) {
                 tooSmall(s, J);
-                s.CAPNEW[J] = 0.0f;
-                s.VEL[J] = 0.0f;
+                capNew = 0.0f;
+                vel = 0.0f;
             }
         }
     }
     if (carried) {
-        s.CAPNEW[J] = fitFloat(s.CAPNEW[J] / flowOut);
-        s.VEL[J] = fitFloat(s.VEL[J] / s.CONV[s.IUNITS[2]][2]);
+        capNew = fitFloat(capNew / flowOut);
+        vel = fitFloat(vel / s.CONV[s.IUNITS[2]][2]);
     }
-    s.QTOT[J] = fitFloat(s.QTOT[J] / flowOut);
-    s.CAPOLD[J] = fitFloat(s.CAPOLD[J] / flowOut);
+    qtot = fitFloat(qtot / flowOut);
+    capOld = fitFloat(capOld / flowOut);
 }
 
 }  // namespace gravo

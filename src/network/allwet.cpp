@@ -51,16 +51,30 @@ bool readInteger(const char* f, std::size_t n, int16_t& out) {
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The value of a real field (N characters at F) by the library's
+// conversion, for an exponent too large or too small for a double (strtod
+// gives infinity, refused by the caller, or the nearest tiny value or 0) or
+// more digits than one exact division can take. The field goes to it
+// without a plus sign in front, E for D. Kept out of the reader's usual path.
+__attribute__((noinline)) double libraryValue(const char* f, std::size_t n) {
+    char text[CARDW + 1];
+    std::size_t len = 0;
+    std::size_t i = 0;
+    if (i < n && f[i] == '+') ++i;
+    for (; i < n && len < CARDW; ++i) text[len++] = f[i] == 'D' || f[i] == 'd' || f[i] == 'e' ? 'E' : f[i];
+    text[len] = '\0';
+    double v = 0.0;
+    const std::from_chars_result r = std::from_chars(text, text + len, v);
+    if (r.ec != std::errc() || r.ptr != text + len) v = std::strtod(text, nullptr);
+    return v;
+}
+
 // Reads the whole field F (N characters) as a real: an optional sign, digits
 // with an optional decimal point (at least one digit), and an optional
 // exponent of E or D, an optional sign and digits. The value is the nearest
 // double to the decimal, then the nearest float to that; a value beyond
 // single precision is refused.
 bool readReal(const char* f, std::size_t n, float& out) {
-    // The field as the library's conversion takes it: no plus sign in front,
-    // E for D.
-    char text[CARDW + 1];
-    std::size_t len = 0;
     // The digits as a whole number M and the power of ten of its last digit,
     // while M stays below 2**53.
     const uint64_t limit = ((uint64_t{1} << 53) - 9) / 10;
@@ -71,44 +85,36 @@ bool readReal(const char* f, std::size_t n, float& out) {
     bool negative = false;
     if (i < n && (f[i] == '+' || f[i] == '-')) {
         negative = f[i] == '-';
-        if (negative) text[len++] = '-';
         ++i;
     }
-    int digits = 0;
-    for (; i < n && isDigit(f[i]); ++i, ++digits) {
-        text[len++] = f[i];
+    const std::size_t first = i;
+    for (; i < n && isDigit(f[i]); ++i) {
         if (m >= limit) exact = false;
-        m = m * 10 + (f[i] - '0');
+        m = m * 10 + static_cast<uint64_t>(f[i] - '0');
     }
+    std::size_t digits = i - first;
     if (i < n && f[i] == '.') {
-        text[len++] = f[i++];
-        for (; i < n && isDigit(f[i]); ++i, ++digits) {
-            text[len++] = f[i];
+        const std::size_t point = ++i;
+        for (; i < n && isDigit(f[i]); ++i) {
             if (m >= limit) exact = false;
-            m = m * 10 + (f[i] - '0');
-            --scale;
+            m = m * 10 + static_cast<uint64_t>(f[i] - '0');
         }
+        scale = -static_cast<int>(i - point);
+        digits += i - point;
     }
     if (digits == 0) return false;
     int exp10 = 0;
     if (i < n && (f[i] == 'E' || f[i] == 'D' || f[i] == 'e' || f[i] == 'd')) {
-        text[len++] = 'E';
         ++i;
         bool expNegative = false;
-        if (i < n && (f[i] == '+' || f[i] == '-')) {
-            expNegative = f[i] == '-';
-            text[len++] = f[i++];
-        }
+        if (i < n && (f[i] == '+' || f[i] == '-')) expNegative = f[i++] == '-';
         int expDigits = 0;
-        for (; i < n && isDigit(f[i]); ++i, ++expDigits) {
-            text[len++] = f[i];
+        for (; i < n && isDigit(f[i]); ++i, ++expDigits)
             if (exp10 < 100000) exp10 = exp10 * 10 + (f[i] - '0');
-        }
         if (expDigits == 0) return false;
         if (expNegative) exp10 = -exp10;
     }
     if (i != n) return false;
-    text[len] = '\0';
 
     double v = 0.0;
     const int e = exp10 + scale;
@@ -118,11 +124,7 @@ bool readReal(const char* f, std::size_t n, float& out) {
         v = e >= 0 ? static_cast<double>(m) * POW10[e] : static_cast<double>(m) / POW10[-e];
         if (negative) v = -v;
     } else {
-        // An exponent too large or too small for a double is left to
-        // strtod, which gives infinity (refused below) or the nearest tiny
-        // value or 0.
-        const std::from_chars_result r = std::from_chars(text, text + len, v);
-        if (r.ec != std::errc() || r.ptr != text + len) v = std::strtod(text, nullptr);
+        v = libraryValue(f, n);
     }
     if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
     out = static_cast<float>(v);
@@ -130,19 +132,22 @@ bool readReal(const char* f, std::size_t n, float& out) {
 }
 
 // The first column from COL on whose character is not a blank, or one past
-// the last column when there is none. Runs of blanks, as at the end of most
-// cards, are passed eight columns at a time.
-int skipBlanks(const std::string& card, int col) {
-    const char* c = card.data();
-    const int last = static_cast<int>(std::min<std::size_t>(card.size(), CARDW));
+// the last column when there is none. The columns after the card's last
+// character that is not blank are all blank.
+int skipBlanks(const State& s, int col) {
+    const char* c = s.CARD.data();
+    const int last = s.CARDLEN;
     int i = col - 1;
-    const uint64_t blanks = 0x2020202020202020ull;
-    for (uint64_t eight = 0; i + 8 <= last; i += 8) {
-        std::memcpy(&eight, c + i, 8);
-        if (eight != blanks) break;
-    }
     while (i < last && c[i] == ' ') ++i;
-    return i + 1;
+    return i < last ? i + 1 : CARDW + 1;
+}
+
+// The first W characters of the field F (N characters) in W columns at OUT,
+// blank-padded on the left (RIGHT) or on the right.
+void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool right) {
+    const std::size_t k = std::min(n, w);
+    std::memset(out, ' ', w);
+    std::memcpy(out + (right ? w - k : 0), f, k);
 }
 
 // Reads lines into CARD until one is a card: not entirely blank and starting
@@ -152,11 +157,16 @@ bool readCard(State& s) {
         // The line is read into CARD itself, whose room is kept from card to card.
         if (!readDataLine(s, s.CARD)) {
             s.CARD.assign(CARDW, ' ');
+            s.CARDLEN = 0;
             return false;
         }
+        // The columns up to the last that is not blank.
+        std::size_t n = std::min<std::size_t>(s.CARD.size(), CARDW);
+        while (n > 0 && s.CARD[n - 1] == ' ') --n;
         s.CARD.resize(CARDW, ' ');
         if (skipsLine(s.CARD[0])) continue;
-        if (skipBlanks(s.CARD, 1) > CARDW) continue;
+        if (n == 0) continue;
+        s.CARDLEN = static_cast<int16_t>(n);
         return true;
     }
 }
@@ -192,7 +202,7 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     // Locates the next field of the card from INEXT; false when none is left.
     auto locate = [&s]() {
         s.INEWC = 0;
-        int col = skipBlanks(s.CARD, s.INEXT);
+        int col = skipBlanks(s, s.INEXT);
         if (col > CARDW) {
             // The rest of the card is blank: a later search on it starts at its end.
             s.INEXT = static_cast<int16_t>(CARDW + 1);
@@ -200,7 +210,8 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
         }
         s.IBEG = static_cast<int16_t>(col);
         const char* card = s.CARD.data();
-        while (col <= CARDW && card[col - 1] != ' ') ++col;
+        // A field ends at a blank, or at the card's last character that is not one.
+        while (col <= s.CARDLEN && card[col - 1] != ' ') ++col;
         // A field that runs to the last column ends there.
         s.INEXT = static_cast<int16_t>(col);
         s.IEND = static_cast<int16_t>(col - 1);
@@ -256,12 +267,12 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
                 ok = readReal(field, len, VALUE);
                 break;
             case CK_NAME:
-                // Assigned in place, so the names keep their room from field to field.
-                if (len <= 8)
-                    s.CNAME.assign(8 - len, ' ').append(field, len);
-                else
-                    s.CNAME.assign(field, 8);
-                s.CTOKEN.assign(field, std::min<std::size_t>(len, 20)).resize(20, ' ');
+                // Written in place: the names keep their room and their
+                // widths, 8 and 20 columns, from field to field.
+                s.CNAME.resize(8);
+                s.CTOKEN.resize(20);
+                putPadded(&s.CNAME[0], 8, field, len, true);
+                putPadded(&s.CTOKEN[0], 20, field, len, false);
                 ok = true;
                 break;
             default:

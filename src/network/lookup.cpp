@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 namespace gravo {
 
@@ -31,6 +33,17 @@ uint32_t mixedKey(const std::string& name) {
         h = (h ^ c) * 16777619u;
     }
     return h;
+}
+
+// Whether two names are the same; names in their eight columns are
+// compared as one word.
+inline bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() != 8) return a == b;
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data(), sizeof x);
+    std::memcpy(&y, b.data(), sizeof y);
+    return x == y;
 }
 
 // Where the probe sequence of a name starts, and its step.
@@ -60,7 +73,10 @@ int nextSlot(const State& s, int p, int d) {
 // sequence holds no empty entry (or is too long), the table is rebuilt from
 // UPNODE and the lookup is made again, once.
 void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND, bool mayRehash) {
-    auto& H = s.IHASH;
+    // Every entry reached lies in 1..NHASH, which nextSlot keeps and the
+    // table's size (NHASH + 1) allows: the index is read without a check.
+    assert(s.IHASH.size() == static_cast<std::size_t>(s.NHASH) + 1);
+    Slot* const H = s.IHASH.data();
     const Probe probe = probeOf(s, NAME);
     const int p0 = probe.home;
     const int d = probe.step;
@@ -88,7 +104,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
                     sawEmpty = true;
                     break;
                 }
-                if (e2 > 0 && s.UPNODE[e2] == NAME) {
+                if (e2 > 0 && sameName(s.UPNODE[e2], NAME)) {
                     H[p] = e2;
                     H[q] = -1;
                     found = p;
@@ -97,7 +113,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
             }
             break;
         }
-        if (s.UPNODE[e] == NAME) {
+        if (sameName(s.UPNODE[e], NAME)) {
             found = p;
             break;
         }

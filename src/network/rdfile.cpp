@@ -41,12 +41,12 @@ std::string lineNo(int w, int n) {
 // when it does not fit, so that it is never wrapped into another number.
 bool fits16(float v, int16_t& out) {
     if (!fitsWidth(Width::W16, v)) return false;
-    out = static_cast<int16_t>(std::trunc(static_cast<double>(v)));
+    out = static_cast<int16_t>(static_cast<int32_t>(v));  // the conversion truncates toward zero
     return true;
 }
 bool fits32(float v, int32_t& out) {
     if (!fitsWidth(Width::W32, v)) return false;
-    out = static_cast<int32_t>(std::trunc(static_cast<double>(v)));
+    out = static_cast<int32_t>(static_cast<double>(v));  // the conversion truncates toward zero
     return true;
 }
 
@@ -473,8 +473,8 @@ void Reader::conduit() {
         c.infilt = 0;
     }
 
-    s.UPNODE[k] = c.up;
-    s.DNNODE[k] = c.dn;
+    copyName(s.UPNODE[k], c.up);
+    copyName(s.DNNODE[k], c.dn);
     s.UPELEV[k] = c.upelev;
     s.DNELEV[k] = c.dnelev;
     s.SLOPE[k] = c.slope;
@@ -497,9 +497,9 @@ void Reader::conduit() {
 // most two numbers, the Manning coefficient and the length in either order.
 First Reader::firstCard(Conduit& c) {
     name();
-    c.up = s.CNAME;
+    copyName(c.up, s.CNAME);
     if (!name()) return First::ERROR;
-    c.dn = s.CNAME;
+    copyName(c.dn, s.CNAME);
     if (c.up == c.dn) return First::IDENTICAL;
 
     if (s.SLOPMD) {
@@ -550,7 +550,8 @@ First Reader::firstCard(Conduit& c) {
 bool Reader::secondCard(Conduit& c) {
     for (int i = 1; i <= 6; ++i) {
         float v = 0.0f;
-        if (!real(v, i == 1 ? CM_NEWCARD : CM_CARD)) return !name();
+        // A field that is not a number is an error; the end of the card is not.
+        if (!real(v, i == 1 ? CM_NEWCARD : CM_CARD)) return s.ITYPE == CT_NONE || !name();
         if (v <= 0.0f) continue;
         bool ok = true;
         switch (i) {

@@ -169,27 +169,36 @@ constexpr std::size_t CARDW = 120;
 
 // Whether the reader takes every field of REC: the card is no longer than a
 // card image, and every field but the last ends by the last data column.
+bool readable(const char* rec, std::size_t n) {
+    if (n > CARDW) return false;
+    // A card within the data columns ends every field in them.
+    if (n <= LASTDATA) return true;
+    // The last field, the blanks before it, and the field before them.
+    std::size_t i = n;
+    while (i > 0 && rec[i - 1] == ' ') --i;
+    while (i > 0 && rec[i - 1] != ' ') --i;
+    while (i > 0 && rec[i - 1] == ' ') --i;
+    return i <= LASTDATA;
+}
 bool readable(const std::string& rec) {
-    if (rec.size() > CARDW) return false;
-    const std::size_t last = rec.find_last_not_of(' ');
-    if (last == std::string::npos) return true;
-    const std::size_t before = rec.find_last_of(' ', last);
-    if (before == std::string::npos) return true;
-    const std::size_t end = rec.find_last_not_of(' ', before);
-    return end == std::string::npos || end + 1 <= LASTDATA;
+    return readable(rec.data(), rec.size());
 }
 
-// The records of a data file, built before any is written, and the warning
-// for the first card the reader could not take whole.
+// The records of a data file, built as the file's text before any is
+// written, and the warning for the first card the reader could not take whole.
 struct Cards {
-    std::vector<std::string>& recs;
+    std::string& text;
     std::string misfit;
     // A fixed record, or a card that always fits.
-    void line(const std::string& rec) { recs.push_back(rec); }
+    void line(const char* rec, std::size_t n) {
+        text.append(rec, n);
+        text += '\n';
+    }
+    void line(const std::string& rec) { line(rec.data(), rec.size()); }
     // A card, with the warning that names what it holds.
     void card(const std::string& rec, const std::string& what) {
         if (misfit.empty() && !readable(rec)) misfit = what;
-        recs.push_back(rec);
+        line(rec);
     }
 };
 
@@ -356,13 +365,15 @@ void fieldI(Field& f, int w, long value) {
 
 // fitF's field for VALUE. The layout's field is read back only where it is
 // in doubt: one that shows a digit other than 0, with few decimals, reads
-// back as a number above 0 whatever its digits.
+// back as a number above 0 whatever its digits; and a value of 1 or more
+// shows one.
 void fieldF(Field& f, int w, int d, double value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putF(f.text, w, d, value) - f.text);
     f.layout = true;
     const bool stars = f.n > 0 && f.text[0] == '*';
-    if (stars || (value > 0.0 && (d > 38 || !hasDigit(f.text, f.n)))) f.take(fitF(w, d, value));
+    if (stars || (value > 0.0 && (d > 38 || (value < 1.0 && !hasDigit(f.text, f.n)))))
+        f.take(fitF(w, d, value));
 }
 
 // A conduit card being built on the stack, with room for every field of it
@@ -379,8 +390,23 @@ public:
     // Appends TEXT as SQUEEZ leaves it: blanks at the start of the card are
     // left out and every run of blanks becomes one.
     void squeezeIn(const char* text, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (text[i] != ' ' || (n_ > 0 && buf_[n_ - 1] != ' ')) put(text[i]);
+        assert(n <= sizeof buf_ - n_);
+        char* out = buf_ + n_;
+        // A run of blanks leaves one blank, unless nothing or a blank was kept last.
+        bool afterBlank = n_ == 0 || buf_[n_ - 1] == ' ';
+        for (std::size_t i = 0; i < n;) {
+            if (text[i] == ' ') {
+                if (!afterBlank) *out++ = ' ';
+                afterBlank = true;
+                while (++i < n && text[i] == ' ') {
+                }
+            } else {
+                afterBlank = false;
+                do *out++ = text[i];
+                while (++i < n && text[i] != ' ');
+            }
+        }
+        n_ = static_cast<std::size_t>(out - buf_);
     }
     void squeezeIn(const Field& f) { squeezeIn(f.text, f.n); }
     // A manhole or shape name in its Aw field.
@@ -390,9 +416,20 @@ public:
         squeezeIn(field, static_cast<std::size_t>(putA(field, w, name) - field));
     }
     // The blank that sets a field off from the next.
-    void gap() { squeezeIn(" ", 1); }
+    void gap() {
+        if (n_ > 0 && buf_[n_ - 1] != ' ') put(' ');
+    }
 
-    void copyTo(std::string& rec) const { rec.assign(buf_, n_); }
+    // Puts a blank before the card.
+    void indent() {
+        assert(n_ < sizeof buf_);
+        std::memmove(buf_ + 1, buf_, n_);
+        buf_[0] = ' ';
+        ++n_;
+    }
+    const char* data() const { return buf_; }
+    std::size_t size() const { return n_; }
+    bool readable() const { return gravo::readable(buf_, n_); }
 
 private:
     void put(char c) {
@@ -424,8 +461,7 @@ bool knownApart(const Field& up, const Field& dn, float upValue, float dnValue) 
 // in fixed columns and then squeezed; it is built here squeezed at once,
 // which gives the same card: every field of it is set off from the next by
 // a blank, and it ends in the blanks of its last column.
-void firstCard(State& s, int k, std::string& rec) {
-    Card card;
+void firstCard(State& s, int k, Card& card) {
     card.squeezeIn(8, s.UPNODE[k]);
     card.gap();
     card.squeezeIn(8, s.DNNODE[k]);
@@ -486,7 +522,6 @@ void firstCard(State& s, int k, std::string& rec) {
         card.squeezeIn(f);
         card.gap();
     }
-    card.copyTo(rec);
 }
 
 // The reader takes a 0 on the second card as "not given" and copies in the
@@ -499,11 +534,10 @@ void firstCard(State& s, int k, std::string& rec) {
 const char* const ZERO_FPC = ".00001";
 
 // The second card of conduit K, in REC.
-void secondCard(State& s, int k, std::string& rec) {
+void secondCard(State& s, int k, Card& card) {
     const int sub = s.ISUB[k];
     const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
     Field f;
-    Card card;
     fieldI(f, 10, s.INFLOW[k]);
     card.join(f);
     fieldI(f, 10, s.IPOP[k]);
@@ -520,15 +554,11 @@ void secondCard(State& s, int k, std::string& rec) {
     card.join(f);
     fieldI(f, 10, s.IPUMP[k]);
     card.join(f);
-    card.copyTo(rec);
 }
 
 void conduitCards(State& s, Cards& w) {
     if (s.IREORD == 1) ORDNET(s);
     int lastSub = 0;
-    std::string first, second;
-    first.reserve(128);
-    second.reserve(128);
     for (int j = 1; j <= s.NORDER; ++j) {
         const int k = s.IORDER[j];
         if (k == 0) break;
@@ -537,16 +567,17 @@ void conduitCards(State& s, Cards& w) {
             w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
             lastSub = s.ISUB[k];
         }
+        Card first, second;
         firstCard(s, k, first);
         // A manhole name that begins with a character the reader passes over
         // in column 1 was indented in the file it came from; so it is here.
-        if (!first.empty() && skipsLine(first[0])) first.insert(0, 1, ' ');
+        if (first.size() > 0 && skipsLine(first.data()[0])) first.indent();
         secondCard(s, k, second);
-        if (w.misfit.empty() && !(readable(first) && readable(second)))
+        if (w.misfit.empty() && !(first.readable() && second.readable()))
             w.misfit = bell("CONDUIT FROM " + A(8, s.UPNODE[k]) + " TO " + A(8, s.DNNODE[k]) +
                             " DOES NOT FIT ON ITS CARDS.");
-        w.line(first);
-        w.line(second);
+        w.line(first.data(), first.size());
+        w.line(second.data(), second.size());
     }
 }
 
@@ -554,23 +585,16 @@ void cancel(State& s) {
     say(s, " STORE COMMAND CANCELLED.");
 }
 
-// Writes RECS until the first failure; false when any failed.
-bool writeAll(OutFile& out, const std::vector<std::string>& recs) {
-    for (const std::string& rec : recs)
-        if (!out.writeLine(rec)) return false;
-    return true;
-}
-
-// Writes RECS into the data file named by the 20-column field NAME through a
+// Writes TEXT into the data file named by the 20-column field NAME through a
 // file that replaces it only when every record is out. Says what went wrong
 // and returns false on any failure.
-bool writeFile(State& s, const std::string& name, const std::vector<std::string>& recs) {
+bool writeFile(State& s, const std::string& name, std::string text) {
     s.store = s.fs.openWrite(trimRight(name));
     if (!s.store) {
         say(s, " ERROR IN OPENING FILE " + name);
         return false;
     }
-    const bool ok = writeAll(*s.store, recs) && s.store->commit();
+    const bool ok = s.store->writeLines(std::move(text)) && s.store->commit();
     s.store.reset();
     if (!ok) say(s, " ERROR IN WRITING FILE " + name);
     return ok;
@@ -578,9 +602,11 @@ bool writeFile(State& s, const std::string& name, const std::vector<std::string>
 
 }  // namespace
 
-std::string storeCards(State& s, std::vector<std::string>& recs) {
-    recs.clear();
-    Cards w{recs, ""};
+std::string storeCards(State& s, std::string& text) {
+    text.clear();
+    // Room for the usual records: two cards a conduit of some 60 columns.
+    text.reserve(static_cast<std::size_t>(s.NCOND) * 128 + 4096);
+    Cards w{text, ""};
 
     std::string title = s.TITLE;
     title.resize(80, ' ');
@@ -619,8 +645,8 @@ std::string storeCards(State& s, std::vector<std::string>& recs) {
 }
 
 bool writeStore(State& s, OutFile& out) {
-    std::vector<std::string> recs;
-    return storeCards(s, recs).empty() && writeAll(out, recs);
+    std::string text;
+    return storeCards(s, text).empty() && out.writeLines(std::move(text));
 }
 
 void STORE(State& s) {
@@ -655,8 +681,8 @@ void STORE(State& s) {
     if (!yes) return cancel(s);
 
     // A value no card can hold leaves the old file as it was.
-    std::vector<std::string> recs;
-    const std::string misfit = storeCards(s, recs);
+    std::string text;
+    const std::string misfit = storeCards(s, text);
     if (!misfit.empty()) {
         say(s, misfit);
         return cancel(s);
@@ -667,7 +693,7 @@ void STORE(State& s) {
     // so that the run keeps its data file open.
     const bool loaded = name == s.FILENM;
     if (loaded) s.data.reset();
-    const bool ok = writeFile(s, name, recs);
+    const bool ok = writeFile(s, name, std::move(text));
     if (loaded) s.data = s.fs.openRead(target);
     if (!ok) return cancel(s);
     say(s, " STORE SUCCESSFULLY COMPLETED.");

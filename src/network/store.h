@@ -11,13 +11,13 @@ namespace gravo {
 
 void STORE(State& s);
 
-// Builds the data file's records for the current tables into RECS, in the
-// layout the reader loads: header, subsystem defaults, peaking, criteria,
+// Builds the data file's records for the current tables into TEXT, each
+// followed by its line end, in the layout the reader loads: header, subsystem defaults, peaking, criteria,
 // slope mode and the conduits in analysis order (rebuilt first when IREORD
 // is 1). Returns the warning that names the first card the reader could not
 // take whole (a value too long for any form of its card); empty when every
 // card fits.
-std::string storeCards(State& s, std::vector<std::string>& recs);
+std::string storeCards(State& s, std::string& text);
 
 // Writes the records of storeCards to OUT. Returns false, writing nothing, when a
 // card does not fit, and stops at the first failed write and returns false;

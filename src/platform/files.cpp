@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -215,8 +215,21 @@ public:
     // In place: FD is the target, open for reading and writing.
     explicit DiskOut(Descriptor fd) : fd_(std::move(fd)) {}
     bool writeLine(const std::string& line) override {
+        // The room grows from a megabyte on, so that the records of a report
+        // or a data file are seldom copied to new room on the way.
+        const std::size_t need = text_.size() + line.size() + 1;
+        if (need > text_.capacity())
+            text_.reserve(std::max(need, std::max<std::size_t>(2 * text_.capacity(), 1 << 20)));
         text_ += line;
         text_ += '\n';
+        return static_cast<bool>(fd_);
+    }
+    bool writeLines(std::string text) override {
+        // The text becomes the file's own when nothing was written before it.
+        if (text_.empty())
+            text_ = std::move(text);
+        else
+            text_ += text;
         return static_cast<bool>(fd_);
     }
     bool commit() override {
@@ -270,16 +283,24 @@ private:
 // umask. The descriptor is not open when the directory takes no new file.
 NewFile createTemp(const std::string& dir, const std::string& base, mode_t mode) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::seed_seq seed{static_cast<long long>(::getpid()),
-                       static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
-                       static_cast<long long>(std::chrono::system_clock::now().time_since_epoch().count())};
-    std::mt19937 pick(seed);
-    std::uniform_int_distribution<int> letter(0, sizeof letters - 2);
+    // The letters come from the process and the clocks, well mixed (the
+    // SplitMix64 steps); a name already taken is only tried again, so they
+    // need not be unpredictable, only unlikely to meet another's.
+    uint64_t state =
+        static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) << 1);
+    auto pick = [&state] {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
     // A long target name is shortened so that the new file's name still fits.
     const std::string head = dir + base.substr(0, 200) + ".gravo-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = head;
-        for (int i = 0; i < 6; ++i) temp += letters[letter(pick)];
+        for (int i = 0; i < 6; ++i) temp += letters[pick() % (sizeof letters - 1)];
         // Made and kept as one step, so that no signal between the two leaves
         // it behind.
         EndingSignalsHeld held;
@@ -453,6 +474,18 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     struct stat opened;
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return nullptr;
     return std::make_unique<DiskOut>(std::move(fd));
+}
+
+bool OutFile::writeLines(std::string text) {
+    std::string line;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        const std::size_t to = end == std::string::npos ? text.size() : end;
+        line.assign(text, from, to - from);
+        if (!writeLine(line)) return false;
+        from = to + 1;
+    }
+    return true;
 }
 
 std::string trimRight(const std::string& s) {

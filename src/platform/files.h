@@ -31,6 +31,9 @@ public:
     virtual ~OutFile() = default;
     // Writes one line and its line end. False when the write failed.
     virtual bool writeLine(const std::string& line) = 0;
+    // Writes TEXT, lines each ended by a line end, as writeLine writes them
+    // one by one: up to the first that fails. False when one failed.
+    virtual bool writeLines(std::string text);
     // Flushes, closes and puts the file in place. False when any of it failed.
     virtual bool commit() = 0;
 };

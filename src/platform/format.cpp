@@ -21,6 +21,22 @@ std::string stars(int w) {
     return std::string(w > 0 ? w : 0, '*');
 }
 
+// Copies N bytes, at most 16, in two overlapping moves of a fixed size: the
+// short fields of a record are copied without a call into the library.
+inline void copyShort(char* out, const char* s, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = s[0];
+        out[n / 2] = s[n / 2];
+        out[n - 1] = s[n - 1];
+    }
+}
+
 // The field at OUT: S right-justified in w columns, or stars when it is wider.
 char* putField(char* out, int w, const char* s, std::size_t n) {
     if (w <= 0) return out;
@@ -30,6 +46,29 @@ char* putField(char* out, int w, const char* s, std::size_t n) {
     } else {
         std::memset(out, ' ', width - n);
         std::memcpy(out + (width - n), s, n);
+    }
+    return out + width;
+}
+
+// A number field is built from its last character to its first, from the end
+// of a buffer whose last 16 bytes start blank, so that the w columns of a
+// short field are the buffer's last w bytes. A sign, 20 digits of a 64-bit
+// number, the point and 27 decimals fit.
+constexpr std::size_t ROOM = 56;
+
+// The field that ends at END in w columns at OUT, or stars when it is wider
+// (FIRST is its first character).
+inline char* putBuilt(char* out, int w, const char* first, const char* end) {
+    if (w <= 0) return out;
+    const std::size_t width = static_cast<std::size_t>(w);
+    const std::size_t n = static_cast<std::size_t>(end - first);
+    if (n > width) {
+        std::memset(out, '*', width);
+    } else if (width <= 16) {
+        copyShort(out, end - width, width);
+    } else {
+        std::memset(out, ' ', width - n);
+        std::memcpy(out + (width - n), first, n);
     }
     return out + width;
 }
@@ -95,29 +134,80 @@ bool isTie(double magnitude, int p) {
     return b.m % five == 0;
 }
 
+// 5**k for k = 0..27, each below 2**63.
+constexpr uint64_t POW5[] = {1ull,
+                             5ull,
+                             25ull,
+                             125ull,
+                             625ull,
+                             3125ull,
+                             15625ull,
+                             78125ull,
+                             390625ull,
+                             1953125ull,
+                             9765625ull,
+                             48828125ull,
+                             244140625ull,
+                             1220703125ull,
+                             6103515625ull,
+                             30517578125ull,
+                             152587890625ull,
+                             762939453125ull,
+                             3814697265625ull,
+                             19073486328125ull,
+                             95367431640625ull,
+                             476837158203125ull,
+                             2384185791015625ull,
+                             11920928955078125ull,
+                             59604644775390625ull,
+                             298023223876953125ull,
+                             1490116119384765625ull,
+                             7450580596923828125ull};
+
 // The magnitude times 10**d rounded half up to a whole number, computed
-// exactly from its bits: M * 5**d * 2**(E2 + d). False when that does not fit
-// in 64 bits on the way; the caller then expands the decimals in full.
+// exactly from its bits: M * 5**d * 2**(E2 + d), the product of the 53-bit
+// M and 5**d held in 128 bits. False when the result does not fit in 64
+// bits; the caller then expands the decimals in full.
 bool unitsOf(double magnitude, int d, uint64_t& units) {
     if (d > 27) return false;
-    const Binary b = binaryOf(magnitude);
-    uint64_t p = b.m;
-    for (int i = 0; i < d; ++i) {
-        if (p > UINT64_MAX / 5) return false;
-        p *= 5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e2 = -1074;
+    if (biased != 0) {
+        m |= uint64_t{1} << 52;
+        e2 = biased - 1075;
     }
-    const int shift = b.e2 + d;
+    const int shift = e2 + d;
+    uint64_t p = 0;
+    if (!__builtin_mul_overflow(m, POW5[d], &p) && shift <= 0) {
+        // The usual case: the product fits in 64 bits and the value has decimals.
+        const int s = -shift;
+        if (s > 0 && s < 64)
+            units = (p >> s) + ((p >> (s - 1)) & 1);
+        else if (s == 0)
+            units = p;
+        else if (s == 64)
+            units = p >> 63;
+        else
+            units = 0;  // less than half a unit
+        return true;
+    }
+    __extension__ using Wide = unsigned __int128;
+    const Wide wide = static_cast<Wide>(m) * POW5[d];  // below 2**116
     if (shift >= 0) {
-        if (shift >= 64 || p > (UINT64_MAX >> shift)) return false;
-        units = p << shift;
-    } else if (shift < -64) {
-        units = 0;  // less than half a unit
-    } else if (shift == -64) {
-        units = p >> 63;
-    } else {
-        const uint64_t rest = p & ((uint64_t{1} << -shift) - 1);
-        units = (p >> -shift) + (rest >= (uint64_t{1} << (-shift - 1)) ? 1 : 0);
+        if (shift >= 64 || (wide >> (64 - shift)) != 0) return false;
+        units = static_cast<uint64_t>(wide << shift);
+        return true;
     }
+    if (shift < -117) {
+        units = 0;  // less than half a unit
+        return true;
+    }
+    const Wide whole = (wide >> -shift) + ((wide >> (-shift - 1)) & 1);
+    if ((whole >> 64) != 0) return false;
+    units = static_cast<uint64_t>(whole);
     return true;
 }
 
@@ -227,6 +317,9 @@ std::string inFRange(int w, int d, double value) {
     return f.find_first_not_of('*') == std::string::npos ? stars(w) : f + X(4);
 }
 
+// Sixteen blanks.
+constexpr char BLANKS[] = "                ";
+
 // The digits of 0..99, two characters each.
 constexpr char PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -237,71 +330,10 @@ constexpr char PAIRS[] =
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
-
-char* putA(char* out, int w, const std::string& text) {
-    // A width below 0 has always given the whole text.
-    if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
-        const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
-        std::memcpy(out, text.data(), n);
-        return out + n;
-    }
-    return putField(out, w, text.data(), text.size());
-}
-
-std::string A(int w, const std::string& text) {
-    if (w < 0) return text;
-    return asString(w, [&](char* out) { putA(out, w, text); });
-}
-
-char* putI(char* out, int w, long value) {
-    char buf[24];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    return putField(out, w, buf, static_cast<std::size_t>(end - buf));
-}
-
-std::string I(int w, long value) {
-    return asString(w, [&](char* out) { putI(out, w, value); });
-}
-
-char* putF(char* out, int w, int d, double value) {
-    if (w <= 0) return out;
-    const std::size_t width = static_cast<std::size_t>(w);
-    if (d < 0) d = 0;
+// F of a value whose units do not fit in 64 bits, its decimals expanded in
+// full. Kept out of putF, so that the usual fields need none of its room.
+__attribute__((noinline)) char* putExpandedF(char* out, int w, int d, double value) {
     const double magnitude = std::fabs(value);
-    // Every form holds the point and d decimals; and a value of 10**(w-1) or
-    // more has w digits before the point.
-    if (!std::isfinite(value) || w < d + 1 || (w <= 23 && magnitude >= POW10[w - 1])) {
-        std::memset(out, '*', width);
-        return out + width;
-    }
-
-    uint64_t units = 0;
-    if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
-        // The digits from the right: the decimals, the point, the whole part.
-        char field[64];
-        char* p = field + sizeof field;
-        const bool zero = units == 0;
-        // Two digits at a time while two are left in the decimals.
-        int i = 0;
-        for (; i + 2 <= d; i += 2, units /= 100) {
-            p -= 2;
-            std::memcpy(p, PAIRS + 2 * (units % 100), 2);
-        }
-        for (; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
-        *--p = '.';
-        // The zero before the point is left out, unless it is the only digit.
-        if (units != 0 || d == 0) {
-            for (; units >= 10; units /= 100) {
-                p -= 2;
-                std::memcpy(p, PAIRS + 2 * (units % 100), 2);
-            }
-            if (units != 0 || *p == '.') *--p = static_cast<char>('0' + units);
-        }
-        if (value < 0 && !zero) *--p = '-';
-        return putField(out, w, p, static_cast<std::size_t>(field + sizeof field - p));
-    }
-
     // A sign, 309 integer digits at most, the point, d + 1 decimals, a carry.
     Buffer buf(static_cast<std::size_t>(d) + 320);
     char* digits = buf.data() + 2;  // room for a sign and a carry in front
@@ -322,6 +354,110 @@ char* putF(char* out, int w, int d, double value) {
     if (digits[0] == '0' && digits[1] == '.' && d > 0) ++digits;
     if (value < 0 && !zero) *--digits = '-';
     return putField(out, w, digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
+
+char* putA(char* out, int w, const std::string& text) {
+    // A width below 0 has always given the whole text.
+    if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
+        const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
+        if (n <= 16)
+            copyShort(out, text.data(), n);
+        else
+            std::memcpy(out, text.data(), n);
+        return out + n;
+    }
+    return putField(out, w, text.data(), text.size());
+}
+
+std::string A(int w, const std::string& text) {
+    if (w < 0) return text;
+    return asString(w, [&](char* out) { putA(out, w, text); });
+}
+
+// Writes two digits of 0..99 before P.
+inline char* pairBefore(char* p, uint64_t v) {
+    p -= 2;
+    std::memcpy(p, PAIRS + 2 * v, 2);
+    return p;
+}
+
+// Writes the digits of U before P, at least one; returns the first.
+template <typename U>
+__attribute__((always_inline)) inline char* wholeBefore(char* p, U u) {
+    for (; u >= 100; u /= 100) p = pairBefore(p, static_cast<uint64_t>(u % 100));
+    if (u >= 10) return pairBefore(p, static_cast<uint64_t>(u));
+    *--p = static_cast<char>('0' + u);
+    return p;
+}
+
+// Writes UNITS, a number of units of the d-th decimal, before P as F shows it:
+// d decimals after the point and no zero before it unless it is the only
+// digit. Returns the first character.
+template <typename U>
+__attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d) {
+    // The last decimal alone when their number is odd, the rest two at a time.
+    int left = d;
+    if (left & 1) {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+        --left;
+    }
+    for (; left > 0; left -= 2, units /= 100) p = pairBefore(p, static_cast<uint64_t>(units % 100));
+    *--p = '.';
+    if (units != 0) return wholeBefore(p, units);
+    if (d == 0) *--p = '0';
+    return p;
+}
+
+char* putI(char* out, int w, long value) {
+    if (value >= 0 && value <= 9 && w > 0 && w <= 16) {
+        // One digit, as most counts of a record are.
+        copyShort(out, BLANKS, static_cast<std::size_t>(w));
+        out[w - 1] = static_cast<char>('0' + value);
+        return out + w;
+    }
+    char buf[ROOM];
+    std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
+    char* const end = buf + sizeof buf;
+    const uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    // Numbers that fit in 32 bits take their digits in 32-bit arithmetic.
+    char* p = u <= UINT32_MAX ? wholeBefore(end, static_cast<uint32_t>(u)) : wholeBefore(end, u);
+    if (value < 0) *--p = '-';
+    return putBuilt(out, w, p, end);
+}
+
+std::string I(int w, long value) {
+    return asString(w, [&](char* out) { putI(out, w, value); });
+}
+
+char* putF(char* out, int w, int d, double value) {
+    if (w <= 0) return out;
+    const std::size_t width = static_cast<std::size_t>(w);
+    if (d < 0) d = 0;
+    const double magnitude = std::fabs(value);
+    // Every form holds the point and d decimals; and a value of 10**(w-1) or
+    // more has w digits before the point. Neither infinity nor NaN lies below
+    // the limit.
+    const double limit = w <= 23 ? POW10[w - 1] : HUGE_VAL;
+    if (w < d + 1 || !(magnitude < limit)) {
+        std::memset(out, '*', width);
+        return out + width;
+    }
+
+    uint64_t units = 0;
+    if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
+        char buf[ROOM];
+        std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
+        char* const end = buf + sizeof buf;
+        char* p = units <= UINT32_MAX ? fixedBefore(end, static_cast<uint32_t>(units), d)
+                                      : fixedBefore(end, units, d);
+        if (value < 0 && units != 0) *--p = '-';
+        return putBuilt(out, w, p, end);
+    }
+
+    return putExpandedF(out, w, d, value);
 }
 
 std::string F(int w, int d, double value) {
@@ -354,7 +490,11 @@ std::string G(int w, int d, double value) {
 
 char* putX(char* out, int n) {
     if (n <= 0) return out;
-    std::memset(out, ' ', static_cast<std::size_t>(n));
+    const std::size_t k = static_cast<std::size_t>(n);
+    if (k <= 16)
+        copyShort(out, BLANKS, k);
+    else
+        std::memset(out, ' ', k);
     return out + n;
 }
 

@@ -5,6 +5,8 @@
 #include "report/batch.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/output.h"
 #include "hydraulics/unitcrit.h"
@@ -133,26 +135,30 @@ void headerPage(State& s, const std::string& PAGECH) {
     writeRecord(s, LUREP, rule());
 }
 
-void physicalHeadings(State& s, const std::string& PAGECH) {
+// The records that head every page of a section, the same on each page.
+using Headings = std::vector<std::string>;
+
+void writeHeadings(State& s, const Headings& heads) {
+    for (const std::string& rec : heads) writeRecord(s, LUREP, rec);
+}
+
+Headings physicalHeadings(const State& s, const std::string& PAGECH) {
     const int elev = unitChoice(s.IUNITS[1]);
     const int len = unitChoice(s.IUNITS[2]);
     const std::string dim = A(2, UNITAB[unitChoice(s.IUNITS[3]) + 2]);
     const std::string flow = A(3, UNITAB[unitChoice(s.IUNITS[5]) + 4]);
     const std::string vel = A(3, UNITAB[len + 6]);
-    writeRecord(s, LUREP, PAGECH);
-    writeRecord(s, LUREP, title(s));
-    writeRecord(s, LUREP, " PHYSICAL DATA AND ANALYSIS RESULTS");
-    writeRecord(s, LUREP, rule());
-    writeRecord(s, LUREP, X(95) + "TOTAL     OLD      NEW");
-    writeRecord(
-        s, LUREP,
-        "   UPSTRM   DNSTRM    INV. ELEVS(" + A(4, UNITAB[elev]) +
-            ")  LENGTH                        RISE  SPAN   BOT  NEW     FLOW    CAPAC    CAPAC  VELOCITY");
-    writeRecord(s, LUREP,
-                "    NODE     NODE  SS UPSTREAM DNSTREAM (" + A(4, UNITAB[len]) +
-                    ")   SLOPE  MANN   SHAPE  (" + dim + ")  (" + dim + ")  (" + dim + ")          (" + flow +
-                    ")   (" + flow + ")    (" + flow + ")    (" + vel + ")");
-    writeRecord(s, LUREP, rule());
+    return {PAGECH,
+            title(s),
+            " PHYSICAL DATA AND ANALYSIS RESULTS",
+            rule(),
+            X(95) + "TOTAL     OLD      NEW",
+            "   UPSTRM   DNSTRM    INV. ELEVS(" + A(4, UNITAB[elev]) +
+                ")  LENGTH                        RISE  SPAN   BOT  NEW     FLOW    CAPAC    CAPAC  VELOCITY",
+            "    NODE     NODE  SS UPSTREAM DNSTREAM (" + A(4, UNITAB[len]) + ")   SLOPE  MANN   SHAPE  (" +
+                dim + ")  (" + dim + ")  (" + dim + ")          (" + flow + ")   (" + flow + ")    (" + flow +
+                ")    (" + vel + ")",
+            rule()};
 }
 
 // Room for a row of either conduit section, which is at most 128 columns.
@@ -203,19 +209,17 @@ void physicalRow(const State& s, int k, std::string& rec) {
     rec.resize(static_cast<std::size_t>(p - start));
 }
 
-void flowHeadings(State& s, const std::string& PAGECH) {
+Headings flowHeadings(const State& s, const std::string& PAGECH) {
     const std::string vol = A(1, UNITAB[unitChoice(s.IUNITS[4]) + 8]);
     const std::string dist = A(2, UNITAB[unitChoice(s.IUNITS[2]) + 10]);
-    writeRecord(s, LUREP, PAGECH);
-    writeRecord(s, LUREP, title(s));
-    writeRecord(s, LUREP, " FLOW INPUT INFORMATION");
-    writeRecord(s, LUREP, rule());
-    writeRecord(s, LUREP,
-                "   UPSTRM   DNSTRM   CONSTANT                PER CAPITA  INFILTRATION  UPST PIPES");
-    writeRecord(s, LUREP,
-                "     NODE     NODE     (" + vol + "PD)   POPULATION    FLOW (" + vol + "PD)   (" + vol +
-                    "/D/" + dist + ")      (" + dist + ")");
-    writeRecord(s, LUREP, rule());
+    return {PAGECH,
+            title(s),
+            " FLOW INPUT INFORMATION",
+            rule(),
+            "   UPSTRM   DNSTRM   CONSTANT                PER CAPITA  INFILTRATION  UPST PIPES",
+            "     NODE     NODE     (" + vol + "PD)   POPULATION    FLOW (" + vol + "PD)   (" + vol + "/D/" +
+                dist + ")      (" + dist + ")",
+            rule()};
 }
 
 void flowRow(const State& s, int k, std::string& rec) {
@@ -255,8 +259,9 @@ void eachConduit(State& s, Row row) {
 void physicalSection(State& s, const std::string& PAGECH) {
     int lines = 0;
     std::string rec;
+    const Headings heads = physicalHeadings(s, PAGECH);
     eachConduit(s, [&](int, int k) {
-        if (++lines % ROWS == 1) physicalHeadings(s, PAGECH);
+        if (++lines % ROWS == 1) writeHeadings(s, heads);
         physicalRow(s, k, rec);
         writeRecord(s, LUREP, rec);
     });
@@ -265,8 +270,9 @@ void physicalSection(State& s, const std::string& PAGECH) {
 void flowSection(State& s, const std::string& PAGECH) {
     int lines = 0;
     std::string rec;
+    const Headings heads = flowHeadings(s, PAGECH);
     eachConduit(s, [&](int i, int k) {
-        if (++lines % ROWS == 1) flowHeadings(s, PAGECH);
+        if (++lines % ROWS == 1) writeHeadings(s, heads);
         flowRow(s, k, rec);
         writeRecord(s, LUREP, rec);
         // The last conduit of a tree stands just before its outfall entry.

@@ -87,18 +87,17 @@ class LoadsWithoutWarning(unittest.TestCase):
                     p = subprocess.run([EXPORT, "--csv", "-", net], capture_output=True)
                     self.assertEqual(p.returncode, 0, p.stderr)
                     said = [line.rstrip() for line in p.stderr.decode("latin-1").split("\n")]
-                    # The design checks' summary closes what gravo-export says;
-                    # judging the design is not the load's business.
-                    summary = [i for i, line in enumerate(said) if line.startswith("gravo-export: design checks:")]
-                    if summary:
-                        said = said[:summary[0]]
                     expected = list(PREAMBLE)
                     expected[2] = "BENCHMARK NETWORK - {} CONDUITS, {} OUTFALL{}, EVERY SHAPE".format(
                         conduits, outfalls, "" if outfalls == 1 else "S")
                     self.assertEqual(said[:len(expected)], expected)
-                    # After the root nodes nothing up to the summary: no
-                    # invert warning, no message of the analysis.
-                    roots = " ".join(said[len(expected):]).split()
+                    # After the root nodes nothing but the design checks'
+                    # summary, gravo-export's own: no invert warning, no
+                    # message of the analysis.
+                    rest = said[len(expected):]
+                    summary = next((i for i, line in enumerate(rest)
+                                    if line.lstrip().startswith("gravo-export: design checks:")), len(rest))
+                    roots = " ".join(rest[:summary]).split()
                     self.assertEqual(roots, ["OUT{:02d}".format(t + 1) for t in range(outfalls)])
                     rows = list(csv.reader(io.StringIO(p.stdout.decode("latin-1"))))
                     self.assertEqual(len(rows), conduits + 1)

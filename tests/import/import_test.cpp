@@ -377,6 +377,14 @@ TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
     EXPECT_NE(svg.find(">200 ft (north up)</text>"), std::string::npos) << svg;
     // The manholes are shown by the layer's IDs.
     EXPECT_NE(svg.find(">MH-NORTH-0101</text>"), std::string::npos) << svg;
+    // The review page draws the same plan.
+    Bench again("", exportCapacity());
+    again.files().files = run.files.files;
+    std::ostringstream page;
+    ASSERT_EQ(exportMain(again.state(), {"--names", "NET.DAT.names.csv", "--html", "-", "NET.DAT"}, page), 0)
+        << again.out();
+    EXPECT_NE(page.str().find(" (north up)</text>"), std::string::npos);
+    EXPECT_NE(page.str().find(">MH-NORTH-0101</text>"), std::string::npos);
 }
 
 TEST(Import, UsageErrors) {

@@ -1,0 +1,397 @@
+// The review page: static HTML for what can be read without the script (the
+// counts, the attention table, the schematic, the full table), the figures
+// of the profiles as data, and a script that sorts, filters, highlights,
+// zooms and draws the profiles.
+#include "export/html.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "export/csv.h"
+#include "export/export.h"
+#include "export/html_assets.h"
+#include "export/profile.h"
+#include "export/svg.h"
+#include "network/struct.h"
+#include "platform/files.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// The design of slot K; none judged for a slot DESIGNS does not reach.
+const Design& designOf(const std::vector<Design>& designs, int k) {
+    static const Design none;
+    return static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
+}
+
+// Collects the records of a writer that writes to an output file.
+class LinesOut : public OutFile {
+public:
+    bool writeLine(const std::string& line) override {
+        lines.push_back(line);
+        return true;
+    }
+    bool commit() override { return true; }
+    std::vector<std::string> lines;
+};
+
+// Writes records until the first failure.
+struct Writer {
+    OutFile& out;
+    bool ok = true;
+    void line(const std::string& rec) {
+        if (ok) ok = out.writeLine(rec);
+    }
+};
+
+std::string trimmed(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
+}
+
+// The fields of one CSV record as writeCsv writes it: quoted fields with
+// their quotes doubled, the CR before the line end dropped.
+std::vector<std::string> csvFields(const std::string& rec) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < rec.size(); ++i) {
+        const char c = rec[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < rec.size() && rec[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The headings of the CSV's columns in words, with the units of the data set.
+std::vector<std::string> headings(const State& s) {
+    const std::string size = s.IUNITS[3] == 2 ? " (cm)" : " (in)";
+    const std::string length = s.IUNITS[2] == 2 ? " (m)" : " (ft)";
+    const std::string flow = s.IUNITS[5] == 2 ? " (l/s)" : " (cfs)";
+    const std::string speed = s.IUNITS[2] == 2 ? " (m/s)" : " (ft/s)";
+    return {"Upstream manhole",
+            "Downstream manhole",
+            "Subsystem",
+            "Shape",
+            "Rise" + size,
+            "Span" + size,
+            "Bottom width" + size,
+            "Length" + length,
+            "Slope",
+            "Manning n",
+            "Design flow" + flow,
+            "Capacity" + flow,
+            "Capacity redesigned" + flow,
+            "Velocity" + speed,
+            "Enlargement (%)",
+            "Population upstream",
+            "Status",
+            "Full capacity" + flow,
+            "Full velocity" + speed,
+            "Flow / full capacity",
+            "Depth / full height",
+            "Minimum slope",
+            "Failed checks",
+            "New rise" + size,
+            "New span" + size,
+            "New bottom width" + size};
+}
+
+// Which columns are text, the rest sorting as numbers.
+bool textColumn(std::size_t i) {
+    return i <= 1 || i == 3 || i == 16 || i == 22;
+}
+
+const char* const STATUSES[] = {"ok", "redesigned", "over-500", "force-main", "no-capacity"};
+
+std::string analysisText(const State& s) {
+    const char* const TYPE[] = {"no analysis", "average dry weather flow", "maximum dry weather flow",
+                                "maximum wet weather flow"};
+    std::string text = TYPE[s.IRUN >= 1 && s.IRUN <= 3 ? s.IRUN : 0];
+    if (s.IRUN > 1 && s.FIXPF > 0.0f) text += ", fixed peaking factor of " + trimmed(G(10, 3, s.FIXPF));
+    return text;
+}
+
+std::string unitsText(const State& s) {
+    return std::string("flows in ") + (s.IUNITS[5] == 2 ? "l/s" : "cfs") + ", lengths in " +
+           (s.IUNITS[2] == 2 ? "m" : "ft") + ", elevations in " + (s.IUNITS[1] == 2 ? "m" : "ft") +
+           ", sizes in " + (s.IUNITS[3] == 2 ? "cm" : "inches");
+}
+
+std::string whole(long value) {
+    return I(widthFor(1, value), value);
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& between) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? between : "") + parts[i];
+    return out;
+}
+
+// A figure of the data for the script: a JSON number, or null.
+std::string jsonNumber(int D, double v) {
+    const std::string n = csvNumber(D, v);
+    return n.empty() ? "null" : n;
+}
+
+// The figures of every conduit's profile and every outfall's trunk, as JSON
+// (numbers only: names come from the schematic).
+std::string profileData(const State& s, const std::vector<Design>& designs) {
+    const std::vector<std::string> classes = {"flow-low",   "flow-near", "flow-over",
+                                              "redesigned", "over-500",  "force-main"};
+    std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"c\":[";
+    std::string roots = "],\"t\":[";
+    bool firstC = true, firstT = true;
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int e = s.IORDER[m];
+        const int k = std::abs(e);
+        if (e < 0) {
+            const std::vector<int> trunk = trunkOf(s, k);
+            if (trunk.empty()) continue;
+            std::string list;
+            for (int j : trunk) list += (list.empty() ? "" : ",") + std::to_string(j);
+            roots += (firstT ? "" : ",") + std::string("[") + std::to_string(k) + ",[" + list + "]]";
+            firstT = false;
+            continue;
+        }
+        const Profile p = profileOf(s, designs, {k});
+        const ProfileSpan& sp = p.spans.front();
+        const int cls = static_cast<int>(std::find(classes.begin(), classes.end(), sp.cls) - classes.begin());
+        const int flags = (sp.forceMain ? 1 : 0) | (sp.surcharged ? 2 : 0) | (sp.fails ? 4 : 0);
+        json += (firstC ? "" : ",") + std::string("[") + std::to_string(k) + "," + std::to_string(s.ITO[k]) +
+                "," + jsonNumber(0, sp.x1) + "," + jsonNumber(3, sp.invert0) + "," +
+                jsonNumber(3, sp.invert1) + "," + jsonNumber(4, sp.rise) + "," +
+                (sp.depth ? jsonNumber(4, *sp.depth) : "null") + "," + std::to_string(flags) + "," +
+                std::to_string(cls) + "]";
+        firstC = false;
+    }
+    return json + roots + "]}";
+}
+
+void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
+    int conduits = 0, failing = 0;
+    std::vector<int> byStatus(std::size(STATUSES), 0);
+    const std::vector<std::string>& codes = checkCodes();
+    std::vector<int> byCheck(codes.size(), 0);
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int k = s.IORDER[m];
+        if (k < 0) continue;
+        ++conduits;
+        const std::string status = conduitStatus(s, k);
+        for (std::size_t i = 0; i < byStatus.size(); ++i)
+            if (status == STATUSES[i]) ++byStatus[i];
+        const Design& d = designOf(designs, k);
+        if (!d.checks.empty()) ++failing;
+        for (const std::string& code : d.checks)
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                if (code == codes[i]) ++byCheck[i];
+    }
+    w.line("<section id=\"summary\">");
+    w.line("<p>" + whole(conduits) + " conduits, " + whole(failing) + " failing a design check.</p>");
+    w.line("<dl class=\"counts\"><dt>By status</dt>");
+    for (std::size_t i = 0; i < byStatus.size(); ++i)
+        w.line("<dd class=\"st-" + std::string(STATUSES[i]) + "\">" + STATUSES[i] + " <b>" +
+               whole(byStatus[i]) + "</b></dd>");
+    w.line("</dl>");
+    w.line("<dl class=\"counts\"><dt>By check</dt>");
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        w.line("<dd" + std::string(byCheck[i] > 0 ? " class=\"failing\"" : "") + ">" + codes[i] + " <b>" +
+               whole(byCheck[i]) + "</b></dd>");
+    w.line("</dl>");
+    w.line("</section>");
+}
+
+void attention(const State& s, const std::vector<Design>& designs, Writer& w) {
+    const std::vector<int> list = attentionList(s, designs);
+    w.line("<section id=\"attention\">");
+    w.line("<h2>Conduits that need attention: " + whole(static_cast<long>(list.size())) + "</h2>");
+    if (list.empty()) {
+        w.line("<p>No conduit is redesigned, over 500 %, without capacity or failing a check.</p>");
+        w.line("</section>");
+        return;
+    }
+    w.line(
+        "<p class=\"hint\">Worst first by flow over full capacity (q_ratio; none known: worst of all). "
+        "Hover or click a row to find its conduit in the schematic; the names lead to the full table.</p>");
+    w.line("<ol id=\"attention-list\">");
+    for (int k : list) {
+        const Design& d = designOf(designs, k);
+        const std::string status = conduitStatus(s, k);
+        const std::string q = d.qRatio ? csvNumber(2, *d.qRatio) : "";
+        std::string checks = joined(d.checks, " ");
+        std::string text = status == "ok" ? checks : status + (checks.empty() ? "" : " " + checks);
+        w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status +
+               "\"><a class=\"locate\" href=\"#schematic\" title=\"show in the schematic\">&#9678;</a> "
+               "<a class=\"name\" href=\"#row-" +
+               std::to_string(k) + "\">" + xmlText(trimmed(s.UPNODE[k])) + " &#8594; " +
+               xmlText(trimmed(s.DNNODE[k])) + "</a> <span class=\"q\">" + (q.empty() ? "&#8212;" : q) +
+               "</span> <span class=\"why\" title=\"" + xmlText(text) + "\">" + xmlText(text) +
+               "</span></li>");
+    }
+    w.line("</ol>");
+    w.line("</section>");
+}
+
+bool schematic(State& s, const std::vector<Design>& designs, const NameMap* names, Writer& w) {
+    w.line("<section id=\"schematic\">");
+    w.line("<h2>Schematic</h2>");
+    w.line(
+        "<div class=\"toolbar\"><button type=\"button\" id=\"zoom-in\">+</button>"
+        "<button type=\"button\" id=\"zoom-out\">&#8722;</button>"
+        "<button type=\"button\" id=\"zoom-fit\">fit</button> <span class=\"hint\">wheel or buttons to "
+        "zoom, drag to pan; hover a manhole for its name, click it for its profile; a redesigned "
+        "conduit is drawn in front, as wide as its new size</span></div>");
+    w.line("<div id=\"schematic-view\">");
+    LinesOut svg;
+    SvgOptions options;
+    options.pageWidth = PAGE_WIDTH;
+    options.inPage = true;
+    options.names = names;
+    if (!writeSvg(s, svg, designs, options)) return false;
+    for (const std::string& rec : svg.lines) w.line(rec);
+    w.line("</div>");
+    w.line("</section>");
+    return true;
+}
+
+void profiles(const State& s, Writer& w) {
+    w.line("<section id=\"profiles\">");
+    w.line("<h2>Longitudinal profiles</h2>");
+    if (s.SLOPMD) {
+        w.line(
+            "<p class=\"no-profiles\">This data set gives slopes, not invert elevations: there are no "
+            "profiles to draw.</p>");
+    } else {
+        w.line(
+            "<p class=\"hint\">The trunk of each outfall, and the line from any manhole clicked in the "
+            "schematic down to its outfall. Invert black (a failing conduit in its colour), crown grey, "
+            "water surface at the design flow blue, force mains dashed; hover for the figures.</p>");
+        w.line("<div id=\"profile-picked\"></div>");
+        w.line("<div id=\"trunks\"></div>");
+    }
+    w.line("</section>");
+}
+
+bool table(State& s, const std::vector<Design>& designs, Writer& w) {
+    LinesOut csv;
+    if (!writeCsv(s, csv, designs)) return false;
+    const std::vector<std::string> head = headings(s);
+    w.line("<section id=\"conduits\">");
+    w.line("<h2>All conduits</h2>");
+    std::string statuses = "<option value=\"\">any</option>";
+    for (const char* st : STATUSES) statuses += std::string("<option>") + st + "</option>";
+    std::string checks = "<option value=\"\">any</option><option value=\"*\">any failed check</option>";
+    for (const std::string& code : checkCodes()) checks += "<option>" + code + "</option>";
+    w.line("<div class=\"toolbar\"><label>status <select id=\"filter-status\">" + statuses +
+           "</select></label> <label>check <select id=\"filter-check\">" + checks +
+           "</select></label> <button type=\"button\" id=\"order-reset\">analysis order</button> "
+           "<span class=\"hint\">click a heading to sort by it</span> <span id=\"shown\"></span></div>");
+    w.line("<div class=\"table-wrap\">");
+    w.line("<table id=\"conduit-table\">");
+    std::string row = "<thead><tr>";
+    for (std::size_t i = 0; i < head.size(); ++i)
+        row += "<th data-type=\"" + std::string(textColumn(i) ? "text" : "num") + "\">" + xmlText(head[i]) +
+               "</th>";
+    w.line(row + "</tr></thead>");
+    w.line("<tbody>");
+    std::size_t line = 1;
+    int order = 0;
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int k = s.IORDER[m];
+        if (k < 0 || line >= csv.lines.size()) continue;
+        const std::vector<std::string> fields = csvFields(csv.lines[line++]);
+        const std::string status = conduitStatus(s, k);
+        row = "<tr id=\"row-" + std::to_string(k) + "\" data-k=\"" + std::to_string(k) + "\" data-order=\"" +
+              std::to_string(++order) + "\" data-status=\"" + status + "\" data-checks=\"" +
+              joined(designOf(designs, k).checks, " ") + "\"" +
+              (needsAttention(s, k, designOf(designs, k)) ? " class=\"att\"" : "") + ">";
+        for (const std::string& f : fields) row += "<td>" + xmlText(f) + "</td>";
+        w.line(row + "</tr>");
+    }
+    w.line("</tbody>");
+    w.line("</table>");
+    w.line("</div>");
+    w.line("</section>");
+    return true;
+}
+
+}  // namespace
+
+bool needsAttention(const State& s, int K, const Design& D) {
+    return conduitStatus(s, K) == "redesigned" || conduitStatus(s, K) == "over-500" ||
+           conduitStatus(s, K) == "no-capacity" || !D.checks.empty();
+}
+
+double severity(const State& s, int K, const Design& D) {
+    if (D.qRatio) return *D.qRatio;
+    if (s.CAPOLD[K] > 0.0f) return static_cast<double>(s.QTOT[K]) / s.CAPOLD[K];
+    return std::numeric_limits<double>::infinity();
+}
+
+std::vector<int> attentionList(const State& s, const std::vector<Design>& designs) {
+    std::vector<int> list;
+    const auto design = [&](int k) -> const Design& { return designOf(designs, k); };
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int k = s.IORDER[m];
+        if (k > 0 && needsAttention(s, k, design(k))) list.push_back(k);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [&](int a, int b) { return severity(s, a, design(a)) > severity(s, b, design(b)); });
+    return list;
+}
+
+bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
+    if (s.IREORD != 0) ORDNET(s);
+    Writer w{out};
+    const std::string title = xmlText(trimRight(s.TITLE));
+    w.line("<!DOCTYPE html>");
+    w.line("<html lang=\"en\">");
+    w.line("<head>");
+    w.line("<meta charset=\"utf-8\">");
+    w.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    w.line("<title>" + (title.empty() ? std::string("GRAVO network review") : title) + "</title>");
+    w.line("<style>");
+    w.line(PAGE_CSS);
+    w.line("</style>");
+    w.line("</head>");
+    w.line(std::string("<body data-length-unit=\"") + (s.IUNITS[2] == 2 ? "m" : "ft") +
+           "\" data-elevation-unit=\"" + (s.IUNITS[1] == 2 ? "m" : "ft") + "\">");
+    w.line("<header>");
+    w.line("<h1>" + title + "</h1>");
+    w.line("<p class=\"analysis\">" + xmlText(analysisText(s)) + "; " + xmlText(unitsText(s)) + "</p>");
+    w.line("</header>");
+    w.line("<main>");
+    summary(s, designs, w);
+    attention(s, designs, w);
+    if (!schematic(s, designs, names, w)) return false;
+    profiles(s, w);
+    if (!table(s, designs, w)) return false;
+    w.line("</main>");
+    w.line("<footer>Written by " + xmlText(exportVersion()) + ".</footer>");
+    // The figures are numbers only, so no text in them can end the script.
+    w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs) + "</script>");
+    w.line("<script>");
+    w.line(PAGE_SCRIPT);
+    w.line("</script>");
+    w.line("</body>");
+    w.line("</html>");
+    return w.ok;
+}
+
+}  // namespace gravo

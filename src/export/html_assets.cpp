@@ -1,0 +1,363 @@
+// The review page's style sheet and script. The script works on what the
+// page holds: the schematic's ids (conduit K is "c-K", manholes carry
+// data-k), the attention list, the full table and the profile figures in the
+// element gravo-data: {"slope": slope mode, "c": [[slot, slot it discharges
+// into, length, upstream invert, downstream invert, rise, water depth or
+// null, flags (1 force main, 2 surcharged, 4 fails a check), colour class]],
+// "t": [[root slot, [trunk slots from the head down]]]}.
+#include "export/html_assets.h"
+
+namespace gravo {
+
+const char* const PAGE_CSS = R"CSS(
+body{font-family:system-ui,sans-serif;margin:0 1.5em 2em;color:#222;background:#fff}
+h1{font-size:1.4em;margin:.6em 0 .1em}
+h2{font-size:1.1em;margin:1.2em 0 .4em;border-bottom:1px solid #ccc}
+.analysis,.hint{color:#555;font-size:.85em;margin:.2em 0}
+#summary p{margin:.3em 0}
+.counts{display:flex;flex-wrap:wrap;gap:.3em .8em;margin:.2em 0;font-size:.9em}
+.counts dt{font-weight:bold;min-width:6em}
+.counts dd{margin:0;padding:0 .4em;border-left:4px solid #ccc}
+.counts dd.failing{border-color:#f4a3c4}
+.st-ok{border-color:#1a9850!important}.st-redesigned{border-color:#7b3294!important}
+.st-over-500{border-color:#000!important}.st-force-main{border-color:#2c7bb6!important}
+.st-no-capacity{border-color:#d7191c!important}
+#attention-list{columns:22em;column-gap:1.2em;margin:.3em 0;padding-left:2.6em;font-size:12px;line-height:17px}
+#attention-list li{white-space:nowrap;overflow:hidden;text-overflow:ellipsis;break-inside:avoid;
+  border-left:4px solid #f4a3c4;padding-left:.3em;cursor:pointer}
+#attention-list li:hover,#attention-list li.picked{background:#fde8f1}
+#attention-list .q{display:inline-block;min-width:3.2em;text-align:right;font-family:monospace}
+#attention-list .why{color:#555}
+#attention-list a{color:#124;text-decoration:none;font-family:monospace}
+#attention-list a.locate{color:#7b3294}
+.toolbar{margin:.3em 0;font-size:.9em}
+.toolbar button{min-width:2.2em}
+#schematic-view{height:75vh;border:1px solid #ccc;overflow:hidden;cursor:grab;touch-action:none;background:#fff}
+#schematic-view.dragging{cursor:grabbing}
+#schematic-view>svg{width:100%;height:100%;display:block}
+#schematic-view .manholes>*{cursor:pointer}
+#schematic-view .conduit.hl,#schematic-view .conduit.picked{stroke:#ff1493;stroke-width:10px}
+#schematic-view .manholes>.picked{fill:#ff1493}
+.labels-more text{display:none}
+.labels-more text.on{display:inline}
+.no-profiles{font-style:italic}
+#profiles svg{max-width:100%;height:auto;display:block;margin:.4em 0;border:1px solid #eee}
+#conduits .table-wrap{overflow:auto;max-height:85vh;border:1px solid #ccc}
+#conduit-table{border-collapse:collapse;font-size:12px}
+#conduit-table th{position:sticky;top:0;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
+#conduit-table th[aria-sort=ascending]::after{content:" \25B2"}
+#conduit-table th[aria-sort=descending]::after{content:" \25BC"}
+#conduit-table td{padding:.1em .4em;border-bottom:1px solid #eee;white-space:nowrap}
+#conduit-table tr.att td{background:#fff4f8}
+#conduit-table tr:target td,#conduit-table tr.picked td{background:#ffd6e8}
+footer{margin-top:2em;color:#777;font-size:.8em}
+)CSS";
+
+const char* const PAGE_SCRIPT = R"JS(
+(function () {
+  'use strict';
+  var NS = 'http://www.w3.org/2000/svg';
+  var CLASSES = ['flow-low', 'flow-near', 'flow-over', 'redesigned', 'over-500', 'force-main'];
+  var data = JSON.parse(document.getElementById('gravo-data').textContent);
+  var byK = {}, roots = {};
+  data.c.forEach(function (c) {
+    byK[c[0]] = {k: c[0], to: c[1], len: c[2], i0: c[3], i1: c[4], rise: c[5], depth: c[6],
+      fm: (c[7] & 1) !== 0, sur: (c[7] & 2) !== 0, fails: (c[7] & 4) !== 0, cls: CLASSES[c[8]]};
+  });
+  data.t.forEach(function (t) { roots[t[0]] = t[1]; });
+
+  var view = document.getElementById('schematic-view');
+  var svg = view.querySelector('svg');
+
+  var manholes = {};
+  Array.prototype.forEach.call(svg.querySelectorAll('.manholes > [data-k]'), function (m) {
+    manholes[m.getAttribute('data-k')] = m;
+  });
+  function manholeOf(k) { return manholes[k]; }
+  function nameOf(k) {
+    var m = manholeOf(k), t = m && m.querySelector('title');
+    return t ? t.textContent : String(k);
+  }
+  function tipOf(k) {
+    var c = document.getElementById('c-' + k), t = c && c.querySelector('title');
+    return t ? t.textContent : '';
+  }
+
+  // --- Zoom and pan, by the picture's viewBox.
+  var full = {x: 0, y: 0, w: svg.viewBox.baseVal.width, h: svg.viewBox.baseVal.height};
+  var box = {x: 0, y: 0, w: full.w, h: full.h};
+  svg.removeAttribute('width');
+  svg.removeAttribute('height');
+  svg.setAttribute('preserveAspectRatio', 'xMinYMin meet');
+  function aspect() { return view.clientHeight / Math.max(1, view.clientWidth); }
+  function show() {
+    svg.setAttribute('viewBox', [box.x, box.y, box.w, box.h].map(function (v) { return v.toFixed(1); }).join(' '));
+  }
+  function fitWidth() { box = {x: 0, y: 0, w: full.w, h: full.w * aspect()}; show(); }
+  function fitAll() {
+    var w = Math.max(full.w, full.h / aspect());
+    box = {x: 0, y: 0, w: w, h: w * aspect()};
+    show();
+  }
+  function zoom(f, cx, cy) {
+    if (cx === undefined) { cx = box.x + box.w / 2; cy = box.y + box.h / 2; }
+    var w = Math.min(Math.max(box.w * f, 40), Math.max(full.w, full.h) * 4);
+    var g = w / box.w;
+    box = {x: cx - (cx - box.x) * g, y: cy - (cy - box.y) * g, w: w, h: box.h * g};
+    show();
+  }
+  function centreOn(x, y) { box.x = x - box.w / 2; box.y = y - box.h / 2; show(); }
+  function toPicture(ev) {
+    var r = view.getBoundingClientRect(), s = box.w / Math.max(1, r.width);
+    return {x: box.x + (ev.clientX - r.left) * s, y: box.y + (ev.clientY - r.top) * s};
+  }
+  document.getElementById('zoom-in').addEventListener('click', function () { zoom(1 / 1.5); });
+  document.getElementById('zoom-out').addEventListener('click', function () { zoom(1.5); });
+  document.getElementById('zoom-fit').addEventListener('click', fitAll);
+  view.addEventListener('wheel', function (ev) {
+    ev.preventDefault();
+    var p = toPicture(ev);
+    zoom(ev.deltaY < 0 ? 1 / 1.2 : 1.2, p.x, p.y);
+  }, {passive: false});
+  var drag = null, dragged = false;
+  view.addEventListener('pointerdown', function (ev) {
+    drag = {x: ev.clientX, y: ev.clientY, bx: box.x, by: box.y};
+    dragged = false;
+  });
+  window.addEventListener('pointermove', function (ev) {
+    if (!drag) return;
+    var dx = ev.clientX - drag.x, dy = ev.clientY - drag.y;
+    if (Math.abs(dx) + Math.abs(dy) > 4) { dragged = true; view.classList.add('dragging'); }
+    if (!dragged) return;
+    var s = box.w / Math.max(1, view.clientWidth);
+    box.x = drag.bx - dx * s;
+    box.y = drag.by - dy * s;
+    show();
+  });
+  window.addEventListener('pointerup', function () { drag = null; view.classList.remove('dragging'); });
+  // A picture shorter than the view: the view shrinks to it.
+  var natural = full.h * view.clientWidth / Math.max(1, full.w) + 4;
+  if (natural < view.clientHeight) view.style.height = natural + 'px';
+  fitWidth();
+
+  // --- Every name on hover: a name thinned away shows while its manhole is hovered.
+  var shownName = null;
+  svg.addEventListener('mouseover', function (ev) {
+    var m = ev.target.closest && ev.target.closest('.manholes > [data-k]');
+    if (shownName) { shownName.classList.remove('on'); shownName = null; }
+    if (!m) return;
+    shownName = svg.querySelector('.labels-more [data-k="' + m.getAttribute('data-k') + '"]');
+    if (shownName) shownName.classList.add('on');
+  });
+
+  // --- Profiles.
+  function lineFrom(k) {
+    if (!(k in byK)) return roots[k] || [];
+    var line = [];
+    while (k in byK && line.length <= data.c.length) { line.push(k); k = byK[k].to; }
+    return line;
+  }
+  function el(name, attrs, parent, text) {
+    var e = document.createElementNS(NS, name);
+    Object.keys(attrs).forEach(function (a) { e.setAttribute(a, attrs[a]); });
+    if (text !== undefined) e.textContent = text;
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+  function step(range) {
+    if (!(range > 0)) return 1;
+    var raw = range / 5, ten = Math.pow(10, Math.floor(Math.log10(raw)));
+    var m = [1, 2, 5].filter(function (v) { return v * ten >= raw; });
+    return (m.length ? m[0] : 10) * ten;
+  }
+  function fmt(v, d) { return v.toFixed(d); }
+  function drawProfile(line) {
+    var W = 960, H = 420, L = 80, R = 40, T = 70, B = 60, pw = W - L - R, ph = H - T - B;
+    var spans = [], x = 0, lo = Infinity, hi = -Infinity;
+    line.forEach(function (k) {
+      var c = byK[k];
+      spans.push({c: c, x0: x, x1: x + c.len});
+      x += c.len;
+      lo = Math.min(lo, c.i0, c.i1);
+      hi = Math.max(hi, c.i0 + c.rise, c.i1 + c.rise);
+    });
+    var len = Math.max(1, x), pad = Math.max(0.5, (hi - lo) * 0.05);
+    lo -= pad; hi += pad;
+    function X(d) { return (L + d / len * pw).toFixed(2); }
+    function Y(e) { return (T + (hi - e) / (hi - lo) * ph).toFixed(2); }
+    var s = el('svg', {'class': 'profile', width: W, height: H, viewBox: '0 0 ' + W + ' ' + H});
+    s.setAttribute('data-line', line.join(' '));
+    el('style', {}, s, '.profile{font-family:monospace;font-size:11px}.axis{stroke:#333;fill:none}' +
+      '.grid{stroke:#ddd}.invert{stroke:#333;stroke-width:2;fill:none}.crown{stroke:#777;fill:none}' +
+      '.water{stroke:#2c7bb6;stroke-width:1.5;fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}' +
+      '.fails{stroke-width:4}.mh{stroke:#333}.mh-label{text-anchor:middle}.drop{fill:#7b3294}' +
+      '.flow-low{stroke:#1a9850}.flow-near{stroke:#e6a100}.flow-over{stroke:#d7191c}' +
+      '.redesigned{stroke:#7b3294}.over-500{stroke:#000}.force-main{stroke:#2c7bb6}');
+    el('rect', {x: 0, y: 0, width: W, height: H, fill: '#fff'}, s);
+    var head = nameOf(line[0]), tail = nameOf(byK[line[line.length - 1]].to);
+    el('text', {x: 20, y: 24, 'font-size': 14, 'font-weight': 'bold'}, s, 'Profile from ' + head + ' to ' + tail);
+    el('text', {x: 20, y: 42}, s, 'invert (black), crown (grey), water surface at the design flow (blue); ' +
+      'vertical scale ' + fmt((ph / (hi - lo)) / (pw / len), 1) + ' times the horizontal');
+    var ex = step(len), ey = step(hi - lo), d, e;
+    for (d = 0; d <= len + 1e-9; d += ex) {
+      el('line', {'class': 'grid', x1: X(d), y1: T, x2: X(d), y2: T + ph}, s);
+      el('text', {x: X(d), y: T + ph + 16, 'text-anchor': 'middle'}, s, fmt(d, 0));
+    }
+    for (e = Math.ceil(lo / ey) * ey; e <= hi + 1e-9; e += ey) {
+      el('line', {'class': 'grid', x1: L, y1: Y(e), x2: L + pw, y2: Y(e)}, s);
+      el('text', {x: L - 6, y: (+Y(e) + 4).toFixed(2), 'text-anchor': 'end'}, s, fmt(e, ey < 1 ? 1 : 0));
+    }
+    el('rect', {'class': 'axis', x: L, y: T, width: pw, height: ph}, s);
+    var lu = document.body.getAttribute('data-length-unit'), eu = document.body.getAttribute('data-elevation-unit');
+    el('text', {x: L + pw / 2, y: H - 14, 'text-anchor': 'middle'}, s, 'distance from the head (' + lu + ')');
+    el('text', {transform: 'translate(16 ' + (T + ph / 2) + ') rotate(-90)', 'text-anchor': 'middle'}, s,
+      'elevation (' + eu + ')');
+    spans.forEach(function (sp) {
+      var c = sp.c, fm = c.fm ? ' fm' : '';
+      var g = el('g', {'class': 'span', 'data-k': c.k}, s);
+      el('title', {}, g, tipOf(c.k));
+      el('polygon', {'class': 'pipe', points: [X(sp.x0) + ',' + Y(c.i0), X(sp.x1) + ',' + Y(c.i1),
+        X(sp.x1) + ',' + Y(c.i1 + c.rise), X(sp.x0) + ',' + Y(c.i0 + c.rise)].join(' ')}, g);
+      el('line', {'class': 'crown' + fm, x1: X(sp.x0), y1: Y(c.i0 + c.rise), x2: X(sp.x1), y2: Y(c.i1 + c.rise)}, g);
+      if (c.depth !== null)
+        el('line', {'class': 'water', x1: X(sp.x0), y1: Y(c.i0 + c.depth), x2: X(sp.x1), y2: Y(c.i1 + c.depth)}, g);
+      el('line', {'class': (c.fails ? 'invert fails ' + c.cls : 'invert') + fm,
+        x1: X(sp.x0), y1: Y(c.i0), x2: X(sp.x1), y2: Y(c.i1)}, g);
+    });
+    // Names and drops thinned as in the schematic: the outfall's and the
+    // head's names first; every manhole tells its figures on hover.
+    var marks = [], kept = {name: [], drop: []};
+    function room(kind, x, y, text) {
+      var half = text.length * 3.3 + 2, b = {x0: x - half, x1: x + half, y0: y - 10, y1: y + 2};
+      var clear = kept[kind].every(function (o) { return !(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1); });
+      if (clear) kept[kind].push(b);
+      return clear;
+    }
+    for (var i = 0; i <= spans.length; i++) {
+      var before = i > 0 ? spans[i - 1].c : null, after = i < spans.length ? spans[i].c : null;
+      var bottom = Math.min(after ? after.i0 : Infinity, before ? before.i1 : Infinity);
+      marks.push({before: before, after: after, name: after ? nameOf(after.k) : tail,
+        at: after ? spans[i].x0 : spans[i - 1].x1, bottom: bottom,
+        top: Math.max(bottom, after ? after.i0 + after.rise : -Infinity, before ? before.i1 + before.rise : -Infinity)});
+    }
+    var order = [marks.length - 1];
+    for (i = 0; i < marks.length - 1; i++) order.push(i);
+    order.forEach(function (j) { var m = marks[j]; m.showName = room('name', +X(m.at), +Y(m.top) - 12, m.name); });
+    marks.forEach(function (m) {
+      var drop = m.before && m.after ? m.before.i1 - m.after.i0 : 0;
+      var tip = m.name;
+      if (m.before) tip += ', invert in ' + fmt(m.before.i1, 2);
+      if (m.after) tip += ', invert out ' + fmt(m.after.i0, 2);
+      if (m.before && m.after) tip += ', drop ' + fmt(drop, 2);
+      var g2 = el('g', {'class': 'pf-manhole', 'data-name': m.name}, s);
+      el('title', {}, g2, tip + ' ' + eu);
+      el('line', {'class': 'mh', x1: X(m.at), y1: Y(m.bottom), x2: X(m.at), y2: (+Y(m.top) - 8).toFixed(2)}, g2);
+      if (m.showName) el('text', {'class': 'mh-label', x: X(m.at), y: (+Y(m.top) - 12).toFixed(2)}, g2, m.name);
+      var dropText = 'drop ' + fmt(drop, 2);
+      if (Math.abs(drop) >= 0.005 && room('drop', +X(m.at), +Y(m.bottom) + 14, dropText))
+        el('text', {'class': 'drop mh-label', x: X(m.at), y: (+Y(m.bottom) + 14).toFixed(2)}, g2, dropText);
+    });
+    return s;
+  }
+  var picked = document.getElementById('profile-picked');
+  if (!data.slope && picked) {
+    var trunks = document.getElementById('trunks');
+    data.t.forEach(function (t) { if (t[1].length) trunks.appendChild(drawProfile(t[1])); });
+  }
+  var pickedManhole = null;
+  svg.addEventListener('click', function (ev) {
+    if (dragged) return;
+    var m = ev.target.closest && ev.target.closest('.manholes > [data-k]');
+    if (!m || data.slope || !picked) return;
+    var line = lineFrom(+m.getAttribute('data-k'));
+    if (pickedManhole) pickedManhole.classList.remove('picked');
+    pickedManhole = m;
+    m.classList.add('picked');
+    picked.textContent = '';
+    if (!line.length) { picked.textContent = 'Nothing discharges into ' + nameOf(m.getAttribute('data-k')) + '.'; return; }
+    picked.appendChild(drawProfile(line));
+    picked.scrollIntoView({block: 'nearest'});
+  });
+
+  // --- The attention list: hover highlights the conduit, a click keeps it and shows it.
+  var pickedConduit = null;
+  function conduitMid(c) {
+    return {x: (+c.getAttribute('x1') + +c.getAttribute('x2')) / 2, y: (+c.getAttribute('y1') + +c.getAttribute('y2')) / 2};
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('#attention-list li'), function (li) {
+    var c = document.getElementById('c-' + li.getAttribute('data-k'));
+    li.addEventListener('mouseenter', function () { if (c) c.classList.add('hl'); });
+    li.addEventListener('mouseleave', function () { if (c) c.classList.remove('hl'); });
+    li.addEventListener('click', function (ev) {
+      var toRow = ev.target.closest('a') && !ev.target.closest('a.locate');
+      if (toRow) { clearFilters(); return; }
+      ev.preventDefault();
+      if (pickedConduit) pickedConduit.classList.remove('picked');
+      document.querySelectorAll('#attention-list li.picked').forEach(function (o) { o.classList.remove('picked'); });
+      li.classList.add('picked');
+      if (!c) return;
+      pickedConduit = c;
+      c.classList.add('picked');
+      var p = conduitMid(c);
+      // Close enough to tell the conduit from its neighbours: some 25 columns across.
+      if (box.w > 1200) zoom(1200 / box.w, p.x, p.y);
+      centreOn(p.x, p.y);
+      view.scrollIntoView({block: 'center'});
+    });
+  });
+
+  // --- The full table: sort by a heading, filter by status and check.
+  var table = document.getElementById('conduit-table'), body = table.tBodies[0];
+  var rows = Array.prototype.slice.call(body.rows), heads = table.tHead.rows[0].cells;
+  var sortCol = -1, dir = 1;
+  function place(list) {
+    var f = document.createDocumentFragment();
+    list.forEach(function (r) { f.appendChild(r); });
+    body.appendChild(f);
+  }
+  function sortBy(i) {
+    dir = sortCol === i ? -dir : 1;
+    sortCol = i;
+    var num = heads[i].getAttribute('data-type') === 'num';
+    var keyed = rows.map(function (r) {
+      var t = r.cells[i].textContent;
+      return {r: r, o: +r.getAttribute('data-order'), v: num ? (t === '' ? null : parseFloat(t)) : t};
+    });
+    keyed.sort(function (a, b) {
+      if (a.v === null || b.v === null) return a.v === b.v ? a.o - b.o : (a.v === null ? 1 : -1);
+      var c = num ? a.v - b.v : (a.v < b.v ? -1 : a.v > b.v ? 1 : 0);
+      return c !== 0 ? c * dir : a.o - b.o;
+    });
+    Array.prototype.forEach.call(heads, function (h, j) {
+      if (j === i) h.setAttribute('aria-sort', dir > 0 ? 'ascending' : 'descending'); else h.removeAttribute('aria-sort');
+    });
+    place(keyed.map(function (k) { return k.r; }));
+  }
+  Array.prototype.forEach.call(heads, function (h, i) { h.addEventListener('click', function () { sortBy(i); }); });
+  document.getElementById('order-reset').addEventListener('click', function () {
+    sortCol = -1;
+    Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });
+    place(rows.slice().sort(function (a, b) { return a.getAttribute('data-order') - b.getAttribute('data-order'); }));
+  });
+  var fStatus = document.getElementById('filter-status'), fCheck = document.getElementById('filter-check');
+  var shown = document.getElementById('shown');
+  function filter() {
+    var st = fStatus.value, ck = fCheck.value, n = 0;
+    rows.forEach(function (r) {
+      var checks = r.getAttribute('data-checks');
+      var ok = (st === '' || r.getAttribute('data-status') === st) &&
+        (ck === '' || (ck === '*' ? checks !== '' : (' ' + checks + ' ').indexOf(' ' + ck + ' ') >= 0));
+      r.hidden = !ok;
+      if (ok) n++;
+    });
+    shown.textContent = n + ' of ' + rows.length + ' conduits shown';
+  }
+  function clearFilters() { fStatus.value = ''; fCheck.value = ''; filter(); }
+  fStatus.addEventListener('change', filter);
+  fCheck.addEventListener('change', filter);
+  filter();
+  document.body.setAttribute('data-ready', String(Math.round(performance.now())));
+})();
+)JS";
+
+}  // namespace gravo

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""The review page and the profile picture of the built gravo-export, read
+back with the standard library: the page as HTML5 by html.parser (one
+doctype, elements closed in order, ids unique, nothing that fetches), its
+inline schematic as XML by xml.etree, its attention list and full table
+against the CSV written beside it, its size; the standalone profile as SVG;
+and the command line of the two new outputs.
+
+Run by ctest: html_check.py GRAVO_EXPORT DATAFILE... (the largest network
+among them is held to the page's size limit)
+"""
+import csv
+import html.parser
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+BINARY = None
+NETWORKS = []
+SVG = "{http://www.w3.org/2000/svg}"
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"}
+# Elements whose end tag HTML lets go unwritten; the page writes every one.
+LIMIT = 2 * 1024 * 1024
+
+
+def run(args, cwd):
+    p = subprocess.run([BINARY] + args, cwd=cwd, capture_output=True)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+class Page(html.parser.HTMLParser):
+    """Checks the structure as it reads and gathers what the tests look at."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.errors, self.stack, self.ids = [], [], set()
+        self.doctype = 0
+        self.attention, self.rows, self.fetching = [], [], []
+        self.in_svg = 0
+        self.cell = None
+
+    def handle_decl(self, decl):
+        self.doctype += 1
+        if decl.lower() != "doctype html":
+            self.errors.append("doctype " + decl)
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if "id" in a:
+            if a["id"] in self.ids:
+                self.errors.append("id twice: " + a["id"])
+            self.ids.add(a["id"])
+        for name in ("src", "srcset", "action"):
+            if name in a:
+                self.fetching.append(tag + " " + name)
+        if tag == "link" or (tag == "a" and not a.get("href", "#").startswith("#")):
+            self.fetching.append(tag)
+        if tag == "li" and self.stack and self.stack[-1] == "ol":
+            self.attention.append(a.get("data-k"))
+        if tag == "tr" and "data-order" in a:
+            self.rows.append([])
+        if tag == "td" and self.rows:
+            self.cell = ""
+        if tag in VOID and not self.in_svg:
+            return
+        if tag == "svg":
+            self.in_svg += 1
+        self.stack.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        if not self.in_svg and tag not in VOID:
+            self.errors.append("self-closing " + tag + " outside SVG")
+        self.handle_starttag(tag, attrs)
+        if self.in_svg or tag not in VOID:
+            self.handle_endtag(tag)
+
+    def handle_endtag(self, tag):
+        if tag in VOID and not self.in_svg:
+            self.errors.append("end tag of void " + tag)
+            return
+        if not self.stack or self.stack[-1] != tag:
+            self.errors.append("end tag %s, open %s" % (tag, self.stack[-3:]))
+            return
+        self.stack.pop()
+        if tag == "svg":
+            self.in_svg -= 1
+        if tag == "td" and self.cell is not None:
+            self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def inline_svg(text):
+    return text[text.index("<svg"):text.index("</svg>") + len("</svg>")]
+
+
+class ReviewPageTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def page_of(self, data):
+        code, _, err = run(["--html", "PAGE.HTML", "--csv", "PAGE.CSV", data], self.dir)
+        self.assertIn(code, (0, 3), err)
+        with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
+            text = f.read()
+        with open(os.path.join(self.dir, "PAGE.CSV"), encoding="latin-1", newline="") as f:
+            rows = list(csv.DictReader(f))
+        return text, rows
+
+    def test_every_page_is_html5_with_its_results(self):
+        for data in NETWORKS:
+            with self.subTest(data=os.path.basename(data)):
+                text, rows = self.page_of(data)
+                page = Page()
+                page.feed(text)
+                page.close()
+                self.assertEqual([], page.errors)
+                self.assertEqual(1, page.doctype)
+                self.assertEqual([], page.stack, "elements left open")
+                self.assertEqual([], page.fetching, "the page fetches nothing")
+                self.assertNotRegex(text, r"url\(|@import|https?://(?!www\.w3\.org/2000/svg)")
+                root = ET.fromstring(inline_svg(text))
+                self.assertEqual(SVG + "svg", root.tag)
+                # The full table is the CSV, in its order, cell by cell.
+                self.assertEqual([list(r.values()) for r in rows], page.rows)
+                # The attention list: the conduits the CSV says need it.
+                need = sum(1 for r in rows if r["status"] in ("redesigned", "over-500", "no-capacity") or r["checks"])
+                self.assertEqual(need, len(page.attention))
+                self.assertEqual(len(rows), len(root.findall(".//" + SVG + "line[@id]")))
+                if os.path.getsize(data) == max(os.path.getsize(d) for d in NETWORKS):
+                    self.assertLess(len(text.encode("utf-8")), LIMIT)
+
+    def test_worst_first(self):
+        # Without q_ratio: the conduit without capacity first, then the one
+        # beyond 500 % by design flow over capacity (7.82 / 0.03); then the
+        # others by q_ratio falling (0.578, 0.046).
+        mixed = next(d for d in NETWORKS if d.endswith("MIXED.DAT"))
+        text, rows = self.page_of(mixed)
+        names = re.findall(r'<a class="name" href="#row-\d+">([^<]*) &#8594; ([^<]*)</a>', text)
+        self.assertEqual([("FLAT", "LAKE"), ("P2", "LAKE"), ("A3", "PLANT"), ("A1", "A3")], names)
+        self.assertIn("MIXED RESULTS &amp; &lt;NAMES&gt;", text)
+
+    def test_profile_svg(self):
+        example = next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT"))
+        code, out, err = run(["--profile-svg", "-", "--from", "NTH101", example], self.dir)
+        self.assertEqual(0, code, err)
+        root = ET.fromstring(out)
+        marks = [g.get("data-name") for g in root.iter(SVG + "g") if g.get("class") == "pf-manhole"]
+        self.assertEqual(["NTH101", "NTH102", "NTH104", "NTH105", "WWTP1"], marks)
+        # From an outfall: its trunk, which takes the gravity line at WWTP1.
+        code, out, err = run(["--profile-svg", "-", "--from", "WWTP1", example], self.dir)
+        self.assertEqual(0, code, err)
+        marks = [g.get("data-name") for g in ET.fromstring(out).iter(SVG + "g") if g.get("class") == "pf-manhole"]
+        self.assertEqual("WWTP1", marks[-1])
+        self.assertEqual("NTH105", marks[-2])
+
+    def test_command_line(self):
+        example = next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT"))
+        slope = next(d for d in NETWORKS if d.endswith("SLOPE.DAT"))
+        cases = [
+            (["--profile-svg", "P.SVG", example], 2, "--profile-svg needs --from NAME"),
+            (["--from", "NTH101", example], 2, "--from goes with --profile-svg"),
+            (["--html", "-", "--csv", "-", example], 2, "--csv and --html name the same output"),
+            (["--html", "X", "--profile-svg", "./X", "--from", "NTH101", example], 2,
+             "--html and --profile-svg name the same file"),
+            (["--profile-svg", "P.SVG", "--from", "NOSUCH", "--html", "H.HTML", example], 1, "no manhole NOSUCH"),
+            (["--profile-svg", "P.SVG", "--from", "A", slope], 1, "no profile can be drawn"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(args, self.dir)
+                self.assertEqual(status, code, err)
+                self.assertIn(message, err)
+                self.assertEqual("", out)
+                self.assertEqual([], os.listdir(self.dir), "nothing written")
+        # A slope-mode page says there are no profiles.
+        text, _ = self.page_of(slope)
+        self.assertIn("there are no profiles to draw", text)
+        self.assertNotIn('id="trunks"', text)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv[1])
+    NETWORKS = [os.path.abspath(a) for a in sys.argv[2:]]
+    unittest.main(argv=sys.argv[:1], verbosity=1)

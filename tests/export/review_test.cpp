@@ -1,0 +1,293 @@
+// The parts of the review page that are worked out in C++: the trunk rule,
+// a profile's figures, the schematic laid out for a page, and the order of
+// the attention list. The page as a whole is read back in html_check.py and
+// used in a browser in browser/review_test.js.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/checks.h"
+#include "export/export.h"
+#include "export/html.h"
+#include "export/profile.h"
+#include "export/svg.h"
+#include "network/struct.h"
+#include "support/fakes.h"
+#include "support/roundtrip.h"
+#include "support/session.h"
+
+namespace gravo {
+namespace {
+
+using test::Bench;
+
+// Three trees. Into M come A and B; into OUT come M and the force main P,
+// pumped from C; into OUT2 only the force main Q, pumped from X.
+const char* const TREES =
+    "GRAVO\nTREES\n11111\nSUBSYSTEM 1\n"
+    "A M 110.00 109.00 8 .013 100\n0 100\n"
+    "B M 110.00 109.00 8 .013 200\n0 100\n"
+    "M OUT 108.00 107.00 12 .013 300\n0 100\n"
+    "C P 111.00 110.00 8 .013 100\n0 100\n"
+    "P OUT 110.00 112.00 6 .011 500\n0 0 0 0 0 300000\n"
+    "X Q 120.00 119.00 8 .013 100\n0 100\n"
+    "Q OUT2 119.00 121.00 6 .011 500\n0 0 0 0 0 300000\n"
+    "Y OUT3 90.00 89.00 8 .013 100\n0 100\n";
+
+struct Trees {
+    Bench b;
+    State& s;
+    Trees() : s(b.state()) {
+        b.files().files["NET.DAT"] = TREES;
+        test::loadNetwork(s, "NET.DAT");
+        ORDNET(s);
+    }
+    int at(const char* name) { return manholeSlot(s, name); }
+    std::vector<int> slots(std::initializer_list<const char*> names) {
+        std::vector<int> out;
+        for (const char* n : names) out.push_back(at(n));
+        return out;
+    }
+};
+
+TEST(Profile, TheTrunkTakesTheLargestGravityFlowUpstream) {
+    Trees t;
+    State& s = t.s;
+    ASSERT_NE(0, t.at("OUT"));
+    EXPECT_EQ(0, t.at("NOSUCH"));
+    // The force main carries the most into OUT, but a gravity conduit is there.
+    for (auto [name, q] : {std::pair{"A", 1.0f}, {"B", 2.0f}, {"M", 3.0f}, {"C", 9.0f}, {"P", 9.0f}})
+        s.QTOT[t.at(name)] = q;
+    EXPECT_EQ(t.slots({"B", "M"}), trunkOf(s, t.at("OUT")));
+    s.QTOT[t.at("A")] = 2.5f;
+    EXPECT_EQ(t.slots({"A", "M"}), trunkOf(s, t.at("OUT")));
+    // On a tie, the first in M's list of incoming conduits.
+    s.QTOT[t.at("A")] = 2.0f;
+    EXPECT_EQ((std::vector<int>{s.IUPST[t.at("M")], t.at("M")}), trunkOf(s, t.at("OUT")));
+    // Only a force main comes in: the trunk takes it.
+    EXPECT_EQ(t.slots({"X", "Q"}), trunkOf(s, t.at("OUT2")));
+    // From a manhole: down to the outfall; from an outfall: its trunk.
+    EXPECT_EQ(t.slots({"C", "P"}), lineFrom(s, t.at("C")));
+    EXPECT_EQ(t.slots({"C", "P"}), profileLine(s, t.at("C")));
+    EXPECT_EQ(t.slots({"Y"}), profileLine(s, t.at("OUT3")));
+}
+
+// The first two conduits of the example's northern line, worked by hand:
+//   NTH101 to NTH102: 400 ft, inverts 850.20 and 847.60, 8 in: rise 8/12 =
+//   0.6667 ft; depth_ratio 0.5 of a circle 0.6667 ft high: depth 0.3333 ft.
+//   NTH102 to NTH104: from 400 to 400 + 380 = 780 ft, inverts 847.40 and
+//   845.10; redesigned to 12 in: rise 1 ft, depth_ratio 0.25: 0.25 ft.
+//   NTH102's drop: 847.60 in, 847.40 out: 0.20 ft.
+TEST(Profile, FiguresOfALineWorkedByHand) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nNORTH\n11111\nSUBSYSTEM 1\nNTH101 NTH102 850.20 847.60 8 .013 400\n0 180\n"
+        "NTH102 NTH104 847.40 845.10 10 .013 380\n0 240\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    const int first = manholeSlot(s, "NTH101"), second = manholeSlot(s, "NTH102");
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    designs[first].depthRatio = 0.5;
+    designs[second].depthRatio = 0.25;
+    designs[second].redesigned = true;
+    designs[second].newRise = 12;
+    designs[second].checks = {"flat-slope"};
+    const Profile p = profileOf(s, designs, lineFrom(s, first));
+    ASSERT_EQ(2u, p.spans.size());
+    const ProfileSpan &a = p.spans[0], &c = p.spans[1];
+    EXPECT_EQ(0.0, a.x0);
+    EXPECT_EQ(400.0, a.x1);
+    EXPECT_EQ(400.0, c.x0);
+    EXPECT_EQ(780.0, c.x1);
+    EXPECT_NEAR(850.20, a.invert0, 1e-4);
+    EXPECT_NEAR(847.60, a.invert1, 1e-4);
+    EXPECT_NEAR(847.40, c.invert0, 1e-4);
+    EXPECT_NEAR(845.10, c.invert1, 1e-4);
+    EXPECT_NEAR(0.6667, a.rise, 1e-4);
+    EXPECT_NEAR(0.3333, *a.depth, 1e-4);
+    EXPECT_NEAR(1.0, c.rise, 1e-6);
+    EXPECT_NEAR(0.25, *c.depth, 1e-6);
+    EXPECT_FALSE(a.fails);
+    EXPECT_TRUE(c.fails);
+    ASSERT_EQ(3u, p.manholes.size());
+    EXPECT_EQ("NTH101", p.manholes[0].name);
+    EXPECT_FALSE(p.manholes[0].invertIn);
+    EXPECT_EQ("NTH102", p.manholes[1].name);
+    EXPECT_EQ(400.0, p.manholes[1].x);
+    EXPECT_NEAR(0.20, p.manholes[1].drop(), 1e-4);
+    EXPECT_EQ("NTH104", p.manholes[2].name);
+    EXPECT_EQ(780.0, p.manholes[2].x);
+    EXPECT_FALSE(p.manholes[2].invertOut);
+
+    // A force main has no water line; a gravity conduit without depth_ratio
+    // but with flow runs full.
+    designs[first].depthRatio.reset();
+    s.QTOT[first] = 1.0f;
+    s.IPUMP[second] = 50000;
+    const Profile q = profileOf(s, designs, lineFrom(s, first));
+    EXPECT_TRUE(q.spans[0].surcharged);
+    EXPECT_NEAR(q.spans[0].rise, *q.spans[0].depth, 1e-9);
+    EXPECT_TRUE(q.spans[1].forceMain);
+    EXPECT_FALSE(q.spans[1].depth);
+}
+
+// Metric units: 30 cm is 0.30 m, to the precision of the unit factors.
+TEST(Profile, RiseInTheElevationUnit) {
+    Bench b;
+    State& s = b.state();
+    s.IUNITS = {0, 2, 2, 2, 2, 2};
+    s.UPNODE[1] = "       A";
+    s.DNNODE[1] = "       B";
+    s.RISE[1] = 30;
+    s.ISHAPE[1] = 1;
+    s.LENGTH[1] = 50;
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    const Profile p = profileOf(s, designs, {1});
+    EXPECT_NEAR(0.30, p.spans[0].rise, 2e-4);
+    EXPECT_EQ(50.0, p.spans[0].x1);
+}
+
+// The outfalls' squares of the schematic: (x, y) in drawing order.
+std::vector<std::pair<double, double>> outfalls(const std::vector<std::string>& lines) {
+    std::vector<std::pair<double, double>> out;
+    const std::regex rect("<rect data-k=\"\\d+\" class=\"outfall\" x=\"([0-9.]+)\" y=\"([0-9.]+)\"");
+    std::smatch m;
+    for (const std::string& l : lines)
+        if (std::regex_search(l, m, rect)) out.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    return out;
+}
+
+TEST(PageSchematic, TreesSideBySideWithinThePageWidth) {
+    Trees t;
+    const std::vector<Design> designs = judge(t.s, defaultCriteria(t.s));
+    SvgOptions options;
+    options.inPage = true;
+    // A wide page: the three trees in one row, left to right.
+    options.pageWidth = 2000.0;
+    test::LinesOut wide;
+    ASSERT_TRUE(writeSvg(t.s, wide, designs, options));
+    const auto row = outfalls(wide.lines);
+    ASSERT_EQ(3u, row.size());
+    EXPECT_EQ(row[0].second, row[1].second);
+    EXPECT_EQ(row[0].second, row[2].second);
+    EXPECT_LT(row[0].first, row[1].first);
+    EXPECT_LT(row[1].first, row[2].first);
+    // A page narrower than any tree: one tree a row, each below the last.
+    options.pageWidth = 10.0;
+    test::LinesOut narrow;
+    ASSERT_TRUE(writeSvg(t.s, narrow, designs, options));
+    const auto column = outfalls(narrow.lines);
+    ASSERT_EQ(3u, column.size());
+    EXPECT_LT(column[0].second, column[1].second);
+    EXPECT_LT(column[1].second, column[2].second);
+    // No page width: the picture gravo-export writes on its own, to the byte.
+    test::LinesOut plain, own;
+    ASSERT_TRUE(writeSvg(t.s, plain, designs, SvgOptions{}));
+    ASSERT_TRUE(writeSvg(t.s, own, designs));
+    EXPECT_EQ(own.text(), plain.text());
+    EXPECT_EQ(0u, own.text().find("<?xml"));
+    EXPECT_EQ(0u, wide.text().find("<svg"));
+}
+
+TEST(PageSchematic, ARedesignedConduitIsDrawnLastAndAsWideAsItsNewSize) {
+    Trees t;
+    std::vector<Design> designs = judge(t.s, defaultCriteria(t.s));
+    const int a = t.at("A");
+    designs[a].redesigned = true;
+    designs[a].newRise = 60;  // the widest line there is, 8 px
+    SvgOptions options;
+    options.inPage = true;
+    test::LinesOut out;
+    ASSERT_TRUE(writeSvg(t.s, out, designs, options));
+    const std::string text = out.text();
+    const std::string id = "<line id=\"c-" + std::to_string(a) + "\"";
+    const std::size_t at = text.find(id);
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_NE(std::string::npos, text.find("stroke-width=\"8.0\"", at));
+    // In front: after every other conduit.
+    EXPECT_EQ(std::string::npos, text.find("<line id=\"c-", at + 1));
+}
+
+TEST(AttentionList, WorstFirstThenAnalysisOrder) {
+    Trees t;
+    State& s = t.s;
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    for (int k = 1; k <= s.NCOND; ++k) {
+        s.CAPOLD[k] = s.CAPNEW[k] = 1.0f;
+        s.QTOT[k] = 0.1f;
+    }
+    designs[t.at("A")].qRatio = 0.4;
+    designs[t.at("A")].checks = {"flat-slope"};
+    designs[t.at("B")].qRatio = 0.9;
+    designs[t.at("B")].checks = {"low-velocity"};
+    designs[t.at("X")].checks = {"size-decrease"};  // no q_ratio: flow over capacity, 0.1
+    designs[t.at("Y")].qRatio = 0.4;
+    designs[t.at("Y")].checks = {"flat-slope"};
+    s.CAPOLD[t.at("M")] = 0.0f;  // no capacity: worst of all
+    s.CAPNEW[t.at("M")] = 0.0f;
+    const std::vector<int> list = attentionList(s, designs);
+    // A and Y tie at 0.4 and keep analysis order.
+    const bool aFirst = s.IPOS[t.at("A")] < s.IPOS[t.at("Y")];
+    EXPECT_EQ(aFirst ? t.slots({"M", "B", "A", "Y", "X"}) : t.slots({"M", "B", "Y", "A", "X"}), list);
+}
+
+// The four outputs of one run, into files held in memory; a page that
+// cannot be written leaves the older file and is status 1.
+TEST(ExportMain, WritesThePageAndAProfile) {
+    const std::string example = test::readFile(std::string(GRAVO_EXAMPLES_DIR) + "/EXAMPLE.DAT");
+    const auto run = [&](const std::vector<std::string>& argv, int failWriteAt,
+                         std::map<std::string, std::string>& files, std::string& out) {
+        Bench b{"", exportCapacity()};
+        b.files().files = {{"EXAMPLE.DAT", example}, {"PAGE.HTML", "older\n"}};
+        b.files().failWriteAt = failWriteAt;
+        std::ostringstream stdOut;
+        const int status = exportMain(b.state(), argv, stdOut);
+        files = b.files().files;
+        out = stdOut.str();
+        return status;
+    };
+    std::map<std::string, std::string> files;
+    std::string out;
+    EXPECT_EQ(EXIT_NORMAL, run({"--csv", "OUT.CSV", "--svg", "OUT.SVG", "--html", "PAGE.HTML",
+                                "--profile-svg", "-", "--from", "NTH103", "EXAMPLE.DAT"},
+                               0, files, out));
+    EXPECT_EQ(0u, files["OUT.CSV"].find("upnode,"));
+    EXPECT_EQ(0u, files["OUT.SVG"].find("<?xml"));
+    EXPECT_EQ(0u, files["PAGE.HTML"].find("<!DOCTYPE html>\n<html lang=\"en\">"));
+    EXPECT_NE(std::string::npos, files["PAGE.HTML"].find("</html>"));
+    EXPECT_EQ(0u, out.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg"));
+    EXPECT_NE(std::string::npos, out.find(">Profile from NTH103 to WWTP1</text>"));
+    // The page alone, its tenth line failing.
+    EXPECT_EQ(EXIT_FATAL, run({"--html", "PAGE.HTML", "EXAMPLE.DAT"}, 10, files, out));
+    EXPECT_EQ("older\n", files["PAGE.HTML"]);
+}
+
+TEST(ParseArgs, ThePageAndTheProfile) {
+    ExportArgs args;
+    std::string why;
+    ASSERT_TRUE(parseArgs({"--html", "P.HTML", "NET.DAT"}, args, why)) << why;
+    EXPECT_EQ("P.HTML", args.html);
+    EXPECT_EQ("", args.csv);  // a page alone writes no CSV
+    ASSERT_TRUE(parseArgs({"--profile-svg=-", "--from=MH 1", "NET.DAT"}, args, why)) << why;
+    EXPECT_EQ("-", args.profile);
+    EXPECT_EQ("MH 1", args.from);
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--html", "", "NET.DAT"}, "--html needs a file name"},
+        {{"--profile-svg", "P", "--from", "", "NET.DAT"}, "--from needs a manhole name"},
+        {{"--html", "X", "--html", "Y", "NET.DAT"}, "--html given twice"},
+        {{"--svg", "-", "--profile-svg", "-", "--from", "A", "NET.DAT"},
+         "--svg and --profile-svg name the same output"},
+        {{"--html", "NET.DAT", "NET.DAT"}, "an output cannot replace the data file NET.DAT"},
+    };
+    for (const auto& [argv, message] : refused) {
+        EXPECT_FALSE(parseArgs(argv, args, why)) << message;
+        EXPECT_EQ(message, why);
+    }
+}
+
+}  // namespace
+}  // namespace gravo
