@@ -122,6 +122,33 @@ TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
     EXPECT_EQ(l.bench->state().NCOND, 4);
 }
 
+TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
+    // Each ID as the upstream end of a pipe into OUT, with the name it gets.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"NTH104", "NTH104"},         // 8 characters or fewer, a letter first: kept
+        {"e1E2", "e1E2"},             // a letter first is never read as a number
+        {"1001", "M0000001"},         // read as a number
+        {"SUBSTA1", "M0000002"},      // read as a SUBSYSTEM card
+        {"slope9", "M0000003"},       // keywords are known in any case
+        {"MH 7", "M0000004"},         // a blank
+        {"MH-000123", "M0000005"},    // longer than 8
+        {"M0000006", "M0000006"},     // kept: the generated names pass over it
+        {"CAF\xC3\x89", "M0000007"},  // beyond plain ASCII
+    };
+    std::string table = "from,to,up_invert,dn_invert,rise,length\n";
+    for (const auto& [id, name] : cases) table += "\"" + id + "\",OUT,10,9,8,100\n";
+    // Every pipe runs into OUT, so that the network has one outfall.
+    Import run;
+    run.files.files["ids.csv"] = table;
+    ASSERT_EQ(run({"-o", "NET.DAT", "ids.csv"}), 0) << run.err.str();
+    const std::string names = run.files.files["NET.DAT.names.csv"];
+    for (const auto& [id, name] : cases)
+        EXPECT_NE(names.find("manhole," + id + "," + name + ",,\n"), std::string::npos) << id << "\n"
+                                                                                        << names;
+    EXPECT_NE(names.find("manhole,OUT,OUT,,\n"), std::string::npos);
+    expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
+}
+
 TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
     Import csv, geo;
     csv.files.files["pipes.csv"] = PIPES_CSV;
