@@ -118,8 +118,8 @@ void commandLoop(State& s) {
 }  // namespace
 
 int runSession(State& s) {
+    // The tables were filled when the State was made; a session starts on them.
     try {
-        initTables(s);
         greet(s);
         loadTypedDataFile(s);
         commandLoop(s);

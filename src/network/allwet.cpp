@@ -142,6 +142,33 @@ int skipBlanks(const State& s, int col) {
     return i < last ? i + 1 : CARDW + 1;
 }
 
+// The column after the field that starts at column COL: the first blank
+// from COL on, or one past the card's last character that is not blank. The
+// columns are looked at eight at a time while eight are left in CARD: a blank
+// is a zero byte of the word XORed with blanks, and the lowest byte flagged
+// by the borrow test is always a true zero. The columns after the card's last
+// character that is not blank are blanks, so the first blank found is never
+// past it.
+int fieldEnd(const State& s, int col) {
+    const char* c = s.CARD.data();
+    const int last = s.CARDLEN;
+    const int room = static_cast<int>(s.CARD.size());
+    int i = col - 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGHS = 0x8080808080808080ull;
+    for (; i + 8 <= room && i < last; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, c + i, sizeof w);
+        w ^= ONES * ' ';
+        const uint64_t zeros = (w - ONES) & ~w & HIGHS;
+        if (zeros != 0) return std::min(i + __builtin_ctzll(zeros) / 8, last) + 1;
+    }
+#endif
+    while (i < last && c[i] != ' ') ++i;
+    return std::min(i, last) + 1;
+}
+
 // The first W characters of the field F (N characters) in W columns at OUT,
 // blank-padded on the left (RIGHT) or on the right.
 void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool right) {
@@ -209,9 +236,8 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
             return false;
         }
         s.IBEG = static_cast<int16_t>(col);
-        const char* card = s.CARD.data();
         // A field ends at a blank, or at the card's last character that is not one.
-        while (col <= s.CARDLEN && card[col - 1] != ' ') ++col;
+        col = fieldEnd(s, col);
         // A field that runs to the last column ends there.
         s.INEXT = static_cast<int16_t>(col);
         s.IEND = static_cast<int16_t>(col - 1);

@@ -10,11 +10,7 @@
 
 namespace gravo {
 
-namespace {
-
-// Key of a name in the index of 1097 entries: the sum of its eight character
-// codes weighted 1, 2, 4, ..., 128.
-int32_t classicKey(const std::string& name) {
+int32_t classicKeyPlain(const std::string& name) {
     int32_t h = 0;
     for (int i = 0; i < 8; ++i) {
         unsigned char c = i < static_cast<int>(name.size()) ? static_cast<unsigned char>(name[i]) : ' ';
@@ -22,6 +18,32 @@ int32_t classicKey(const std::string& name) {
     }
     return h;
 }
+
+int32_t classicKey(const std::string& name) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (name.size() == 8) {
+        // The eight codes as one word, character i in byte i. The even
+        // characters, each in a 16-bit lane, times a word of lane weights
+        // 64, 16, 4, 1 leave c0 + 4 c2 + 16 c4 + 64 c6 in the top lane (no
+        // lane can reach 65536, so none carries into the next); the odd
+        // characters give the same for c1, c3, c5, c7, counted twice.
+        uint64_t x = 0;
+        std::memcpy(&x, name.data(), sizeof x);
+        constexpr uint64_t LANES = 0x00FF00FF00FF00FFull;
+        constexpr uint64_t WEIGHTS = (uint64_t{1} << 48) | (uint64_t{4} << 32) | (uint64_t{16} << 16) | 64u;
+        const uint64_t even = ((x & LANES) * WEIGHTS) >> 48;
+        const uint64_t odd = (((x >> 8) & LANES) * WEIGHTS) >> 48;
+        return static_cast<int32_t>(even + 2 * odd);
+    }
+#endif
+    return classicKeyPlain(name);
+}
+
+namespace {
+
+// The sizes of the index of 1097 entries and of its probe step.
+constexpr int CLASSIC_HASH = 1097;
+constexpr int CLASSIC_STEP = 1095;
 
 // Key of a name in an index of any other size: FNV-1a over its eight
 // characters. The weighted sum gives names that differ only in their digits
@@ -59,6 +81,10 @@ Probe probeOf(const State& s, const std::string& name) {
                 static_cast<int>(h % static_cast<uint32_t>(s.NHSTEP)) + 1};
     }
     const int32_t h = classicKey(name);
+    // The index of the fixed build: its sizes as constants, so that the
+    // remainders need no division.
+    if (s.NHASH == CLASSIC_HASH && s.NHSTEP == CLASSIC_STEP)
+        return {h % CLASSIC_HASH + 1, h % CLASSIC_STEP + 1};
     return {h % s.NHASH + 1, h % s.NHSTEP + 1};
 }
 

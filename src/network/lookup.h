@@ -17,6 +17,12 @@ enum : int16_t {
 // NAME is 8 characters, right-justified as in UPNODE.
 void LOOKUP(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND);
 
+// Key of a name in the index of 1097 entries: the sum of its eight character
+// codes (blanks past its end) weighted 1, 2, 4, ..., 128. classicKeyPlain is
+// that sum term by term; classicKey gives the same value faster.
+int32_t classicKeyPlain(const std::string& name);
+int32_t classicKey(const std::string& name);
+
 // Rebuilds IHASH from UPNODE of every occupied slot.
 void rehash(State& s);
 

@@ -376,6 +376,9 @@ std::string A(int w, const std::string& text) {
     return asString(w, [&](char* out) { putA(out, w, text); });
 }
 
+// 10**k for k = 0..9, the limits of whole numbers of k digits.
+constexpr long WHOLE10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
 // Writes two digits of 0..99 before P.
 inline char* pairBefore(char* p, uint64_t v) {
     p -= 2;
@@ -416,6 +419,13 @@ char* putI(char* out, int w, long value) {
         // One digit, as most counts of a record are.
         copyShort(out, BLANKS, static_cast<std::size_t>(w));
         out[w - 1] = static_cast<char>('0' + value);
+        return out + w;
+    }
+    if (value >= 0 && w > 0 && w <= 16 && value < (w < 9 ? WHOLE10[w] : WHOLE10[9])) {
+        // A count that fits its field: the blanks, then its digits written
+        // into the field itself from its last column back.
+        copyShort(out, BLANKS, static_cast<std::size_t>(w));
+        wholeBefore(out + w, static_cast<uint32_t>(value));
         return out + w;
     }
     char buf[ROOM];

@@ -322,5 +322,26 @@ TEST_P(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
     EXPECT_EQ(look(s, A(8, "OWN"), LK_FIND).index, 6);
 }
 
+// The key of the 1097-entry index, taken a word at a time, is the plain
+// weighted sum of the codes: on every byte value in every column, on random
+// names of any bytes, and on names shorter or longer than eight characters.
+TEST(ClassicKey, IsThePlainWeightedSum) {
+    std::vector<std::string> names = {
+        "", "A", "       1", "ABCDEFGH", "ABCDEFGHIJ", std::string(8, '\xff'), std::string(8, '\0')};
+    for (int col = 0; col < 8; ++col)
+        for (int c = 0; c < 256; ++c) {
+            std::string n(8, ' ');
+            n[col] = static_cast<char>(c);
+            names.push_back(n);
+        }
+    test::Rng rng(1097);
+    for (int k = 0; k < 20000; ++k) {
+        std::string n(static_cast<std::size_t>(rng.in(0, 9)), ' ');
+        for (char& c : n) c = static_cast<char>(rng.chance(50) ? rng.in(0, 255) : rng.in('0', 'Z'));
+        names.push_back(n);
+    }
+    for (const std::string& n : names) ASSERT_EQ(classicKeyPlain(n), classicKey(n)) << "name \"" << n << "\"";
+}
+
 }  // namespace
 }  // namespace gravo

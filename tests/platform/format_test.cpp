@@ -289,5 +289,25 @@ TEST(Format, MatchesTheExactDecimalReference) {
     EXPECT_GT(checked, 0);
 }
 
+// I against the plain rule (the number right-justified, stars when it and
+// its sign do not fit) at every width, on each side of every power of ten
+// and on random values of every size.
+TEST(Format, IFitsOrFillsWithStarsAtEveryWidth) {
+    std::vector<long> values = {0, -1, 9, 10, -9, -10, 2147483647L, 4294967295L, 4294967296L, -4294967296L};
+    for (long p = 1; p <= 1000000000000000000L; p *= 10)
+        for (long v : {p - 1, p, p + 1}) values.insert(values.end(), {v, -v});
+    Rng r(13);
+    for (int k = 0; k < 2000; ++k)
+        values.push_back(static_cast<long>(r.next() >> r.in(0, 62)) * (r.chance(50) ? 1 : -1));
+    for (long v : values)
+        for (int w = 1; w <= 22; ++w) {
+            char text[32];
+            const int n = std::snprintf(text, sizeof text, "%*ld", w, v);
+            const std::string want =
+                n > w ? std::string(static_cast<std::size_t>(w), '*') : std::string(text);
+            ASSERT_EQ(want, I(w, v)) << "I" << w << " of " << v;
+        }
+}
+
 }  // namespace
 }  // namespace gravo
