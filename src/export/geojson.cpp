@@ -89,7 +89,13 @@ bool writeGeoJson(State& s, OutFile& out, const std::vector<Design>& designs, co
         csvFields(line, into);
     };
     fields(table.lines.at(0), header);
-    if (!out.writeLine("{\"type\":\"FeatureCollection\",\"features\":[")) return false;
+    // The imported layer's coordinate system, so that a GIS places the lines
+    // where the pipes were; without one the reader takes longitude and latitude.
+    const std::string crs =
+        names.crs.empty()
+            ? std::string()
+            : "\"crs\":{\"type\":\"name\",\"properties\":{\"name\":" + jsonString(names.crs) + "}},";
+    if (!out.writeLine("{\"type\":\"FeatureCollection\"," + crs + "\"features\":[")) return false;
     for (std::size_t r = 1; r < table.lines.size(); ++r) {
         fields(table.lines[r], row);
         std::string rec = "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";

@@ -57,6 +57,10 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
             continue;
         }
         if (line.empty()) continue;
+        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "crs" && !fields[1].empty()) {
+            map.crs = fields[1];
+            continue;
+        }
         if (!csvFields(line, fields) || fields.size() != 5 ||
             (fields[0] != "manhole" && fields[0] != "pipe") || fields[2].empty()) {
             why = name + ":" + std::to_string(number) + ": not a manhole or pipe record";

@@ -17,6 +17,9 @@ struct NameMap {
     std::map<std::string, std::string> pipeId;     // upstream manhole name -> the conduit's ID
     // Manhole name -> its coordinates as the file writes them, x and y.
     std::map<std::string, std::pair<std::string, std::string>> xy;
+    // The coordinate system of the imported layer, as its "crs" member named
+    // it; empty when it named none.
+    std::string crs;
 };
 
 // Splits one CSV record of a single line into its fields; false when a

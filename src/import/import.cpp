@@ -808,6 +808,9 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
         return out + "\"";
     };
+    // The layer's coordinate system goes with the coordinates, so that the
+    // results go back onto the map where the pipes were.
+    if (!table.crs.empty()) names.push_back("crs," + quoted(table.crs) + ",,,");
     for (const std::string& id : order) {
         const bool at = xy.count(id) > 0;
         names.push_back("manhole," + quoted(id) + "," + nameOf[id] + "," +

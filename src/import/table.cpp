@@ -224,6 +224,10 @@ bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TablePro
         for (const auto& [column, value] : cells[r]) table.rows[r].cells[column] = value;
     }
     table.projected = declared ? !geographicCrs(doc["crs"]) : outside;
+    if (declared && doc["crs"].is_object() && doc["crs"].contains("properties") &&
+        doc["crs"]["properties"].is_object() && doc["crs"]["properties"].contains("name") &&
+        doc["crs"]["properties"]["name"].is_string())
+        table.crs = doc["crs"]["properties"]["name"].get<std::string>();
     return problems.size() == problemsBefore;
 }
 

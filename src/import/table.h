@@ -30,6 +30,7 @@ struct PipeTable {
     std::vector<PipeRow> rows;
     bool geometry = false;   // read from a GeoJSON layer
     bool projected = false;  // its coordinates are a plane's, not longitude and latitude
+    std::string crs;         // the coordinate system the layer's "crs" member names; empty for none
 };
 
 // A problem of the table itself, as "ROW: column: reason" without the file.

@@ -349,6 +349,38 @@ int shell(const std::string& command, const std::filesystem::path& log, std::str
     return status;
 }
 
+// The example layer, given as GeoJSON and as CSV, makes one data file; its
+// results go back in the layer's own coordinate system, which a GIS reads.
+TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
+    namespace fs = std::filesystem;
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("gravo-import-example-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string examples = GRAVO_EXAMPLES_DIR;
+    const std::string in = "cd " + dir.string() + " && ";
+    std::string out;
+    for (const char* layer : {"KESTREL.geojson", "KESTREL.csv"}) {
+        const std::string data = std::string(layer).substr(8) + ".DAT";
+        ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY + " --units 22222 --title KESTREL -o " + data + " " +
+                            examples + "/" + layer,
+                        dir / "log", out),
+                  0)
+            << out;
+    }
+    EXPECT_EQ(test::readFile((dir / "geojson.DAT").string()), test::readFile((dir / "csv.DAT").string()));
+    ASSERT_EQ(
+        shell(in + GRAVO_EXPORT_BINARY + " --names geojson.DAT.names.csv --geojson OUT.geojson geojson.DAT",
+              dir / "log", out),
+        0)
+        << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    ASSERT_EQ(shell("ogrinfo -ro -al -so " + (dir / "OUT.geojson").string(), dir / "log", out), 0) << out;
+    EXPECT_NE(out.find("Feature Count: 12"), std::string::npos) << out;
+    EXPECT_NE(out.find("UTM zone 33N"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
 TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
     namespace fs = std::filesystem;
     if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
