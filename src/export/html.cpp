@@ -11,6 +11,7 @@
 #include "export/csv.h"
 #include "export/export.h"
 #include "export/html_assets.h"
+#include "export/names.h"
 #include "export/profile.h"
 #include "export/svg.h"
 #include "network/struct.h"
@@ -55,27 +56,8 @@ std::string trimmed(const std::string& name) {
 // The fields of one CSV record as writeCsv writes it: quoted fields with
 // their quotes doubled, the CR before the line end dropped.
 std::vector<std::string> csvFields(const std::string& rec) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < rec.size(); ++i) {
-        const char c = rec[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < rec.size() && rec[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
+    std::vector<std::string> fields;
+    gravo::csvFields(rec, fields);
     return fields;
 }
 
