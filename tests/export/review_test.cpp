@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,10 +153,18 @@ TEST(Profile, RiseInTheElevationUnit) {
 // The outfalls' squares of the schematic: (x, y) in drawing order.
 std::vector<std::pair<double, double>> outfalls(const std::vector<std::string>& lines) {
     std::vector<std::pair<double, double>> out;
-    const std::regex rect("<rect data-k=\"\\d+\" class=\"outfall\" x=\"([0-9.]+)\" y=\"([0-9.]+)\"");
-    std::smatch m;
-    for (const std::string& l : lines)
-        if (std::regex_search(l, m, rect)) out.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    // A square's attributes in the writer's order: <rect data-k="K" class="outfall" x="X" y="Y"
+    const auto number = [](const std::string& l, std::size_t at) { return std::stod(l.substr(at)); };
+    for (const std::string& l : lines) {
+        const std::size_t rect = l.find("<rect data-k=\"");
+        if (rect == std::string::npos) continue;
+        const std::size_t cls = l.find("\" class=\"outfall\" x=\"", rect);
+        if (cls == std::string::npos || l.find('"', rect + 14) != cls) continue;
+        const std::size_t x = cls + 21;
+        const std::size_t y = l.find("\" y=\"", x);
+        if (y == std::string::npos) continue;
+        out.emplace_back(number(l, x), number(l, y + 5));
+    }
     return out;
 }
 
