@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "support/rng.h"
@@ -294,8 +295,10 @@ TEST(Format, MatchesTheExactDecimalReference) {
 // and on random values of every size.
 TEST(Format, IFitsOrFillsWithStarsAtEveryWidth) {
     std::vector<long> values = {0, -1, 9, 10, -9, -10, 2147483647L, 4294967295L, 4294967296L, -4294967296L};
-    for (long p = 1; p <= 1000000000000000000L; p *= 10)
+    for (long p = 1;; p *= 10) {
         for (long v : {p - 1, p, p + 1}) values.insert(values.end(), {v, -v});
+        if (p > std::numeric_limits<long>::max() / 10) break;  // 10**18, the last power a long holds
+    }
     Rng r(13);
     for (int k = 0; k < 2000; ++k)
         values.push_back(static_cast<long>(r.next() >> r.in(0, 62)) * (r.chance(50) ? 1 : -1));
