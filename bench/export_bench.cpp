@@ -19,15 +19,6 @@
 namespace gravo::bench {
 namespace {
 
-class NullFile : public OutFile {
-public:
-    bool writeLine(const std::string& line) override {
-        benchmark::DoNotOptimize(line.data());
-        return true;
-    }
-    bool commit() override { return true; }
-};
-
 // What exportMain does for "--csv FILE --svg FILE NET.DAT", the files going
 // nowhere. Without the checks the CSV's design columns stay empty and there
 // is no summary: the export as it was before them.

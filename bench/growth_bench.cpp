@@ -192,31 +192,6 @@ void BM_GrowthStore(benchmark::State& st) {
 }
 BENCHMARK(BM_GrowthStore)->Apply(consoleSizes)->Unit(benchmark::kMillisecond);
 
-// Runs ARGV as a separate process in DIR, its standard input from INPUT
-// (empty: /dev/null) and its output thrown away. Returns its exit status, or
-// -1 when it could not be run.
-int runArgs(const std::vector<std::string>& argv, const std::string& dir, const std::string& input) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        // In the child: only calls that are safe after fork, then exec.
-        const int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-        const int out = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 std::string programOr(const char* variable, const char* built) {
     const char* other = std::getenv(variable);
     return other && *other ? other : built;
@@ -228,7 +203,7 @@ void runProcesses(benchmark::State& st, const GrowthDir& dir, const std::vector<
         st.PauseTiming();
         dir.clean();
         st.ResumeTiming();
-        if (runArgs(argv, dir.path(), input) != 0) st.SkipWithError((argv[0] + " failed").c_str());
+        if (runProcess(argv, dir.path(), input) != 0) st.SkipWithError((argv[0] + " failed").c_str());
     }
 }
 

@@ -12,16 +12,6 @@
 namespace gravo::bench {
 namespace {
 
-// Records go nowhere: only building them is measured.
-class NullFile : public OutFile {
-public:
-    bool writeLine(const std::string& line) override {
-        benchmark::DoNotOptimize(line.data());
-        return true;
-    }
-    bool commit() override { return true; }
-};
-
 // The reader and the structure builder over all 1000 slots, on a fresh state
 // each time (making the state is not measured).
 void BM_Load(benchmark::State& st) {

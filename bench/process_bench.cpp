@@ -26,7 +26,7 @@ void run(benchmark::State& st, const std::string& program, const std::string& in
         st.PauseTiming();
         dir.clean();
         st.ResumeTiming();
-        if (runProcess(program, dir.path(), in) != 0) st.SkipWithError((program + " failed").c_str());
+        if (runProcess({program}, dir.path(), in) != 0) st.SkipWithError((program + " failed").c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 // the quiet console, loading as start-up does, and starting a process.
 #include "support.h"
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +66,10 @@ void loadNetwork(State& s) {
     if (s.NCOND != 980 || s.NROOT != 20) throw std::runtime_error("the benchmark network did not load whole");
 }
 
-int runProcess(const std::string& program, const std::string& dir, const std::string& input) {
+int runProcess(const std::vector<std::string>& argv, const std::string& dir, const std::string& input) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -76,13 +80,17 @@ int runProcess(const std::string& program, const std::string& dir, const std::st
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execv(program.c_str(), argv);
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+bool NullFile::writeLine(const std::string& line) {
+    benchmark::DoNotOptimize(line.data());
+    return true;
 }
 
 }  // namespace gravo::bench

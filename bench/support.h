@@ -72,9 +72,16 @@ private:
 // network structure. The directory of S's files must hold it.
 void loadNetwork(State& s);
 
-// Runs PROGRAM as a separate process in directory DIR, its standard input
-// from the file INPUT (none: /dev/null) and its output thrown away. Returns
-// its exit status, or -1 when it could not be run.
-int runProcess(const std::string& program, const std::string& dir, const std::string& input);
+// Runs ARGV (the program first) as a separate process in directory DIR, its
+// standard input from the file INPUT (none: /dev/null) and its output thrown
+// away. Returns its exit status, or -1 when it could not be run.
+int runProcess(const std::vector<std::string>& argv, const std::string& dir, const std::string& input);
+
+// An output file whose records go nowhere: only building them is measured.
+class NullFile : public OutFile {
+public:
+    bool writeLine(const std::string& line) override;
+    bool commit() override { return true; }
+};
 
 }  // namespace gravo::bench
