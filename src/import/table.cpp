@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
+#ifdef GRAVO_HAVE_JSON
+#include <nlohmann/json.hpp>
+#endif
 
 namespace gravo {
 
@@ -120,6 +122,10 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
     return problems.size() == problemsBefore;
 }
 
+#ifdef GRAVO_HAVE_JSON
+
+const char* const GEOJSON_MISSING = "";
+
 namespace {
 
 using nlohmann::json;
@@ -230,5 +236,18 @@ bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TablePro
         table.crs = doc["crs"]["properties"]["name"].get<std::string>();
     return problems.size() == problemsBefore;
 }
+
+#else
+
+const char* const GEOJSON_MISSING =
+    "GeoJSON layers need a gravo-import built with nlohmann-json (apt-get install nlohmann-json3-dev); "
+    "export the layer as CSV";
+
+bool readGeoJson(const std::string&, PipeTable&, std::vector<TableProblem>& problems) {
+    problems.push_back({1, "", GEOJSON_MISSING});
+    return false;
+}
+
+#endif
 
 }  // namespace gravo

@@ -52,4 +52,8 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
 // they first appear. False with the problems when it is not such a layer.
 bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems);
 
+// Empty when this build reads GeoJSON layers; otherwise the reason it does
+// not, which readGeoJson gives as its problem.
+extern const char* const GEOJSON_MISSING;
+
 }  // namespace gravo

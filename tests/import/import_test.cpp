@@ -1,6 +1,7 @@
 // gravo-import in process: a pipe table in memory, the data file and names
 // file it writes, and that file loaded by GRAVO's own loader.
 #include "import/import.h"
+#include "import/table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -75,6 +76,11 @@ const std::string PIPES_CSV =
 
 // The same network as a GeoJSON layer in a projected plane: lengths come
 // from the lines (3-4-5 triangles), except the one the layer gives.
+// A build without the JSON library reads CSV tables only; its GeoJSON cases
+// are skipped with the reason gravo-import gives.
+#define SKIP_WITHOUT_GEOJSON() \
+    if (*GEOJSON_MISSING) GTEST_SKIP() << GEOJSON_MISSING
+
 const std::string PIPES_GEOJSON = R"({"type":"FeatureCollection",
  "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::2272"}},
  "features":[
@@ -150,6 +156,7 @@ TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
 }
 
 TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
+    SKIP_WITHOUT_GEOJSON();
     Import csv, geo;
     csv.files.files["pipes.csv"] = PIPES_CSV;
     geo.files.files["pipes.geojson"] = PIPES_GEOJSON;
@@ -287,6 +294,7 @@ TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
         "       B        C .0040000 10\n          0     0         .000        .0000          0          0\n");
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 
+    SKIP_WITHOUT_GEOJSON();
     Import geo;
     geo.files.files["g.geojson"] =
         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"B",)"
@@ -353,6 +361,7 @@ int shell(const std::string& command, const std::filesystem::path& log, std::str
 // results go back in the layer's own coordinate system, which a GIS reads.
 TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
     namespace fs = std::filesystem;
+    SKIP_WITHOUT_GEOJSON();
     if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
     const fs::path dir = fs::temp_directory_path() / ("gravo-import-example-" + std::to_string(::getpid()));
@@ -383,6 +392,7 @@ TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
 
 TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
     namespace fs = std::filesystem;
+    SKIP_WITHOUT_GEOJSON();
     if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
     const fs::path dir = fs::temp_directory_path() / ("gravo-import-test-" + std::to_string(::getpid()));
@@ -418,6 +428,7 @@ TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
 }
 
 TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
+    SKIP_WITHOUT_GEOJSON();
     Import run;
     run.files.files["pipes.geojson"] = PIPES_GEOJSON;
     ASSERT_EQ(run({"-o", "NET.DAT", "pipes.geojson"}), 0);
