@@ -93,7 +93,8 @@ bool factor(const std::string& text, float& f) {
     return f > 0.0f;
 }
 
-// Writes one output: NAME "-" is standard output; a file replaces an older
+// Writes one output: NAME "-" is standard output; a stream (a device, a
+// FIFO, /dev/stdout) is written straight through; a file replaces an older
 // one only when it is complete.
 template <typename Write>
 bool writeOut(State& s, const std::string& name, std::ostream& out, const Write& write) {
@@ -103,7 +104,8 @@ bool writeOut(State& s, const std::string& name, std::ostream& out, const Write&
         tell(s, "cannot write to standard output");
         return false;
     }
-    std::unique_ptr<OutFile> file = s.fs.openWrite(name);
+    std::unique_ptr<OutFile> file = s.fs.openStream(name);
+    if (!file) file = s.fs.openWrite(name);
     if (file && write(*file) && file->commit()) return true;
     tell(s, "cannot write " + name);
     return false;

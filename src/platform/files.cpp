@@ -476,6 +476,57 @@ std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     return std::make_unique<DiskOut>(std::move(fd));
 }
 
+namespace {
+
+// A stream open for writing: the records are kept until commit(), which
+// writes them all in order and says whether every byte went out.
+class StreamOut : public OutFile {
+public:
+    explicit StreamOut(Descriptor fd) : fd_(std::move(fd)) {}
+    bool writeLine(const std::string& line) override {
+        text_ += line;
+        text_ += '\n';
+        return true;
+    }
+    bool commit() override {
+        if (!fd_) return false;
+        std::size_t done = 0;
+        while (done < text_.size()) {
+            const ssize_t n = ::write(fd_.get(), text_.data() + done, text_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        const bool closed = fd_.close();
+        return done == text_.size() && closed;
+    }
+
+private:
+    Descriptor fd_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutFile> DiskFiles::openStream(const std::string& name) {
+    if (!usable(name)) return nullptr;
+    const std::string full = path(name);
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) return nullptr;
+    // A name under /dev that leads to a plain file is a program's own output
+    // sent to a file (/dev/stdout of "> FILE"): added to, never replaced, so
+    // that what went there before stays.
+    const bool own = full.compare(0, 5, "/dev/") == 0 && S_ISREG(st.st_mode);
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode) && !own) return nullptr;
+    // A FIFO waits for its reader here, as any program that writes one does.
+    Descriptor fd(::open(full.c_str(), O_WRONLY | O_CLOEXEC | (own ? O_APPEND : 0)));
+    if (!fd) return nullptr;
+    struct stat opened;
+    if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+        return nullptr;
+    return std::make_unique<StreamOut>(std::move(fd));
+}
+
 bool OutFile::writeLines(std::string text) {
     std::string line;
     for (std::size_t from = 0; from < text.size();) {

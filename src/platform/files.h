@@ -53,6 +53,12 @@ public:
     // Whether the two names lead to one existing file, by whatever path or
     // link each takes.
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+    // An existing file that is a stream rather than a file to replace (a
+    // character device such as /dev/null or a terminal, a FIFO, or a name
+    // under /dev for a program's own output, /dev/stdout), open to be
+    // written straight through at commit(). Null for anything else: a plain
+    // file, a directory, a block device, or a name that is not there.
+    virtual std::unique_ptr<OutFile> openStream(const std::string&) { return nullptr; }
 };
 
 // The machine's own file system. Relative names are taken from the given
@@ -69,6 +75,7 @@ public:
     std::unique_ptr<InFile> openRead(const std::string& name) override;
     std::unique_ptr<OutFile> openWrite(const std::string& name) override;
     bool sameFile(const std::string& a, const std::string& b) override;
+    std::unique_ptr<OutFile> openStream(const std::string& name) override;
 
 private:
     std::string path(const std::string& name) const;

@@ -13,6 +13,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -283,6 +284,39 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(1, code)
         self.assertTrue(err.endswith("gravo-export: cannot write NO/SUCH/DIR.CSV\n"), err)
         self.assertEqual(["EXAMPLE.DAT", "NEW.CSV", "OUT.CSV", "OUT.SVG", "PIC.SVG"], self.listing())
+
+    def test_outputs_that_are_streams_are_written_straight_through(self):
+        # A device, a FIFO and a program's own output are no files to replace:
+        # each takes the CSV as it is written, and a device that refuses the
+        # bytes is a write that failed.
+        expected_csv = subprocess.run([BINARY, "--csv", "-", "EXAMPLE.DAT"], cwd=self.dir,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
+        fifo = os.path.join(self.dir, "CSV.FIFO")
+        os.mkfifo(fifo)
+        got = {}
+        reader = threading.Thread(target=lambda: got.setdefault("fifo", open(fifo, "rb").read()))
+        reader.start()
+        code, _, err = run(["--csv", fifo, "EXAMPLE.DAT"], self.dir)
+        reader.join()
+        self.assertEqual((0, expected_csv), (code, got["fifo"]), err)
+        for name in ["/dev/null", "/dev/stdout"]:
+            p = subprocess.run([BINARY, "--csv", name, "EXAMPLE.DAT"], cwd=self.dir, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+            self.assertEqual(0, p.returncode, (name, p.stderr))
+            self.assertEqual(expected_csv if name == "/dev/stdout" else b"", p.stdout, name)
+        # Standard output sent to a file keeps what came before the CSV.
+        with open(os.path.join(self.dir, "OUT.TXT"), "w") as out:
+            out.write("before\n")
+            out.flush()
+            p = subprocess.run([BINARY, "--csv", "/dev/stdout", "EXAMPLE.DAT"], cwd=self.dir, stdout=out,
+                               stderr=subprocess.PIPE)
+        self.assertEqual(0, p.returncode, p.stderr)
+        self.assertEqual(b"before\n" + expected_csv, open(os.path.join(self.dir, "OUT.TXT"), "rb").read())
+        if os.path.exists("/dev/full"):
+            code, _, err = run(["--csv", "/dev/full", "EXAMPLE.DAT"], self.dir)
+            self.assertEqual(1, code)
+            self.assertTrue(err.endswith("gravo-export: cannot write /dev/full\n"), err)
+        self.assertEqual(["CSV.FIFO", "EXAMPLE.DAT", "OUT.TXT"], self.listing())
 
     def test_standard_output_that_fails(self):
         if not os.path.exists("/dev/full"):
