@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 workers=${2:-1}
 CXX=clang++ cmake -S . -B build-fuzz -DGRAVO_FUZZ=ON -DGRAVO_WERROR=ON >/dev/null
-cmake --build build-fuzz -j2 --target fuzz_datafile fuzz_session >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_datafile fuzz_session >/dev/null
 parallel=""
 [ "$workers" -gt 1 ] && parallel="-workers=$workers -jobs=$workers"
 # The lines of libFuzzer's output worth reading in a log of CI.

@@ -9,14 +9,17 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$1
 shift
+# A program is there when the path bash finds for it can be run: bash also
+# names a file of that name that cannot.
+found() { [ -x "$(command -v "$1" 2>/dev/null)" ]; }
 chromium=""
 for c in chromium chromium-browser; do
-  if command -v "$c" >/dev/null 2>&1; then
+  if found "$c"; then
     chromium=$(command -v "$c")
     break
   fi
 done
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1 || [ -z "$chromium" ]; then
+if ! found node || ! found npm || [ -z "$chromium" ]; then
   echo "node, npm or chromium not found: the browser test is skipped"
   exit 77
 fi
