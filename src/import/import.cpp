@@ -50,45 +50,127 @@ enum Col {
     C_COUNT
 };
 
+// What a column measures, and so which unit digit of the data set a unit
+// at the end of its name is converted to.
+enum Quantity {
+    Q_NONE,    // takes no unit from its name
+    Q_ELEV,    // an elevation: feet or metres
+    Q_LENGTH,  // a conduit length: feet or metres
+    Q_SIZE,    // a cross-section dimension: inches or centimetres
+    Q_UPP,     // upstream pipe: miles or kilometres
+};
+
 struct ColumnName {
     const char* name;
+    Quantity quantity;
     std::vector<const char*> aliases;
 };
 
 const ColumnName COLUMNS[C_COUNT] = {
-    {"id", {"asset_id", "assetid", "pipe_id", "pipeid"}},
-    {"upnode", {"from", "us_node", "up_node", "usnode", "from_node", "start_node", "upstream"}},
-    {"dnnode", {"to", "ds_node", "dn_node", "dsnode", "to_node", "end_node", "downstream"}},
-    {"up_invert", {"us_invert", "upinvert", "from_invert", "us_il", "up_il", "inv_up"}},
-    {"dn_invert", {"ds_invert", "dninvert", "to_invert", "ds_il", "dn_il", "inv_dn"}},
-    {"slope", {"gradient"}},
-    {"shape", {"section"}},
-    {"rise", {"diameter", "diam", "height", "size"}},
-    {"span", {"width"}},
-    {"bot", {"bottom", "bottom_width"}},
-    {"n", {"manning", "mannings_n", "roughness"}},
-    {"length", {"len", "pipe_length"}},
-    {"inflow", {"constant_inflow"}},
-    {"population", {"pop"}},
-    {"fpc", {"flow_per_capita"}},
-    {"upp", {"upstream_pipe"}},
-    {"infiltration", {"infilt"}},
-    {"pump", {"pump_capacity"}},
-    {"subsystem", {"subsys"}},
-    {"up_x", {"us_x", "from_x"}},
-    {"up_y", {"us_y", "from_y"}},
-    {"dn_x", {"ds_x", "to_x"}},
-    {"dn_y", {"ds_y", "to_y"}},
+    {"id",
+     Q_NONE,
+     {"asset_id", "assetid", "pipe_id", "pipeid", "pipe_no", "link_id", "facilityid", "facility_id"}},
+    {"upnode",
+     Q_NONE,
+     {"from", "us_node", "up_node", "usnode", "from_node", "start_node", "upstream", "upstream_node", "us_mh",
+      "up_mh", "from_mh", "start_mh", "us_manhole", "upstream_mh", "upstream_manhole"}},
+    {"dnnode",
+     Q_NONE,
+     {"to", "ds_node", "dn_node", "dsnode", "to_node", "end_node", "downstream", "downstream_node", "ds_mh",
+      "dn_mh", "to_mh", "end_mh", "ds_manhole", "downstream_mh", "downstream_manhole"}},
+    {"up_invert",
+     Q_ELEV,
+     {"us_invert", "upinvert", "from_invert", "us_il", "up_il", "inv_up", "us_inv", "up_inv", "usinvert",
+      "invert_up", "start_invert", "upstream_invert", "us_invert_level"}},
+    {"dn_invert",
+     Q_ELEV,
+     {"ds_invert", "dninvert", "to_invert", "ds_il", "dn_il", "inv_dn", "ds_inv", "dn_inv", "dsinvert",
+      "invert_dn", "end_invert", "downstream_invert", "ds_invert_level"}},
+    {"slope", Q_NONE, {"gradient", "grade", "pipe_slope"}},
+    {"shape", Q_NONE, {"section", "pipe_shape", "shape_type"}},
+    {"rise",
+     Q_SIZE,
+     {"diameter", "diam", "height", "size", "dia", "pipe_dia", "pipe_diam", "pipe_diameter", "pipe_size",
+      "pipe_height"}},
+    {"span", Q_SIZE, {"width", "pipe_width"}},
+    {"bot", Q_SIZE, {"bottom", "bottom_width", "base_width"}},
+    {"n",
+     Q_NONE,
+     {"manning", "mannings_n", "roughness", "manning_n", "mannings", "n_value", "nvalue",
+      "manning_coefficient", "roughness_n"}},
+    {"length", Q_LENGTH, {"len", "pipe_length", "pipe_len"}},
+    {"inflow", Q_NONE, {"constant_inflow", "const_inflow"}},
+    {"population",
+     Q_NONE,
+     {"pop", "pop_served", "population_served", "served_population", "served_pop", "persons_served"}},
+    {"fpc", Q_NONE, {"flow_per_capita", "per_capita_flow", "per_capita"}},
+    {"upp", Q_UPP, {"upstream_pipe"}},
+    {"infiltration", Q_NONE, {"infilt", "infil", "infiltration_rate"}},
+    {"pump", Q_NONE, {"pump_capacity", "pump_cap", "pump_rate"}},
+    {"subsystem", Q_NONE, {"subsys", "sub_system"}},
+    {"up_x", Q_NONE, {"us_x", "from_x", "start_x"}},
+    {"up_y", Q_NONE, {"us_y", "from_y", "start_y"}},
+    {"dn_x", Q_NONE, {"ds_x", "to_x", "end_x"}},
+    {"dn_y", Q_NONE, {"ds_y", "to_y", "end_y"}},
 };
 
+// A column name as it is matched: lower case, with blanks, hyphens, dots and
+// brackets read as underscores ("US IL (m)" is us_il_m), apostrophes left out
+// ("Manning's n" is mannings_n), and no underscore doubled or at either end.
 std::string normalName(const std::string& s) {
     std::string out;
     for (char c : s) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        out += (c == ' ' || c == '-') ? '_' : static_cast<char>(std::tolower(u));
+        if (c == '\'') continue;
+        const bool gap = c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '[' || c == ']' ||
+                         c == '_' || c == '\t';
+        if (gap) {
+            if (!out.empty() && out.back() != '_') out += '_';
+            continue;
+        }
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    const auto b = out.find_first_not_of('_'), e = out.find_last_not_of('_');
-    return b == std::string::npos ? "" : out.substr(b, e - b + 1);
+    if (!out.empty() && out.back() == '_') out.pop_back();
+    return out;
+}
+
+// The column a normalised name is, or -1.
+int columnNamed(const std::string& h) {
+    for (int k = 0; k < C_COUNT; ++k) {
+        if (h == COLUMNS[k].name) return k;
+        for (const char* a : COLUMNS[k].aliases)
+            if (h == a) return k;
+    }
+    return -1;
+}
+
+// The units a column name may end in, each in tenths of a millimetre so that
+// the ratio of two of them is exact (a foot is 12 inches, not nearly).
+struct LengthUnit {
+    const char* suffix;
+    double tenthsOfMm;
+};
+const LengthUnit UNITS[] = {{"mm", 10.0}, {"cm", 100.0}, {"m", 10000.0}, {"in", 254.0}, {"ft", 3048.0}};
+
+// The data set's unit of a quantity, in tenths of a millimetre, by its digit.
+double dataSetUnit(Quantity q, const std::string& digits) {
+    const bool metric = [&] {
+        switch (q) {
+            case Q_ELEV:
+                return digits[0] == '2';
+            case Q_SIZE:
+                return digits[2] == '2';
+            default:
+                return digits[1] == '2';
+        }
+    }();
+    switch (q) {
+        case Q_SIZE:
+            return metric ? 100.0 : 254.0;
+        case Q_UPP:
+            return metric ? 10000000.0 : 16093440.0;
+        default:
+            return metric ? 10000.0 : 3048.0;
+    }
 }
 
 std::string trim(const std::string& s) {
@@ -173,8 +255,43 @@ double lineLength(const PipeRow& r) {
 
 // The cards of the defaults file, as key = value lines.
 struct Defaults {
-    std::vector<std::string> cards;
+    std::vector<std::string> cards;      // every card but the peaking's, in the file's order
+    std::vector<std::string> peakCards;  // the peaking table or equation; empty = none
+    bool infiltration = false;           // some subsystem's infiltration rate is above 0
 };
+
+// The peaking curves of sewer design that the data file's peaking equation,
+// (C1 + C2 X^C3) / (C4 + C5 X^C6) with X the population in thousands, holds
+// exactly, by the names --peaking and the defaults file give them.
+struct PeakingMethod {
+    const char* name;
+    const char* coefficients;  // C1 to C6 as the PEAK EQUA card gives them
+};
+const PeakingMethod PEAKING_METHODS[] = {
+    // Harmon: 1 + 14 / (4 + X^0.5) = (18 + X^0.5) / (4 + X^0.5).
+    {"harmon", "18 1 .5 4 1 .5"},
+    // Babbitt: 5 / X^0.2; C2 = 0 leaves the numerator 5, C4 = 0 the denominator X^0.2.
+    {"babbitt", "5 0 0 0 1 .2"},
+    // Gifft: 5 / X^(1/6), the exponent to the seven digits a coefficient is held with.
+    {"gifft", "5 0 0 0 1 .1666667"},
+};
+
+// The method of NAME, in any case; null for none.
+const PeakingMethod* peakingMethod(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const PeakingMethod& m : PEAKING_METHODS)
+        if (lower == m.name) return &m;
+    return nullptr;
+}
+
+std::string peakingMethodNames() {
+    return "harmon, babbitt or gifft";
+}
+
+std::string peakingCard(const PeakingMethod& m) {
+    return std::string("PEAK EQUA ") + m.coefficients;
+}
 
 // The text of a number as a card gives it: F with DECIMALS, or in
 // exponent form when that field would lose it.
@@ -201,8 +318,9 @@ bool numbersOf(const std::string& text, std::vector<double>& out) {
 // Reads the defaults file: subsystem defaults as "infiltration = S RATE ...",
 // "manning = S N ...", "fpc = S FLOW ..." (or a single value for every
 // subsystem), "peak = F1 F2 ...", "population = P1 P2 ...",
-// "peak_equation = C1 ... C6", and criteria rows "fcapac = [OLD|NEW] ..." and
-// "fdepth = [OLD|NEW] ...". Blank lines and lines starting with # are passed over.
+// "peak_equation = C1 ... C6" or "peaking = NAME" (one of them), and criteria
+// rows "fcapac = [OLD|NEW] ..." and "fdepth = [OLD|NEW] ...". Blank lines and
+// lines starting with # are passed over.
 void readDefaults(const std::string& file, const std::string& text, const std::set<int>& subsystems,
                   Defaults& d, Problems& p) {
     std::istringstream in(text);
@@ -210,6 +328,7 @@ void readDefaults(const std::string& file, const std::string& text, const std::s
     std::size_t lineNo = 0;
     std::vector<double> peak, popu;
     std::size_t peakLine = 0;
+    std::size_t equationLine = 0, namedLine = 0;  // lines of peak_equation and peaking
     Problems own{file, {}};
     while (std::getline(in, line)) {
         ++lineNo;
@@ -248,6 +367,8 @@ void readDefaults(const std::string& file, const std::string& text, const std::s
                 }
             }
             bool good = true;
+            for (const auto& pr : pairs)
+                if (key == "infiltration" && pr.second > 0.0) d.infiltration = true;
             for (const auto& pr : pairs) {
                 if (key == "manning" && !(pr.second > 0.0 && pr.second <= 1.0)) good = false;
                 if (key != "manning" &&
@@ -298,7 +419,16 @@ void readDefaults(const std::string& file, const std::string& text, const std::s
             }
             std::string card = "PEAK EQUA";
             for (double c : v) card += " " + cardNumber(c, 3);
-            d.cards.push_back(card);
+            d.peakCards.push_back(card);
+            equationLine = lineNo;
+        } else if (key == "peaking") {
+            const PeakingMethod* m = peakingMethod(value);
+            if (!m) {
+                own.add(lineNo, key, "unknown method \"" + value + "\" (" + peakingMethodNames() + ")");
+                continue;
+            }
+            d.peakCards.push_back(peakingCard(*m));
+            namedLine = lineNo;
         } else if (key == "fcapac" || key == "fdepth") {
             std::string card = key == "fcapac" ? "FCAPAC" : "FDEPTH";
             std::string upper = value.substr(0, 3);
@@ -338,10 +468,14 @@ void readDefaults(const std::string& file, const std::string& text, const std::s
                 pk += " " + cardNumber(peak[i], 2);
                 po += " " + cardNumber(popu[i], 0);
             }
-            d.cards.push_back(pk);
-            d.cards.push_back(po);
+            d.peakCards.push_back(pk);
+            d.peakCards.push_back(po);
         }
     }
+    // One peaking: a named method beside a table or an equation would leave
+    // the reader to pick one of them.
+    if (namedLine && (peakLine || equationLine))
+        own.add(namedLine, "peaking", "a peaking table or peak_equation is given too: give one of them");
     for (auto& l : own.lines) p.lines.push_back(l);
 }
 
@@ -369,7 +503,7 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
             value = a.substr(eq + 1);
             inlineValue = true;
         }
-        if (name == "--help" || name == "--version" || name == "--slope-mode") {
+        if (name == "--help" || name == "--version" || name == "--slope-mode" || name == "--strict") {
             if (inlineValue) {
                 why = name + " takes no value";
                 return false;
@@ -377,10 +511,11 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
             if (name == "--help") args.help = true;
             if (name == "--version") args.version = true;
             if (name == "--slope-mode") args.slopeMode = true;
+            if (name == "--strict") args.strict = true;
             continue;
         }
-        if (name != "--units" && name != "--title" && name != "--defaults" && name != "-o" &&
-            name != "--output") {
+        if (name != "--units" && name != "--title" && name != "--defaults" && name != "--peaking" &&
+            name != "-o" && name != "--output") {
             why = "unknown option " + name;
             return false;
         }
@@ -414,6 +549,12 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
             args.title = value;
         } else if (name == "--defaults") {
             args.defaults = value;
+        } else if (name == "--peaking") {
+            if (!peakingMethod(value)) {
+                why = "--peaking takes " + peakingMethodNames();
+                return false;
+            }
+            args.peaking = peakingMethod(value)->name;
         } else {
             args.output = value;
         }
@@ -462,6 +603,13 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
     };
     const bool geo = ends(".geojson") || ends(".json");
+    // A file that is no table at all gets one word on what it is, not a
+    // problem on every line its reader would find.
+    const std::string foreign = foreignTable(text, geo ? "a GeoJSON layer" : "a CSV table");
+    if (!foreign.empty()) {
+        err << args.pipes << ": " << foreign << "\n";
+        return 1;
+    }
     PipeTable table;
     std::vector<TableProblem> tableProblems;
     Problems p{args.pipes, {}};
@@ -472,32 +620,67 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         return 1;
     }
 
-    // The columns: each known name or alias once.
+    // The columns: each known name or alias once. A name that is a column's
+    // with a unit after it (diameter_mm, length_ft) is that column, its values
+    // converted from the unit to the data set's.
     int at[C_COUNT];
+    double scale[C_COUNT];  // data-set units per unit of the column's values
     std::fill(at, at + C_COUNT, -1);
+    std::fill(scale, scale + C_COUNT, 1.0);
+    std::vector<bool> used(table.header.size(), false);
     for (std::size_t c = 0; c < table.header.size(); ++c) {
         const std::string h = normalName(table.header[c]);
-        for (int k = 0; k < C_COUNT; ++k) {
-            bool match = h == COLUMNS[k].name;
-            for (const char* a : COLUMNS[k].aliases) match = match || h == a;
-            if (!match) continue;
-            if (at[k] >= 0)
-                p.add(1, COLUMNS[k].name,
-                      "given twice (as " + table.header[static_cast<std::size_t>(at[k])] + " and " +
-                          table.header[c] + ")");
-            else
-                at[k] = static_cast<int>(c);
+        int k = columnNamed(h);
+        const LengthUnit* unit = nullptr;
+        for (const LengthUnit& u : UNITS) {
+            const std::string tail = std::string("_") + u.suffix;
+            if (k >= 0 || h.size() <= tail.size() ||
+                h.compare(h.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            k = columnNamed(h.substr(0, h.size() - tail.size()));
+            if (k >= 0) unit = &u;
         }
+        if (k < 0) continue;
+        used[c] = true;
+        if (at[k] >= 0) {
+            p.add(1, COLUMNS[k].name,
+                  "given twice (as " + table.header[static_cast<std::size_t>(at[k])] + " and " +
+                      table.header[c] + ")");
+            continue;
+        }
+        at[k] = static_cast<int>(c);
+        if (!unit) continue;
+        if (COLUMNS[k].quantity == Q_NONE)
+            p.add(
+                1, table.header[c],
+                std::string("ends in the unit ") + unit->suffix +
+                    ", which gravo-import converts only for inverts, lengths, dimensions and upstream pipe");
+        else
+            scale[k] = unit->tenthsOfMm / dataSetUnit(COLUMNS[k].quantity, args.units);
     }
     std::vector<int> required = {C_UP, C_DN, C_UPINV, C_RISE};
     required.push_back(args.slopeMode ? C_SLOPE : C_DNINV);
     if (!args.slopeMode && !table.geometry) required.push_back(C_LENGTH);
     for (int k : required)
         if (at[k] < 0) p.add(1, COLUMNS[k].name, "missing: the table has no such column");
+    // Known columns this table's mode passes over are not used either: a slope
+    // beside inverts, a downstream invert beside a slope, and the manholes'
+    // coordinates of a layer whose lines give them.
+    std::vector<int> passedOver = {args.slopeMode ? C_DNINV : C_SLOPE};
+    if (table.geometry) passedOver.insert(passedOver.end(), {C_UPX, C_UPY, C_DNX, C_DNY});
+    for (int k : passedOver)
+        if (at[k] >= 0) used[static_cast<std::size_t>(at[k])] = false;
+    std::string unused;
+    for (std::size_t c = 0; c < table.header.size(); ++c)
+        if (!used[c]) unused += (unused.empty() ? "" : ", ") + table.header[c];
+    if (!unused.empty() && !args.strict) err << args.pipes << ": columns not used: " << unused << "\n";
+    const std::string refused = args.pipes + ":1: columns not used: " + unused + " (--strict)";
     if (!p.lines.empty()) {
         for (const auto& l : p.lines) err << l << "\n";
+        if (!unused.empty() && args.strict) err << refused << "\n";
         return 1;
     }
+    if (!unused.empty() && args.strict) p.lines.push_back(refused);
 
     // Each row checked into a pipe.
     std::vector<Pipe> pipes;
@@ -522,6 +705,7 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
                 p.add(r.row, COLUMNS[k].name, "\"" + c + "\" is not a number");
                 return false;
             }
+            v *= scale[k];
             return true;
         };
         // A whole-number entry of the data file: rounded, within 0..MAX.
@@ -727,6 +911,13 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         }
         readDefaults(args.defaults, dtext, numbered, defaults, p);
     }
+    // The command line's method takes the place of the defaults file's peaking.
+    if (!args.peaking.empty()) {
+        if (!defaults.peakCards.empty() && p.lines.empty())
+            err << IMPNAM << ": --peaking " << args.peaking << " takes the place of the peaking of "
+                << args.defaults << "\n";
+        defaults.peakCards = {peakingCard(*peakingMethod(args.peaking))};
+    }
     if (!p.lines.empty()) {
         for (const auto& l : p.lines) err << l << "\n";
         err << IMPNAM << ": " << p.lines.size() << (p.lines.size() == 1 ? " problem" : " problems")
@@ -769,6 +960,7 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     std::vector<std::string> recs = {"GRAVO", args.title.empty() ? args.pipes.substr(0, 80) : args.title,
                                      args.units};
     for (const auto& c : defaults.cards) recs.push_back(c);
+    for (const auto& c : defaults.peakCards) recs.push_back(c);
     if (args.slopeMode) recs.push_back("SLOPE");
     std::vector<std::size_t> bySub(pipes.size());
     for (std::size_t i = 0; i < pipes.size(); ++i) bySub[i] = i;
@@ -846,6 +1038,30 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         err << IMPNAM << ": note: " << outfalls
             << " outfalls, more than the 20 of a default build of gravo (gravo-export and a larger build "
                "take it)\n";
+    // GRAVO peaks by a factor of 1 and adds no infiltration unless the data
+    // file says otherwise, so the maximum analyses of such a file give the
+    // average dry weather flow: worth a word, since nothing else shows it.
+    bool populated = false, infiltrated = defaults.infiltration;
+    for (const Pipe& q : pipes) {
+        populated = populated || q.pop > 0;
+        infiltrated = infiltrated || q.infilt > 0;
+    }
+    const bool unpeaked = populated && defaults.peakCards.empty();
+    if (unpeaked && !infiltrated)
+        err << IMPNAM << ": warning: no peaking and no infiltration given: in " << args.output
+            << " every peaking factor is 1 and the maximum wet weather flow is the average dry weather flow; "
+               "give --peaking ("
+            << peakingMethodNames() << ") and infiltration in a defaults file\n";
+    else if (unpeaked)
+        err << IMPNAM << ": warning: no peaking given: in " << args.output
+            << " every peaking factor is 1 and the maximum dry weather flow is the average dry weather flow; "
+               "give --peaking ("
+            << peakingMethodNames() << ") or a peaking table in a defaults file\n";
+    else if (!infiltrated)
+        err << IMPNAM << ": warning: no infiltration given: in " << args.output
+            << " the maximum wet weather flow is the maximum dry weather flow; give an infiltration column "
+               "or "
+               "infiltration in a defaults file\n";
     err << IMPNAM << ": " << pipes.size() << " conduits written to " << args.output << ", names to "
         << args.output << ".names.csv\n";
     return 0;

@@ -15,7 +15,8 @@ namespace gravo {
 
 const std::string IMPNAM = "gravo-import";
 const std::string IMUSE =
-    "usage: gravo-import [--units CODE] [--title TEXT] [--slope-mode] [--defaults FILE] -o DATAFILE PIPES";
+    "usage: gravo-import [--units CODE] [--title TEXT] [--slope-mode] [--defaults FILE] [--peaking NAME] "
+    "[--strict] -o DATAFILE PIPES";
 
 // What the command line asked for.
 struct ImportArgs {
@@ -23,6 +24,8 @@ struct ImportArgs {
     std::string title;            // empty = the name of the pipe table
     bool slopeMode = false;       // the table gives slopes, not downstream inverts
     std::string defaults;         // the defaults file; empty = none
+    std::string peaking;          // a named peaking method (harmon, babbitt, gifft); empty = none
+    bool strict = false;          // a column not used is a problem, not a warning
     std::string output;           // the data file
     std::string pipes;            // the pipe table
     bool help = false;

@@ -122,6 +122,53 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
     return problems.size() == problemsBefore;
 }
 
+std::string foreignTable(const std::string& text, const std::string& as) {
+    const auto starts = [&](const char* magic, std::size_t n) {
+        return text.size() >= n && text.compare(0, n, magic, n) == 0;
+    };
+    const auto holds = [&](const char* s) { return text.find(s) != std::string::npos; };
+    const auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    const std::string layer = ": export the pipes layer as CSV or GeoJSON";
+    const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
+    const std::string notIt = ", not " + as;
+    if (starts("SQLite format 3\0", 16)) {
+        // A GeoPackage says so in the application ID of its header.
+        const std::string id = text.size() >= 72 ? text.substr(68, 4) : "";
+        if (id == "GPKG" || id == "GP10" || id == "GP11")
+            return "this is a GeoPackage (an SQLite database)" + notIt + layer;
+        return "this is an SQLite database (such as a SpatiaLite layer)" + notIt + layer;
+    }
+    if (starts("\x00\x00\x27\x0A", 4))
+        return "this is a Shapefile (.shp, the lines without their fields)" + notIt + layer;
+    // A dBASE table: its version byte, then the date of its last change.
+    const unsigned v = byte(0);
+    if ((v == 0x03 || v == 0x83 || v == 0x8B || v == 0xF5) && text.size() >= 32 && byte(2) >= 1 &&
+        byte(2) <= 12 && byte(3) >= 1 && byte(3) <= 31)
+        return "this is a dBASE table (the .dbf of a Shapefile, the fields without their lines)" + notIt +
+               layer;
+    if (starts("PK\x03\x04", 4)) {
+        if (holds("xl/workbook")) return "this is an Excel workbook (.xlsx)" + notIt + sheet;
+        if (holds("application/vnd.oasis.opendocument.spreadsheet"))
+            return "this is an OpenDocument spreadsheet (.ods)" + notIt + sheet;
+        if (holds(".shp")) return "this is a zip archive holding a Shapefile" + notIt + layer;
+        return "this is a zip archive" + notIt + ": unpack it, and give its table of pipes as CSV or GeoJSON";
+    }
+    if (starts("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return "this is an Excel 97-2003 workbook (.xls) or another Office file" + notIt + sheet;
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
+        return "this is UTF-16 text (a spreadsheet's \"Unicode text\")" + notIt + sheet;
+    const std::size_t first = text.find_first_not_of(" \t\r\n", starts("\xEF\xBB\xBF", 3) ? 3 : 0);
+    if (first != std::string::npos && text[first] == '<')
+        return "this is an XML document (such as a KML or GML layer)" + notIt + layer;
+    // A JSON document read as CSV would give an error on every line.
+    if (as == "a CSV table" && first != std::string::npos && text[first] == '{')
+        return "this is a JSON document" + notIt + ": name it .geojson to read it as a GeoJSON layer";
+    if (text.find('\0') < 4096) return "this holds binary data" + notIt + layer;
+    return "";
+}
+
 #ifdef GRAVO_HAVE_JSON
 
 const char* const GEOJSON_MISSING = "";

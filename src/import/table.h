@@ -52,6 +52,13 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
 // they first appear. False with the problems when it is not such a layer.
 bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems);
 
+// What TEXT is when its first bytes show it to be no table of pipes (a
+// GeoPackage, a Shapefile, a spreadsheet, ...) and what to do instead, as
+// "this is a Shapefile (.shp), not a CSV table: export ...", where AS names
+// what it was to be read as ("a CSV table"). Empty for a file that may be
+// the table, whose reader then judges it.
+std::string foreignTable(const std::string& text, const std::string& as);
+
 // Empty when this build reads GeoJSON layers; otherwise the reason it does
 // not, which readGeoJson gives as its problem.
 extern const char* const GEOJSON_MISSING;

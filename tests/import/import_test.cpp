@@ -1,7 +1,6 @@
 // gravo-import in process: a pipe table in memory, the data file and names
 // file it writes, and that file loaded by GRAVO's own loader.
 #include "import/import.h"
-#include "import/table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +14,9 @@
 #include <vector>
 
 #include "export/export.h"
+#include "hydraulics/analys.h"
 #include "hydraulics/load.h"
+#include "import/table.h"
 #include "network/store.h"
 #include "support/fakes.h"
 #include "support/session.h"
@@ -242,6 +243,14 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
          subsystems,
          {"t.csv:22: subsystem: more than 20 subsystems (\"S21\" has no number left)"}},
         {"a ragged row", head + ",A,B,10\n", {"t.csv:2: : 4 fields where the header has 9"}},
+        {"a unit on a column that is no length",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,pop_m\nA,B,10,9,8,100,5\n",
+         {"t.csv:1: pop_m: ends in the unit m, which gravo-import converts only for inverts, lengths, "
+          "dimensions "
+          "and upstream pipe"}},
+        {"one column with a unit and without",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,Diameter (mm)\nA,B,10,9,8,100,200\n",
+         {"t.csv:1: rise: given twice (as rise and Diameter (mm))"}},
     };
     for (const Case& c : cases) {
         Import run;
@@ -457,6 +466,338 @@ TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
     EXPECT_NE(page.str().find(">MH-NORTH-0101</text>"), std::string::npos);
 }
 
+// The two cards of the one conduit of a data file, after its SUBSYSTEM card.
+std::string conduitCards(const std::string& data) {
+    const auto at = data.find("SUBSYSTEM 1\n");
+    return at == std::string::npos ? data : data.substr(at + 12);
+}
+
+TEST(Import, ColumnsByTheNamesGisLayersGiveAndUnitsAtTheirEnd) {
+    struct Case {
+        const char* label;
+        const char* units;
+        std::string table;
+        std::string cards;  // the conduit's two cards as written
+    };
+    const std::string bare = "          0     0         .000        .0000          0          0\n";
+    const std::string fifty = "          0    50         .000        .0000          0          0\n";
+    const std::vector<Case> cases = {
+        {"an asset table's short names", "11111",
+         "pipe_id,us_mh,ds_mh,us_il,ds_il,dia,length,pop_served,manning_n\nP1,A,B,10,9,8,100,50,.012\n",
+         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+        {"blanks, capitals and an apostrophe", "11111",
+         "Pipe ID,US Manhole,DS Manhole,US IL,DS IL,Pipe Diameter,Pipe Length,Population Served,Manning's n\n"
+         "P1,A,B,10,9,8,100,50,.012\n",
+         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+        {"n_value and a doubled underscore", "11111",
+         "from,to,us_inv,ds_inv,diameter,len,population__served,n_value\nA,B,10,9,8,100,50,.012\n",
+         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+        // 300 mm / 25.4 = 11.81 in, held whole: 12.
+        {"millimetres to inches", "11111",
+         "from,to,up_invert,dn_invert,diameter_mm,length\nA,B,10,9,300,100\n",
+         "       A        B 10.000 9.000 12 100\n" + bare},
+        // 8 in x 2.54 = 20.32 cm, held whole: 20.
+        {"inches to centimetres", "22222", "from,to,up_invert,dn_invert,dia_in,length\nA,B,10,9,8,100\n",
+         "       A        B 10.000 9.000 20 100\n" + bare},
+        // Centimetres in a metric data set: 25 stays 25, no rounding of a product.
+        {"the data set's own unit", "22222",
+         "from,to,up_invert,dn_invert,diameter_cm,length_m\nA,B,10,9,25,100\n",
+         "       A        B 10.000 9.000 25 100\n" + bare},
+        // 3.048 m / 0.3048 = 10 ft, 2.7432 m = 9 ft, 30.48 m = 100 ft.
+        {"metres to feet, the unit in brackets", "11111",
+         "from,to,US IL (m),DS IL (m),rise,Length [m]\nA,B,3.048,2.7432,8,30.48\n",
+         "       A        B 10.000 9.000 8 100\n" + bare},
+        // 328 ft x 0.3048 = 99.97 m, held whole: 100.
+        {"feet to metres", "22222", "from,to,up_invert,dn_invert,rise,length_ft\nA,B,10,9,8,328\n",
+         "       A        B 10.000 9.000 8 100\n" + bare},
+        // Digits 21211: elevations in metres, lengths in feet, dimensions in
+        // centimetres. 32.808 ft x 0.3048 = 9.99988 m (10.000), 29.528 ft =
+        // 9.00013 m (9.000); 30 m / 0.3048 = 98.43 ft (98); 250 mm = 25 cm.
+        {"each quantity by its own unit digit", "21211",
+         "from,to,us_il_ft,ds_il_ft,diameter_mm,length_m\nA,B,32.808,29.528,250,30\n",
+         "       A        B 10.000 9.000 25 98\n" + bare},
+        // 2640 ft / 5280 = 0.5 mile of upstream pipe.
+        {"feet of upstream pipe to miles", "11111",
+         "from,to,up_invert,dn_invert,rise,length,upstream_pipe_ft\nA,B,10,9,8,100,2640\n",
+         "       A        B 10.000 9.000 8 100\n          0     0         .000        .5000          0       "
+         "   0\n"},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["t.csv"] = c.table;
+        ASSERT_EQ(run({"--units", c.units, "-o", "NET.DAT", "t.csv"}), 0) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(conduitCards(run.files.files["NET.DAT"]), c.cards) << c.label;
+        EXPECT_EQ(run.err.str().find("not used"), std::string::npos) << c.label << "\n" << run.err.str();
+    }
+}
+
+TEST(Import, AColumnNotUsedIsNamedAndStrictRefusesIt) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        std::string table;
+        std::string said;  // the line on standard error; empty = none
+        int status;
+    };
+    const std::string head = "from,to,up_invert,dn_invert,rise,length";
+    const std::vector<Case> cases = {
+        {"columns it does not know, in the header's order and spelling",
+         {},
+         head + ",POP_SERVED_BY,MATERIAL,Owner\nA,B,10,9,8,100,5,PVC,city\n",
+         "t.csv: columns not used: POP_SERVED_BY, MATERIAL, Owner\n",
+         0},
+        {"a slope beside inverts",
+         {},
+         head + ",slope\nA,B,10,9,8,100,.01\n",
+         "t.csv: columns not used: slope\n",
+         0},
+        {"a downstream invert in slope mode",
+         {"--slope-mode"},
+         "from,to,up_invert,slope,dn_invert,rise\nA,B,10,.01,9,8\n",
+         "t.csv: columns not used: dn_invert\n",
+         0},
+        {"every column used", {}, head + "\nA,B,10,9,8,100\n", "", 0},
+        {"--strict refuses it",
+         {"--strict"},
+         head + ",MATERIAL\nA,B,10,9,8,100,PVC\n",
+         "t.csv:1: columns not used: MATERIAL (--strict)\ngravo-import: 1 problem, nothing written\n",
+         1},
+        {"--strict with every column used", {"--strict"}, head + "\nA,B,10,9,8,100\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["t.csv"] = c.table;
+        std::vector<std::string> argv = c.options;
+        argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
+        EXPECT_EQ(run(argv), c.status) << c.label << "\n" << run.err.str();
+        const std::string err = run.err.str();
+        if (c.status != 0) {
+            EXPECT_EQ(err, c.said) << c.label;
+            EXPECT_EQ(run.files.files.size(), 1u) << c.label << ": something was written";
+        } else if (c.said.empty()) {
+            EXPECT_EQ(err.find("not used"), std::string::npos) << c.label << "\n" << err;
+        } else {
+            EXPECT_EQ(err.substr(0, c.said.size()), c.said) << c.label << "\n" << err;
+        }
+    }
+
+    // A layer's lines give the manholes' coordinates, so its coordinate
+    // columns are not used.
+    SKIP_WITHOUT_GEOJSON();
+    Import geo;
+    geo.files.files["g.geojson"] =
+        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"B",)"
+        R"("up_invert":10,"dn_invert":9,"rise":8,"length":100,"up_x":5,"colour":"red"},)"
+        R"("geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})";
+    ASSERT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 0) << geo.err.str();
+    EXPECT_EQ(geo.err.str().substr(0, 42), "g.geojson: columns not used: colour, up_x\n") << geo.err.str();
+}
+
+// The slot of the conduit whose upstream manhole is NAME.
+Slot conduitFrom(const State& s, const std::string& name) {
+    for (Slot k = 1; k <= s.NCOND; ++k)
+        if (s.UPNODE[k] == std::string(8 - name.size(), ' ') + name) return k;
+    return 0;
+}
+
+TEST(Import, APeakingMethodIsThePeakingEquationOfItsCurve) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        std::string defaults;  // the defaults file, when options name it
+        std::string card;      // the peaking card written; empty = none
+        long half;             // the population of each of the two pipes
+        double factor;         // the peaking factor at the whole population
+        double flow;           // the second conduit's maximum wet weather flow, cfs
+    };
+    // Flows: population x 150 gallons a person a day (the default) x the
+    // factor, over 646272 gallons a day in a cfs; no infiltration is given.
+    const std::vector<Case> cases = {
+        // Harmon, 1 + 14 / (4 + X^0.5), X in thousands: X = 16, 1 + 14 / 8 =
+        // 2.75; 16000 x 150 x 2.75 / 646272 = 10.2124 cfs.
+        {"harmon", {"--peaking", "harmon"}, "", "PEAK EQUA 18 1 .5 4 1 .5", 8000, 2.75, 10.2124},
+        // Babbitt, 5 / X^0.2: X = 32, 32^0.2 = 2, 5 / 2 = 2.5;
+        // 32000 x 150 x 2.5 / 646272 = 18.5680 cfs.
+        {"babbitt", {"--peaking", "babbitt"}, "", "PEAK EQUA 5 0 0 0 1 .2", 16000, 2.5, 18.5680},
+        // Gifft, 5 / X^(1/6): X = 64, 64^(1/6) = 2, 5 / 2 = 2.5;
+        // 64000 x 150 x 2.5 / 646272 = 37.1361 cfs.
+        {"gifft", {"--peaking", "GIFFT"}, "", "PEAK EQUA 5 0 0 0 1 .1666667", 32000, 2.5, 37.1361},
+        {"the defaults file's method",
+         {"--defaults", "d.txt"},
+         "peaking = Babbitt\n",
+         "PEAK EQUA 5 0 0 0 1 .2",
+         16000,
+         2.5,
+         18.5680},
+        {"the command line's method over the defaults file's table",
+         {"--defaults", "d.txt", "--peaking", "harmon"},
+         "peak = 4 2\npopulation = 0 100000\n",
+         "PEAK EQUA 18 1 .5 4 1 .5",
+         8000,
+         2.75,
+         10.2124},
+        // No peaking: a factor of 1, and the maximum wet weather flow is the
+        // average dry one: 16000 x 150 / 646272 = 3.7136 cfs.
+        {"no peaking", {}, "", "", 8000, 1.0, 3.7136},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["d.txt"] = c.defaults;
+        const std::string pop = std::to_string(c.half);
+        run.files.files["t.csv"] = "from,to,up_invert,dn_invert,rise,length,population\nA,B,10,9,60,100," +
+                                   pop + "\nB,C,9,8,60,100," + pop + "\n";
+        std::vector<std::string> argv = c.options;
+        argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
+        ASSERT_EQ(run(argv), 0) << c.label << "\n" << run.err.str();
+        const std::string data = run.files.files["NET.DAT"];
+        // The one peaking card, or none.
+        const auto peak = data.find("PEAK");
+        if (c.card.empty()) {
+            EXPECT_EQ(peak, std::string::npos) << c.label << data;
+        } else {
+            ASSERT_NE(peak, std::string::npos) << c.label << data;
+            EXPECT_EQ(data.substr(peak, c.card.size() + 1), c.card + "\n") << c.label << data;
+            EXPECT_EQ(data.find("PEAK", peak + 1), std::string::npos) << c.label << data;
+        }
+        Loaded l = load(data);
+        expectNoWarning(l.transcript);
+        State& s = l.bench->state();
+        EXPECT_EQ(s.PKEQN, !c.card.empty()) << c.label;
+        EXPECT_NEAR(peakingFactor(s, 2.0f * static_cast<float>(c.half)), c.factor, 1e-5) << c.label;
+        exportRun(s, 3, 0.0f);
+        const Slot second = conduitFrom(s, "B");
+        ASSERT_NE(second, 0) << c.label;
+        EXPECT_NEAR(s.QTOT[second], c.flow, 1e-4) << c.label;
+    }
+
+    // A defaults file gives one peaking, by a name it knows.
+    Import bad;
+    bad.files.files["t.csv"] = "from,to,up_invert,dn_invert,rise,length\nA,B,10,9,8,100\n";
+    bad.files.files["d.txt"] = "peaking = fair\npeaking = harmon\npeak_equation = 1 0 0 1 0 0\n";
+    EXPECT_EQ(bad({"--defaults", "d.txt", "-o", "NET.DAT", "t.csv"}), 1);
+    EXPECT_EQ(bad.err.str(),
+              "d.txt:1: peaking: unknown method \"fair\" (harmon, babbitt or gifft)\n"
+              "d.txt:2: peaking: a peaking table or peak_equation is given too: give one of them\n"
+              "gravo-import: 2 problems, nothing written\n");
+}
+
+TEST(Import, SaysWhenTheMaximumAnalysesGiveTheAverageDryFlow) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        std::string defaults;
+        std::string table;
+        std::string warning;  // the warning line; empty = none
+    };
+    const std::string head = "from,to,up_invert,dn_invert,rise,length";
+    const std::string people = head + ",population\nA,B,10,9,8,100,500\n";
+    const std::string both =
+        "gravo-import: warning: no peaking and no infiltration given: in NET.DAT every peaking factor is 1 "
+        "and "
+        "the maximum wet weather flow is the average dry weather flow; give --peaking (harmon, babbitt or "
+        "gifft) and infiltration in a defaults file\n";
+    const std::string peaking =
+        "gravo-import: warning: no peaking given: in NET.DAT every peaking factor is 1 and the maximum dry "
+        "weather flow is the average dry weather flow; give --peaking (harmon, babbitt or gifft) or a "
+        "peaking "
+        "table in a defaults file\n";
+    const std::string infiltration =
+        "gravo-import: warning: no infiltration given: in NET.DAT the maximum wet weather flow is the "
+        "maximum "
+        "dry weather flow; give an infiltration column or infiltration in a defaults file\n";
+    const std::vector<Case> cases = {
+        {"no defaults", {}, "", people, both},
+        {"a peaking method only", {"--peaking", "harmon"}, "", people, infiltration},
+        {"infiltration only", {"--defaults", "d.txt"}, "infiltration = 500\n", people, peaking},
+        {"an infiltration column", {}, "", head + ",population,infilt\nA,B,10,9,8,100,500,300\n", peaking},
+        {"a rate of 0 is no infiltration",
+         {"--defaults", "d.txt"},
+         "infiltration = 0\npeak = 3 1\npopulation = 0 100000\n",
+         people,
+         infiltration},
+        {"both in the defaults",
+         {"--defaults", "d.txt"},
+         "infiltration = 1 500\npeak = 3 1\npopulation = 0 100000\n",
+         people,
+         ""},
+        {"no population, so no peaking to miss",
+         {"--defaults", "d.txt"},
+         "infiltration = 500\n",
+         head + "\nA,B,10,9,8,100\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["d.txt"] = c.defaults;
+        run.files.files["t.csv"] = c.table;
+        std::vector<std::string> argv = c.options;
+        argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
+        ASSERT_EQ(run(argv), 0) << c.label << "\n" << run.err.str();
+        std::istringstream err(run.err.str());
+        std::string line, warnings;
+        while (std::getline(err, line))
+            if (line.find("warning:") != std::string::npos) warnings += line + "\n";
+        EXPECT_EQ(warnings, c.warning) << c.label;
+    }
+}
+
+TEST(Import, AFileThatIsNoTableGetsOneMessage) {
+    struct Case {
+        const char* label;
+        std::string name;
+        std::string bytes;
+        std::string message;  // after "NAME: "
+    };
+    const std::string header = std::string("SQLite format 3\0", 16) + std::string(52, '\0');
+    const std::string rows = "\nfrom,to\nA,B\nC,D\n";  // text that a CSV reader would take line by line
+    const std::string layer = ": export the pipes layer as CSV or GeoJSON";
+    const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
+    const std::vector<Case> cases = {
+        {"a GeoPackage", "pipes.gpkg", header + "GPKG" + std::string(28, '\0') + rows,
+         "this is a GeoPackage (an SQLite database), not a CSV table" + layer},
+        {"another SQLite database", "pipes.sqlite", header + std::string(32, '\0') + rows,
+         "this is an SQLite database (such as a SpatiaLite layer), not a CSV table" + layer},
+        {"a Shapefile", "pipes.shp", std::string("\0\0\x27\x0A", 4) + std::string(96, '\0') + rows,
+         "this is a Shapefile (.shp, the lines without their fields), not a CSV table" + layer},
+        {"a Shapefile's fields", "pipes.dbf",
+         std::string("\x03\x7C\x05\x11", 4) + std::string(60, ' ') + rows,
+         "this is a dBASE table (the .dbf of a Shapefile, the fields without their lines), not a CSV table" +
+             layer},
+        {"an Excel workbook", "pipes.xlsx", "PK\x03\x04[Content_Types].xml" + rows + "xl/workbook.xml",
+         "this is an Excel workbook (.xlsx), not a CSV table" + sheet},
+        {"an OpenDocument spreadsheet", "pipes.ods",
+         "PK\x03\x04mimetypeapplication/vnd.oasis.opendocument.spreadsheet" + rows,
+         "this is an OpenDocument spreadsheet (.ods), not a CSV table" + sheet},
+        {"a zipped Shapefile", "pipes.zip", "PK\x03\x04pipes.dbf" + rows + "pipes.shp",
+         "this is a zip archive holding a Shapefile, not a CSV table" + layer},
+        {"another zip archive", "pipes.zip", "PK\x03\x04readme.txt" + rows,
+         "this is a zip archive, not a CSV table: unpack it, and give its table of pipes as CSV or GeoJSON"},
+        {"an Excel 97-2003 workbook", "pipes.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + rows,
+         "this is an Excel 97-2003 workbook (.xls) or another Office file, not a CSV table" + sheet},
+        {"UTF-16 text", "pipes.txt",
+         std::string("\xFF\xFE"
+                     "f\0r\0o\0m\0,\0t\0o\0\n\0",
+                     18),
+         "this is UTF-16 text (a spreadsheet's \"Unicode text\"), not a CSV table" + sheet},
+        {"a KML layer", "pipes.kml", "<?xml version=\"1.0\"?>\n<kml>" + rows,
+         "this is an XML document (such as a KML or GML layer), not a CSV table" + layer},
+        {"a GeoJSON layer named as CSV", "pipes.csv",
+         "{\"type\": \"FeatureCollection\",\n\"features\": []}\n",
+         "this is a JSON document, not a CSV table: name it .geojson to read it as a GeoJSON layer"},
+        {"a Shapefile named as GeoJSON", "pipes.geojson", std::string("\0\0\x27\x0A", 4) + rows,
+         "this is a Shapefile (.shp, the lines without their fields), not a GeoJSON layer" + layer},
+        {"other binary data", "pipes.bin", std::string("from,to\0\x01\x02", 10) + rows,
+         "this holds binary data, not a CSV table" + layer},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files[c.name] = c.bytes;
+        EXPECT_EQ(run({"-o", "NET.DAT", c.name}), 1) << c.label;
+        EXPECT_EQ(run.err.str(), c.name + ": " + c.message + "\n") << c.label;
+        EXPECT_EQ(run.files.files.size(), 1u) << c.label << ": something was written";
+    }
+}
+
 TEST(Import, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -468,6 +809,8 @@ TEST(Import, UsageErrors) {
         {"--colour", "-o", "NET.DAT", "p.csv"},
         {"-o", "p.csv", "p.csv"},
         {"-o", "A", "-o", "B", "p.csv"},
+        {"--peaking", "fair", "-o", "NET.DAT", "p.csv"},  // a method gravo-import does not know
+        {"--strict=yes", "-o", "NET.DAT", "p.csv"},       // a flag given a value
     };
     for (const auto& argv : cases) {
         Import run;
