@@ -17,7 +17,7 @@
 #include "core/output.h"
 #include "core/widths.h"
 #include "input/dialog.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "network/lookup.h"
 #include "network/rdfile.h"
 #include "network/readback.h"

@@ -13,7 +13,7 @@
 #include "hydraulics/peaking.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "platform/format.h"
 
 namespace gravo {

@@ -10,7 +10,7 @@
 
 #include "core/finish.h"
 #include "core/output.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "network/lookup.h"
 #include "platform/format.h"
 

@@ -12,7 +12,7 @@
 #include "core/output.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
-#include "input/identi.h"
+#include "input/token_reader.h"
 #include "network/lookup.h"
 #include "network/struct.h"
 #include "platform/format.h"

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "edit/add.h"
+#include "edit/bulk_change.h"
 #include "edit/delete.h"
 #include "edit/fixture.h"
 #include "edit/revise.h"
 #include "edit/table.h"
-#include "edit/valchg.h"
 #include "hydraulics/analys.h"
 #include "input/dialog.h"
 #include "network/store.h"

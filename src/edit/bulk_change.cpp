@@ -6,7 +6,7 @@
 // answers and returns the step that comes next; ERROR after SUBS goes back
 // to the value. Nothing changes before the last step, so a cancel has
 // nothing to undo.
-#include "edit/valchg.h"
+#include "edit/bulk_change.h"
 
 #include <array>
 #include <string>

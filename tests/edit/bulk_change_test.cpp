@@ -2,7 +2,7 @@
 // the confirmations, the whole network, one conduit, and each failure of the
 // dialogue, checked through the transcript, the conduit table and the
 // structure invariants.
-#include "edit/valchg.h"
+#include "edit/bulk_change.h"
 
 #include <gtest/gtest.h>
 

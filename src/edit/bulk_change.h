@@ -1,4 +1,4 @@
-// The bulk value changes INFIL, MANNING and FPC: one new value for many
+// VALCHG, the bulk value changes INFIL, MANNING and FPC: one new value for many
 // conduits at once. The command loop calls VALCHG with 1, 2 or 3 after
 // reading the command word; the rest may follow on the same line.
 #pragma once

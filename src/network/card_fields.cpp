@@ -3,7 +3,7 @@
 // LUDATA as they are needed, and each blank-separated field is delivered as a
 // keyword, an integer, a real or a manhole name, skipped, or left pending.
 // Nothing is written on the console here; every message belongs to the reader.
-#include "network/allwet.h"
+#include "network/card_fields.h"
 
 #include <algorithm>
 #include <cfloat>
