@@ -153,7 +153,7 @@ Next<Step> askDesignation(State& s, Work& w) {
     const Token t = readToken(s);
     bool found = false;
     Slot k = 0;
-    if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     if (!found) {
         say(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
         return Step::CANCEL;
@@ -197,7 +197,7 @@ Next<Step> askSelection(State& s, Work& w) {
     readToken(s);
     bool found = false;
     Slot k = 0;
-    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     if (!found) return noSelection(s, w);
     if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
     say(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));

@@ -180,7 +180,7 @@ void setPrompt(State& s) {
 Slot manhole(State& s) {
     Slot k = 0;
     bool found = false;
-    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     return found ? k : 0;
 }
 
