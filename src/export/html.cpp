@@ -251,7 +251,7 @@ void attention(const State& s, const std::vector<Design>& designs, const NameMap
     for (int k : list) {
         const Design& d = designOf(designs, k);
         const std::string status = conduitStatus(s, k);
-        const std::string figure = csvNumber(2, load(s, k));
+        const std::string figure = csvNumber(2, pipeLoad(s, k));
         std::string checks = joined(d.checks, " ");
         std::string text = status == "ok" ? checks : status + (checks.empty() ? "" : " " + checks);
         std::vector<std::string> parts = conduitNames(s, k, names);
@@ -363,7 +363,7 @@ bool needsAttention(const State& s, int K, const Design& D) {
            conduitStatus(s, K) == "no-capacity" || !D.checks.empty();
 }
 
-double load(const State& s, int K) {
+double pipeLoad(const State& s, int K) {
     if (s.CAPOLD[K] > 0.0f) return static_cast<double>(s.QTOT[K]) / s.CAPOLD[K];
     return std::numeric_limits<double>::infinity();
 }
@@ -376,7 +376,7 @@ std::vector<int> attentionList(const State& s, const std::vector<Design>& design
         if (k > 0 && needsAttention(s, k, design(k))) list.push_back(k);
     }
     std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-        const double la = load(s, a), lb = load(s, b);
+        const double la = pipeLoad(s, a), lb = pipeLoad(s, b);
         if (la != lb) return la > lb;
         return design(a).checks.size() > design(b).checks.size();
     });

@@ -22,7 +22,7 @@ bool needsAttention(const State& s, int K, const Design& D);
 // capacity the analysis found for its existing section (a force main's: its
 // pump's), whatever a redesign would lay in its place; above everything
 // where it has no capacity at all.
-double load(const State& s, int K);
+double pipeLoad(const State& s, int K);
 
 // The conduits that need attention, worst first: by load, then by the number
 // of checks failed; equals keep analysis order.

@@ -257,7 +257,7 @@ TEST(AttentionList, WorstLoadFirstThenMostChecksThenAnalysisOrder) {
     const bool yFirst = s.IPOS[t.at("Y")] < s.IPOS[t.at("C")];
     EXPECT_EQ(yFirst ? t.slots({"M", "A", "B", "X", "Y", "C"}) : t.slots({"M", "A", "B", "X", "C", "Y"}),
               attentionList(s, designs));
-    EXPECT_NEAR(1.47, load(s, t.at("A")), 1e-6);
+    EXPECT_NEAR(1.47, pipeLoad(s, t.at("A")), 1e-6);
 }
 
 // Each conduit is named by the IDs the user knows where the names file
