@@ -890,7 +890,8 @@ TEST(WriteSvg, LongNamesInAChainAreThinnedOut) {
         EXPECT_NE(std::string::npos, svg.find("<title>LONGNAM" + std::to_string(i) + "</title>")) << i;
 }
 
-// The summary follows the analysis's messages on standard error; with
+// The summary follows the analysis's messages on standard error, naming the
+// conduits by the table's IDs when a names file gives them; with
 // --fail-on-checks a failing conduit is status 4, unless a partial load's 3
 // or a failure's 1 comes first.
 TEST(ExportMain, DesignChecksSummaryAndStatus) {
@@ -923,6 +924,18 @@ TEST(ExportMain, DesignChecksSummaryAndStatus) {
          "gravo-export:   deep-flow              1\n"
          "gravo-export:   below-min-size         1\n"
          "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"with a names file, the pipe by its ID",
+         {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\npipe,WW-0042,Z2,,\nmanhole,MH-7,Z2,,\n"}},
+         {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   WW-0042: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"with a names file, else by its manholes' IDs",
+         {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\nmanhole,MH-7,Z2,,\nmanhole,OUT-1,LAKE,,\n"}},
+         {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   MH-7 to OUT-1: flat-slope, low-velocity, deep-flow, below-min-size\n"},
         {"a partial load comes first",
          {{"NET.DAT", partial}},
          {"--fail-on-checks", "NET.DAT"},
