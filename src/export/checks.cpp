@@ -225,23 +225,27 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                 const float R = static_cast<float>(r) * toFeet, SP = static_cast<float>(sp) * toFeet,
                             B = static_cast<float>(b) * toFeet;
                 const FullFlow full = fullFlow(s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
+                // The new section's capacity as the analysis finds one, under
+                // the criteria for new conduits, in the output flow unit.
+                if (d.redesigned)
+                    d.capNew = fitFloat(CAPAC(s, R, SP, B, s.XMANN[k], s.SLOPE[k], s.ISHAPE[k], 2) /
+                                        s.CONV[s.IUNITS[5]][5]);
                 if (full.Q > 0.0) {
                     d.capFull = fitFloat(static_cast<float>(full.Q / flowOut));
                     d.velFull = fitFloat(static_cast<float>(full.V / speedOut));
                     const double q = static_cast<double>(s.QTOT[k]) * flowOut;
                     const NormalFlow n = normalFlow(q, full.Q, s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
-                    std::optional<double> velDesign;
                     if (n.found) {
                         d.qRatio = q / full.Q;
                         d.depthRatio = n.ratio;
-                        velDesign = n.V / speedOut;
+                        d.velDesign = fitFloat(static_cast<float>(n.V / speedOut));
                         f[DEEP] = above(n.ratio, c.maxDepthRatio);
-                        f[HIGHVEL] = above(*velDesign, c.maxVelocity);
+                        f[HIGHVEL] = above(*d.velDesign, c.maxVelocity);
                     } else {
                         // More than the section carries full: it runs surcharged.
                         f[DEEP] = true;
                     }
-                    const std::optional<double>& v = c.velocityAtFull ? d.velFull : velDesign;
+                    const std::optional<double>& v = c.velocityAtFull ? d.velFull : d.velDesign;
                     f[LOWVEL] = v && below(*v, c.minVelocity);
                 }
             }

@@ -92,7 +92,9 @@ std::vector<std::string> headings(const State& s) {
             "Failed checks",
             "New rise" + size,
             "New span" + size,
-            "New bottom width" + size};
+            "New bottom width" + size,
+            "Velocity at design flow" + speed,
+            "New capacity" + flow};
 }
 
 // Which columns are text, the rest sorting as numbers.

@@ -1,7 +1,6 @@
 // gravo-import in process: a pipe table in memory, the data file and names
 // file it writes, and that file loaded by GRAVO's own loader.
 #include "import/import.h"
-#include "import/table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "export/export.h"
 #include "hydraulics/load.h"
+#include "import/table.h"
 #include "network/store.h"
 #include "support/fakes.h"
 #include "support/session.h"
@@ -334,7 +334,8 @@ TEST(Import, ExportJoinsTheResultsBackToTheIds) {
     std::map<std::string, std::string> tail;  // upnode -> the ID fields
     std::string line;
     std::getline(csv, line);
-    EXPECT_NE(line.find(",new_bot_in,up_id,dn_id,id\r"), std::string::npos) << line;
+    EXPECT_NE(line.find(",new_bot_in,design_vel_fps,new_cap_cfs,up_id,dn_id,id\r"), std::string::npos)
+        << line;
     while (std::getline(csv, line)) {
         std::size_t cut = line.size();
         for (int commas = 0; commas < 3; ++commas) cut = line.rfind(',', cut - 1);
