@@ -361,6 +361,49 @@ TEST(ExportRun, AFixedFactorBesideAPeakingEquation) {
 // Each way an output can fail is status 1 and a message naming it; a file
 // that was not written completely leaves the older one as it was, and the
 // other output is still written.
+// A maximum analysis that peaks nothing and takes no infiltration gives the
+// average dry weather flows under another name, and says so; a data file
+// without PEAK and INFI cards has the flat curve of 1 and no infiltration.
+TEST(ExportMain, WarnsWhenTheMaximumFlowsAreTheAverage) {
+    const std::string flat = "GRAVO\nFLAT\n11111\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n0 50 100\n";
+    const std::string peaked =
+        "GRAVO\nPEAKED\n11111\nPEAK 4.00 2.00\nPOPULATION 0 100000\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n"
+        "0 50 100\n";
+    const std::string wet = "GRAVO\nWET\n11111\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n0 50 100 0 500\n";
+    const std::string warning =
+        "gravo-export: no peaking (factor 1 everywhere) and no infiltration, so the maximum ";
+    struct Case {
+        const char* label;
+        const std::string& data;
+        std::vector<std::string> argv;
+        const char* weather;  // the warning's; nullptr = no warning
+    };
+    const Case cases[] = {
+        {"neither peaking nor infiltration", flat, {}, "wet"},
+        {"maximum dry weather", flat, {"--analysis", "max-dry"}, "dry"},
+        {"average dry weather is never peaked", flat, {"--analysis", "avg-dry"}, nullptr},
+        {"a peaking curve", peaked, {}, nullptr},
+        {"a fixed factor of 1 over the curve", peaked, {"--peaking-factor", "1"}, "wet"},
+        {"a fixed factor above 1", flat, {"--peaking-factor", "1.5"}, nullptr},
+        {"infiltration in wet weather", wet, {}, nullptr},
+        {"infiltration does not count in dry weather", wet, {"--analysis", "max-dry"}, "dry"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", c.data}});
+        std::vector<std::string> argv = c.argv;
+        argv.insert(argv.end(), {"--csv", "OUT.CSV", "NET.DAT"});
+        EXPECT_EQ(EXIT_NORMAL, run(argv)) << c.label;
+        const std::string err = run.err();
+        if (c.weather) {
+            const std::string line =
+                warning + c.weather + " weather flows are the average dry weather flows\n";
+            EXPECT_NE(std::string::npos, err.find(line)) << c.label << "\n" << err;
+        } else {
+            EXPECT_EQ(std::string::npos, err.find(warning)) << c.label << "\n" << err;
+        }
+    }
+}
+
 TEST(ExportMain, AnOutputThatCannotBeWritten) {
     struct Case {
         const char* label;
