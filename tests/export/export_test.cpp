@@ -791,7 +791,7 @@ TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
     grown.newRise = 15;
     grown.capNew = 2.6;
     grown.checks = {"over-catalogue"};
-    Design catalogue = plain;  // 15 in grown 5 % to 15.75 and taken to 18
+    Design catalogue = plain;  // taken to a catalogue size: the capacity is the design's, not CAPNEW
     catalogue.redesigned = true;
     catalogue.newRise = 18;
     catalogue.capNew = 3.3648;
