@@ -209,6 +209,23 @@ std::vector<std::string> namedSummary(State& s, const std::vector<Design>& desig
     return lines;
 }
 
+// Whether the maximum analysis IANTYP (2 or 3) just run peaked nothing and
+// took no infiltration: every conduit's factor is 1 (the default curve, a
+// flat one of 1, or a fixed factor of 1) and, in wet weather, no conduit has
+// an infiltration rate over a length, so its flows are the average dry
+// weather flows under another name.
+bool maximumIsAverage(const State& s, int16_t IANTYP) {
+    if (IANTYP == 1) return false;
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int j = s.IORDER[m];
+        if (j < 0) continue;  // a root entry
+        const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, s.POPT[j]);
+        if (pf != 1.0f) return false;
+        if (IANTYP == 3 && s.INFILT[j] > 0 && (s.LENGTH[j] > 0 || s.UPP[j] > 0.0f)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
@@ -469,6 +486,9 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         return EXIT_FATAL;
     }
     exportRun(s, args.IANTYP, args.FIXED);
+    if (maximumIsAverage(s, args.IANTYP))
+        tell(s, std::string("no peaking (factor 1 everywhere) and no infiltration, so the maximum ") +
+                    (args.IANTYP == 2 ? "dry" : "wet") + " weather flows are the average dry weather flows");
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     const NameMap* mapped = args.names.empty() ? nullptr : &names;
     for (const std::string& line : namedSummary(s, designs, mapped)) say(s, " " + EXPNAM + ":" + line);

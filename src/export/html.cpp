@@ -92,6 +92,7 @@ std::vector<Column> columns(const State& s) {
             {"new_rise_" + size, "New rise" + sizeW},
             {"new_span_" + size, "New span" + sizeW},
             {"new_bot_" + size, "New bottom width" + sizeW},
+            {"new_cap_" + flow, "New capacity" + flowW},
             {"qtot_" + flow, "Design flow" + flowW},
             {"capold_" + flow, "Capacity" + flowW},
             {"capnew_" + flow, "Capacity redesigned" + flowW},

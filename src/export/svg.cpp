@@ -589,7 +589,8 @@ std::string conduitTip(const State& s, int K, const Design& D, const NameMap* na
         if (s.ISHAPE[K] != CIRC) size += " x " + std::to_string(D.newSpan);
         if (s.ISHAPE[K] == TRAP) size += " x " + std::to_string(D.newBot);
         tip += "\nredesigned: +" + std::to_string(s.NEWDIM[K]) + " %, new section " + size +
-               (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " + csvNumber(2, s.CAPNEW[K]) + flow;
+               (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " +
+               (D.capNew ? csvNumber(2, *D.capNew) : "") + flow;
     }
     if (D.qRatio || D.depthRatio) {
         std::string ratios;
