@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,6 +26,48 @@ const std::pair<double, double> SLOPES[] = {{8, 0.0040},   {10, 0.0028},  {12, 0
                                             {15, 0.0015},  {16, 0.0014},  {18, 0.0012},  {21, 0.0010},
                                             {24, 0.0008},  {27, 0.00067}, {30, 0.00058}, {33, 0.00052},
                                             {36, 0.00046}, {39, 0.00041}, {42, 0.00037}};
+
+// Every figure is compared with its limit so that a figure equal to the limit
+// as written (in the data file, the criteria file or the table) passes: it
+// fails only when it lies beyond the limit by more than a millionth of the
+// limit. The figures are held in single precision, whose seventh digit is not
+// sure (a slope read as 0.0028 is held as 0.00279999990), and the normal depth
+// is found to a millionth of the section's height, so a figure at its limit
+// may come out a few units in the seventh digit on either side of it; a
+// millionth is far finer than any limit is written to. The same rule holds
+// for velocities, slopes, depth ratios and sizes (whole units, exact).
+constexpr double SURE = 1.0e-6;
+
+bool below(double figure, double limit) {
+    return figure < limit - std::fabs(limit) * SURE;
+}
+
+bool above(double figure, double limit) {
+    return figure > limit + std::fabs(limit) * SURE;
+}
+
+// A number of the data file as it was written: the fewest digits that read
+// back as the value held.
+double written(float value) {
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    double v = value;
+    std::from_chars(text, r.ptr, v);
+    return v;
+}
+
+// The slope of conduit K as the data file gives it: in slope mode the slope
+// itself; otherwise the fall between the inverts as written over the whole
+// length, worked in double precision. The reader's own slope is worked from
+// the inverts as held in single precision, which holds an invert of 500 ft
+// only to 0.00003 ft: a pipe laid at 0.0040 from 500.00 to 499.60 over 100 ft
+// comes out there at 0.00399994, short of its limit by 15 parts in a million.
+double writtenSlope(const State& s, int k) {
+    if (s.SLOPMD || s.LENGTH[k] <= 0) return s.SLOPE[k];
+    const double fall = (written(s.UPELEV[k]) - written(s.DNELEV[k])) * s.CONV[s.IUNITS[1]][1];
+    const double slope = fall / (static_cast<double>(s.CONV[s.IUNITS[2]][2]) * s.LENGTH[k]);
+    return std::isfinite(slope) ? slope : s.SLOPE[k];
+}
 
 // A conduit that loaded as a force main of capacity 1 because its inverts do
 // not fall: the reader's stand-in for a gravity conduit it cannot analyse.
@@ -172,34 +215,38 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
             }
             rise[k] = r;
             d.minSlope = minSlopeFor(c, r);
-            f[SMALL] = r < c.minSize;
+            f[SMALL] = below(r, c.minSize);
             if (adverse(s, k)) {
                 // Its inverts rise: no gravity figures, and no slope check
                 // beside the one that names the fault.
                 f[ADVERSE] = true;
             } else {
-                f[FLAT] = s.SLOPE[k] < d.minSlope;
+                f[FLAT] = below(writtenSlope(s, k), d.minSlope);
                 const float R = static_cast<float>(r) * toFeet, SP = static_cast<float>(sp) * toFeet,
                             B = static_cast<float>(b) * toFeet;
                 const FullFlow full = fullFlow(s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
+                // The new section's capacity as the analysis finds one, under
+                // the criteria for new conduits, in the output flow unit.
+                if (d.redesigned)
+                    d.capNew = fitFloat(CAPAC(s, R, SP, B, s.XMANN[k], s.SLOPE[k], s.ISHAPE[k], 2) /
+                                        s.CONV[s.IUNITS[5]][5]);
                 if (full.Q > 0.0) {
                     d.capFull = fitFloat(static_cast<float>(full.Q / flowOut));
                     d.velFull = fitFloat(static_cast<float>(full.V / speedOut));
                     const double q = static_cast<double>(s.QTOT[k]) * flowOut;
                     const NormalFlow n = normalFlow(q, full.Q, s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
-                    std::optional<double> velDesign;
                     if (n.found) {
                         d.qRatio = q / full.Q;
                         d.depthRatio = n.ratio;
-                        velDesign = n.V / speedOut;
-                        f[DEEP] = n.ratio > c.maxDepthRatio;
-                        f[HIGHVEL] = *velDesign > c.maxVelocity;
+                        d.velDesign = fitFloat(static_cast<float>(n.V / speedOut));
+                        f[DEEP] = above(n.ratio, c.maxDepthRatio);
+                        f[HIGHVEL] = above(*d.velDesign, c.maxVelocity);
                     } else {
                         // More than the section carries full: it runs surcharged.
                         f[DEEP] = true;
                     }
-                    const std::optional<double>& v = c.velocityAtFull ? d.velFull : velDesign;
-                    f[LOWVEL] = v && *v < c.minVelocity;
+                    const std::optional<double>& v = c.velocityAtFull ? d.velFull : d.velDesign;
+                    f[LOWVEL] = v && below(*v, c.minVelocity);
                 }
             }
         }

@@ -33,12 +33,18 @@ struct Criteria {
 Criteria defaultCriteria(const State& s);
 
 // The design figures and failed checks of one conduit after the analysis.
+// Every figure is that of the section that carries the flow: the existing
+// one, or for a redesigned conduit the new section as given (the catalogue
+// size, or the enlarged dimensions rounded up), not the section the analysis
+// enlarged by NEWDIM percent, whose capacity and velocity CAPNEW and VEL hold.
 struct Design {
     bool judged = false;                       // a conduit (not a free slot or root entry)
     bool redesigned = false;                   // carried by a new section
     int newRise = 0, newSpan = 0, newBot = 0;  // the new section, data set's dimension unit
     std::optional<double> capFull, velFull;    // output flow / velocity unit
     std::optional<double> qRatio, depthRatio;  // empty for force mains and overfull sections
+    std::optional<double> velDesign;  // at the design flow, output velocity unit; empty with depthRatio
+    std::optional<double> capNew;     // a redesign's under the criteria for new conduits, flow unit
     double minSlope = 0.0;
     std::vector<std::string> checks;  // failed check codes, in the order of checkCodes()
 };

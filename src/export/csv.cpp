@@ -90,7 +90,8 @@ bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs, const 
                                      "status"});
     // The design checks' columns.
     header.insert(header.end(), {"cap_full" + flow, "vel_full" + speed, "q_ratio", "depth_ratio", "min_slope",
-                                 "checks", "new_rise" + size, "new_span" + size, "new_bot" + size});
+                                 "checks", "new_rise" + size, "new_span" + size, "new_bot" + size,
+                                 "design_vel" + speed, "new_cap" + flow});
     const bool pipeIds = names && !names->pipeId.empty();
     const auto idOf = [](const std::map<std::string, std::string>& ids, const std::string& name) {
         const auto it = ids.find(name);
@@ -128,7 +129,8 @@ bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs, const 
         row.insert(row.end(),
                    {figure(2, d.capFull), figure(2, d.velFull), figure(3, d.qRatio), figure(3, d.depthRatio),
                     d.judged && d.minSlope > 0.0 ? csvNumber(5, d.minSlope) : std::string(), checks,
-                    newDim(d.newRise), newDim(d.newSpan), newDim(d.newBot)});
+                    newDim(d.newRise), newDim(d.newSpan), newDim(d.newBot), figure(2, d.velDesign),
+                    figure(2, d.capNew)});
         if (names) row.insert(row.end(), {idOf(names->manholeId, row[0]), idOf(names->manholeId, row[1])});
         if (pipeIds) row.push_back(idOf(names->pipeId, row[0]));
         if (!out.writeLine(record(row))) return false;

@@ -15,6 +15,7 @@
 #include "export/csv.h"
 #include "export/geojson.h"
 #include "export/html.h"
+#include "export/names.h"
 #include "export/profile.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
@@ -130,8 +131,9 @@ void help(std::ostream& out) {
         << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
         << "  --names FILE          gravo-import's names file: the CSV gains the IDs of the\n"
         << "                        manholes (up_id, dn_id) and of the conduits (id); the\n"
-        << "                        picture and the page label the manholes by their IDs\n"
-        << "                        and, with coordinates, draw the plan to scale\n"
+        << "                        summary, the pictures and the page name the manholes\n"
+        << "                        and conduits by their IDs and, with coordinates, the\n"
+        << "                        schematic and the page draw the plan to scale\n"
         << "  --geojson FILE        the results as a GeoJSON layer, one line per conduit in\n"
         << "                        the coordinates of the names file (needs --names)\n"
         << "  --help, --version     this text, the version\n"
@@ -185,6 +187,43 @@ std::vector<Output> outputs(const ExportArgs& args) {
             {"--html", "page", &args.html},
             {"--profile-svg", "profile", &args.profile},
             {"--geojson", "GeoJSON", &args.geojson}};
+}
+
+// The summary of the checks with each failing conduit named by NAMES, the
+// table's IDs (conduitNames): checkSummary's lines, whose conduits are named
+// by their manholes in analysis order. Without NAMES, those lines as they are.
+std::vector<std::string> namedSummary(State& s, const std::vector<Design>& designs, const NameMap* names) {
+    std::vector<std::string> lines = checkSummary(s, designs);
+    if (!names) return lines;
+    std::size_t at = 1;  // past the first line, the count of failing conduits
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int k = s.IORDER[m];
+        if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
+        // The lines of the counts name no manholes, so they never begin so.
+        const std::string was = "   " + conduitName(s, k, nullptr, " to ") + ": ";
+        while (at < lines.size() && lines[at].compare(0, was.size(), was) != 0) ++at;
+        if (at == lines.size()) break;  // past the conduits listed
+        lines[at] = "   " + conduitName(s, k, names, " to ") + ": " + lines[at].substr(was.size());
+        ++at;
+    }
+    return lines;
+}
+
+// Whether the maximum analysis IANTYP (2 or 3) just run peaked nothing and
+// took no infiltration: every conduit's factor is 1 (the default curve, a
+// flat one of 1, or a fixed factor of 1) and, in wet weather, no conduit has
+// an infiltration rate over a length, so its flows are the average dry
+// weather flows under another name.
+bool maximumIsAverage(const State& s, int16_t IANTYP) {
+    if (IANTYP == 1) return false;
+    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
+        const int j = s.IORDER[m];
+        if (j < 0) continue;  // a root entry
+        const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, s.POPT[j]);
+        if (pf != 1.0f) return false;
+        if (IANTYP == 3 && s.INFILT[j] > 0 && (s.LENGTH[j] > 0 || s.UPP[j] > 0.0f)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -447,8 +486,12 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         return EXIT_FATAL;
     }
     exportRun(s, args.IANTYP, args.FIXED);
+    if (maximumIsAverage(s, args.IANTYP))
+        tell(s, std::string("no peaking (factor 1 everywhere) and no infiltration, so the maximum ") +
+                    (args.IANTYP == 2 ? "dry" : "wet") + " weather flows are the average dry weather flows");
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
-    for (const std::string& line : checkSummary(s, designs)) say(s, " " + EXPNAM + ":" + line);
+    const NameMap* mapped = args.names.empty() ? nullptr : &names;
+    for (const std::string& line : namedSummary(s, designs, mapped)) say(s, " " + EXPNAM + ":" + line);
     // The profile's line is found before anything is written, so that a
     // profile that cannot be drawn leaves every output as it was.
     std::vector<int> line;
@@ -472,7 +515,6 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         tell(s, why);
         return EXIT_USAGE;
     }
-    const NameMap* mapped = args.names.empty() ? nullptr : &names;
     const auto write = [&](const Output& o, OutFile& file) {
         if (o.option == "--csv") return writeCsv(s, file, designs, mapped);
         if (o.option == "--geojson") return writeGeoJson(s, file, designs, names);
@@ -483,7 +525,7 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         }
         if (o.option == "--html") return writeHtml(s, file, designs, mapped);
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
-        for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line)))
+        for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line), mapped))
             if (!file.writeLine(rec)) return false;
         return true;
     };

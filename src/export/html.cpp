@@ -5,6 +5,7 @@
 #include "export/html.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,43 +62,74 @@ std::vector<std::string> csvFields(const std::string& rec) {
     return fields;
 }
 
-// The headings of the CSV's columns in words, with the units of the data set.
-std::vector<std::string> headings(const State& s) {
-    const std::string size = s.IUNITS[3] == 2 ? " (cm)" : " (in)";
-    const std::string length = s.IUNITS[2] == 2 ? " (m)" : " (ft)";
-    const std::string flow = s.IUNITS[5] == 2 ? " (l/s)" : " (cfs)";
-    const std::string speed = s.IUNITS[2] == 2 ? " (m/s)" : " (ft/s)";
-    return {"Upstream manhole",
-            "Downstream manhole",
-            "Subsystem",
-            "Shape",
-            "Rise" + size,
-            "Span" + size,
-            "Bottom width" + size,
-            "Length" + length,
-            "Slope",
-            "Manning n",
-            "Design flow" + flow,
-            "Capacity" + flow,
-            "Capacity redesigned" + flow,
-            "Velocity" + speed,
-            "Enlargement (%)",
-            "Population upstream",
-            "Status",
-            "Full capacity" + flow,
-            "Full velocity" + speed,
-            "Flow / full capacity",
-            "Depth / full height",
-            "Minimum slope",
-            "Failed checks",
-            "New rise" + size,
-            "New span" + size,
-            "New bottom width" + size};
+// A column of the full table: the CSV column it shows, its heading in words
+// with the data set's units, whether it sorts as text, and whether it names
+// the conduit (those come first and stay in view while the table scrolls
+// sideways).
+struct Column {
+    std::string csv, heading;
+    bool text = false, naming = false;
+};
+
+// The full table's columns in the order the page shows them: what names the
+// conduit, then what a reviewer looks for first (the status, the failed
+// checks and the new size), then the loads, then the data. The CSV keeps the
+// order of the analysis's report; a column of the CSV not named here follows
+// these under the CSV's own name.
+std::vector<Column> columns(const State& s) {
+    const bool metricLength = s.IUNITS[2] == 2, metricSize = s.IUNITS[3] == 2, metricFlow = s.IUNITS[5] == 2;
+    const std::string size = metricSize ? "cm" : "in", sizeW = metricSize ? " (cm)" : " (in)";
+    const std::string length = metricLength ? "m" : "ft", lengthW = metricLength ? " (m)" : " (ft)";
+    const std::string flow = metricFlow ? "lps" : "cfs", flowW = metricFlow ? " (l/s)" : " (cfs)";
+    const std::string speed = metricLength ? "mps" : "fps", speedW = metricLength ? " (m/s)" : " (ft/s)";
+    return {{"id", "Conduit ID", true, true},
+            {"up_id", "Upstream ID", true, true},
+            {"dn_id", "Downstream ID", true, true},
+            {"upnode", "Upstream manhole", true, true},
+            {"dnnode", "Downstream manhole", true, true},
+            {"status", "Status", true},
+            {"checks", "Failed checks", true},
+            {"new_rise_" + size, "New rise" + sizeW},
+            {"new_span_" + size, "New span" + sizeW},
+            {"new_bot_" + size, "New bottom width" + sizeW},
+            {"new_cap_" + flow, "New capacity" + flowW},
+            {"qtot_" + flow, "Design flow" + flowW},
+            {"capold_" + flow, "Capacity" + flowW},
+            {"capnew_" + flow, "Capacity redesigned" + flowW},
+            {"newdim_pct", "Enlargement (%)"},
+            {"q_ratio", "Flow / full capacity"},
+            {"depth_ratio", "Depth / full height"},
+            {"vel_" + speed, "Velocity" + speedW},
+            {"design_vel_" + speed, "Design velocity" + speedW},
+            {"cap_full_" + flow, "Full capacity" + flowW},
+            {"vel_full_" + speed, "Full velocity" + speedW},
+            {"isub", "Subsystem"},
+            {"shape", "Shape", true},
+            {"rise_" + size, "Rise" + sizeW},
+            {"span_" + size, "Span" + sizeW},
+            {"bot_" + size, "Bottom width" + sizeW},
+            {"length_" + length, "Length" + lengthW},
+            {"slope", "Slope"},
+            {"min_slope", "Minimum slope"},
+            {"xmann", "Manning n"},
+            {"popt", "Population upstream"}};
 }
 
-// Which columns are text, the rest sorting as numbers.
-bool textColumn(std::size_t i) {
-    return i <= 1 || i == 3 || i == 16 || i == 22;
+// The columns of the CSV whose header is HEADER, as the page shows them: for
+// each column of the page, which field of a CSV record it shows.
+std::vector<std::pair<Column, std::size_t>> tableColumns(const State& s,
+                                                         const std::vector<std::string>& header) {
+    std::vector<std::pair<Column, std::size_t>> shown;
+    std::vector<bool> taken(header.size(), false);
+    for (const Column& c : columns(s))
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (!taken[i] && header[i] == c.csv) {
+                shown.emplace_back(c, i);
+                taken[i] = true;
+            }
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (!taken[i]) shown.emplace_back(Column{header[i], header[i]}, i);
+    return shown;
 }
 
 const char* const STATUSES[] = {"ok", "redesigned", "over-500", "force-main", "no-capacity"};
@@ -126,18 +158,23 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
     return out;
 }
 
-// A figure of the data for the script: a JSON number, or null.
-std::string jsonNumber(int D, double v) {
-    const std::string n = csvNumber(D, v);
-    return n.empty() ? "null" : n;
+// A figure of the data for the script: a JSON number that reads back as
+// exactly the double V (the shortest that does), or null. The script then
+// works every figure it draws from the very values the standalone profile
+// uses, and rounds them as the formatter does.
+std::string jsonNumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
 }
 
-// The figures of every conduit's profile and every outfall's trunk, as JSON
-// (numbers only: names come from the schematic).
+// The figures of every conduit's profile and every outfall's trunk, as JSON:
+// numbers only, and the fixed words of the profiles' legend (names come from
+// the schematic).
 std::string profileData(const State& s, const std::vector<Design>& designs) {
-    const std::vector<std::string> classes = {"flow-low",   "flow-near", "flow-over",
-                                              "redesigned", "over-500",  "force-main"};
-    std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"c\":[";
+    std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"legend\":\"" +
+                       PROFILE_LEGEND + "\",\"fails\":\"" + FAILS_COLOUR + "\",\"c\":[";
     std::string roots = "],\"t\":[";
     bool firstC = true, firstT = true;
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
@@ -154,13 +191,11 @@ std::string profileData(const State& s, const std::vector<Design>& designs) {
         }
         const Profile p = profileOf(s, designs, {k});
         const ProfileSpan& sp = p.spans.front();
-        const int cls = static_cast<int>(std::find(classes.begin(), classes.end(), sp.cls) - classes.begin());
         const int flags = (sp.forceMain ? 1 : 0) | (sp.surcharged ? 2 : 0) | (sp.fails ? 4 : 0);
         json += (firstC ? "" : ",") + std::string("[") + std::to_string(k) + "," + std::to_string(s.ITO[k]) +
-                "," + jsonNumber(0, sp.x1) + "," + jsonNumber(3, sp.invert0) + "," +
-                jsonNumber(3, sp.invert1) + "," + jsonNumber(4, sp.rise) + "," +
-                (sp.depth ? jsonNumber(4, *sp.depth) : "null") + "," + std::to_string(flags) + "," +
-                std::to_string(cls) + "]";
+                "," + jsonNumber(sp.x1) + "," + jsonNumber(sp.invert0) + "," + jsonNumber(sp.invert1) + "," +
+                jsonNumber(sp.rise) + "," + (sp.depth ? jsonNumber(*sp.depth) : "null") + "," +
+                std::to_string(flags) + "]";
         firstC = false;
     }
     return json + roots + "]}";
@@ -199,7 +234,7 @@ void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
     w.line("</section>");
 }
 
-void attention(const State& s, const std::vector<Design>& designs, Writer& w) {
+void attention(const State& s, const std::vector<Design>& designs, const NameMap* names, Writer& w) {
     const std::vector<int> list = attentionList(s, designs);
     w.line("<section id=\"attention\">");
     w.line("<h2>Conduits that need attention: " + whole(static_cast<long>(list.size())) + "</h2>");
@@ -209,22 +244,26 @@ void attention(const State& s, const std::vector<Design>& designs, Writer& w) {
         return;
     }
     w.line(
-        "<p class=\"hint\">Worst first by flow over full capacity (q_ratio; none known: worst of all). "
-        "Hover or click a row to find its conduit in the schematic; the names lead to the full table.</p>");
+        "<p class=\"hint\">Worst first: by the load on the pipe in the ground, its design flow over the "
+        "capacity of its existing section (the figure beside its name; none where it has no capacity, "
+        "worst of all), then by the number of checks it fails; equals keep the analysis order. Hover or "
+        "click a row to find its conduit in the schematic; the names lead to the full table.</p>");
     w.line("<ol id=\"attention-list\">");
     for (int k : list) {
         const Design& d = designOf(designs, k);
         const std::string status = conduitStatus(s, k);
-        const std::string q = d.qRatio ? csvNumber(2, *d.qRatio) : "";
+        const std::string figure = csvNumber(2, pipeLoad(s, k));
         std::string checks = joined(d.checks, " ");
         std::string text = status == "ok" ? checks : status + (checks.empty() ? "" : " " + checks);
+        std::vector<std::string> parts = conduitNames(s, k, names);
+        for (std::string& part : parts) part = xmlText(part);
         w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status +
                "\"><a class=\"locate\" href=\"#schematic\" title=\"show in the schematic\">&#9678;</a> "
                "<a class=\"name\" href=\"#row-" +
-               std::to_string(k) + "\">" + xmlText(trimmed(s.UPNODE[k])) + " &#8594; " +
-               xmlText(trimmed(s.DNNODE[k])) + "</a> <span class=\"q\">" + (q.empty() ? "&#8212;" : q) +
-               "</span> <span class=\"why\" title=\"" + xmlText(text) + "\">" + xmlText(text) +
-               "</span></li>");
+               std::to_string(k) + "\">" + joined(parts, " &#8594; ") +
+               "</a> <span class=\"q\" title=\"design flow / capacity\">" +
+               (figure.empty() ? "&#8212;" : figure) + "</span> <span class=\"why\" title=\"" +
+               xmlText(text) + "\">" + xmlText(text) + "</span></li>");
     }
     w.line("</ol>");
     w.line("</section>");
@@ -262,18 +301,20 @@ void profiles(const State& s, Writer& w) {
     } else {
         w.line(
             "<p class=\"hint\">The trunk of each outfall, and the line from any manhole clicked in the "
-            "schematic down to its outfall. Invert black (a failing conduit in its colour), crown grey, "
-            "water surface at the design flow blue, force mains dashed; hover for the figures.</p>");
+            "schematic down to its outfall. Invert black (thick pink where the conduit fails a design "
+            "check, whatever its load), crown grey, normal depth in each conduit at the design flow blue "
+            "(each conduit on its own: not a hydraulic grade line), force mains dashed; hover for the "
+            "figures.</p>");
         w.line("<div id=\"profile-picked\"></div>");
         w.line("<div id=\"trunks\"></div>");
     }
     w.line("</section>");
 }
 
-bool table(State& s, const std::vector<Design>& designs, Writer& w) {
+bool table(State& s, const std::vector<Design>& designs, const NameMap* names, Writer& w) {
     LinesOut csv;
-    if (!writeCsv(s, csv, designs)) return false;
-    const std::vector<std::string> head = headings(s);
+    if (!writeCsv(s, csv, designs, names) || csv.lines.empty()) return false;
+    const std::vector<std::pair<Column, std::size_t>> shown = tableColumns(s, csvFields(csv.lines[0]));
     w.line("<section id=\"conduits\">");
     w.line("<h2>All conduits</h2>");
     std::string statuses = "<option value=\"\">any</option>";
@@ -283,13 +324,14 @@ bool table(State& s, const std::vector<Design>& designs, Writer& w) {
     w.line("<div class=\"toolbar\"><label>status <select id=\"filter-status\">" + statuses +
            "</select></label> <label>check <select id=\"filter-check\">" + checks +
            "</select></label> <button type=\"button\" id=\"order-reset\">analysis order</button> "
-           "<span class=\"hint\">click a heading to sort by it</span> <span id=\"shown\"></span></div>");
+           "<span class=\"hint\">click a heading to sort by it; the conduit's names stay in view while "
+           "the table scrolls sideways</span> <span id=\"shown\"></span></div>");
     w.line("<div class=\"table-wrap\">");
     w.line("<table id=\"conduit-table\">");
     std::string row = "<thead><tr>";
-    for (std::size_t i = 0; i < head.size(); ++i)
-        row += "<th data-type=\"" + std::string(textColumn(i) ? "text" : "num") + "\">" + xmlText(head[i]) +
-               "</th>";
+    for (const auto& [c, field] : shown)
+        row += "<th" + std::string(c.naming ? " class=\"key\"" : "") + " data-col=\"" + xmlText(c.csv) +
+               "\" data-type=\"" + (c.text ? "text" : "num") + "\">" + xmlText(c.heading) + "</th>";
     w.line(row + "</tr></thead>");
     w.line("<tbody>");
     std::size_t line = 1;
@@ -303,7 +345,9 @@ bool table(State& s, const std::vector<Design>& designs, Writer& w) {
               std::to_string(++order) + "\" data-status=\"" + status + "\" data-checks=\"" +
               joined(designOf(designs, k).checks, " ") + "\"" +
               (needsAttention(s, k, designOf(designs, k)) ? " class=\"att\"" : "") + ">";
-        for (const std::string& f : fields) row += "<td>" + xmlText(f) + "</td>";
+        for (const auto& [c, field] : shown)
+            row += std::string(c.naming ? "<td class=\"key\">" : "<td>") +
+                   (field < fields.size() ? xmlText(fields[field]) : std::string()) + "</td>";
         w.line(row + "</tr>");
     }
     w.line("</tbody>");
@@ -320,8 +364,7 @@ bool needsAttention(const State& s, int K, const Design& D) {
            conduitStatus(s, K) == "no-capacity" || !D.checks.empty();
 }
 
-double severity(const State& s, int K, const Design& D) {
-    if (D.qRatio) return *D.qRatio;
+double pipeLoad(const State& s, int K) {
     if (s.CAPOLD[K] > 0.0f) return static_cast<double>(s.QTOT[K]) / s.CAPOLD[K];
     return std::numeric_limits<double>::infinity();
 }
@@ -333,8 +376,11 @@ std::vector<int> attentionList(const State& s, const std::vector<Design>& design
         const int k = s.IORDER[m];
         if (k > 0 && needsAttention(s, k, design(k))) list.push_back(k);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [&](int a, int b) { return severity(s, a, design(a)) > severity(s, b, design(b)); });
+    std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+        const double la = pipeLoad(s, a), lb = pipeLoad(s, b);
+        if (la != lb) return la > lb;
+        return design(a).checks.size() > design(b).checks.size();
+    });
     return list;
 }
 
@@ -360,13 +406,13 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     w.line("</header>");
     w.line("<main>");
     summary(s, designs, w);
-    attention(s, designs, w);
+    attention(s, designs, names, w);
     if (!schematic(s, designs, names, w)) return false;
     profiles(s, w);
-    if (!table(s, designs, w)) return false;
+    if (!table(s, designs, names, w)) return false;
     w.line("</main>");
     w.line("<footer>Written by " + xmlText(exportVersion()) + ".</footer>");
-    // The figures are numbers only, so no text in them can end the script.
+    // The figures are numbers and fixed words only, so nothing in them can end the script.
     w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs) + "</script>");
     w.line("<script>");
     w.line(PAGE_SCRIPT);

@@ -18,22 +18,25 @@ namespace gravo {
 // without capacity, or failing a design check.
 bool needsAttention(const State& s, int K, const Design& D);
 
-// How bad conduit K is, for the order of the attention table: its q_ratio
-// where it is known, else design flow over capacity where there is a
-// capacity (a force main against its pump), else above everything (a
-// section that cannot carry the flow at all).
-double severity(const State& s, int K, const Design& D);
+// The load on conduit K as it lies in the ground: its design flow over the
+// capacity the analysis found for its existing section (a force main's: its
+// pump's), whatever a redesign would lay in its place; above everything
+// where it has no capacity at all.
+double pipeLoad(const State& s, int K);
 
-// The conduits that need attention, worst first; equals keep analysis order.
+// The conduits that need attention, worst first: by load, then by the number
+// of checks failed; equals keep analysis order.
 std::vector<int> attentionList(const State& s, const std::vector<Design>& designs);
 
 // The width of a page the schematic's trees are set side by side in.
 constexpr double PAGE_WIDTH = 1800.0;
 
 // Writes the page, one record a line. Stops at the first failed write and
-// returns false; does not commit. NAMES (gravo-import's names file) label
-// the schematic's manholes by the table's IDs and, when it places every
-// manhole, draw the plan to scale in its place.
+// returns false; does not commit. NAMES (gravo-import's names file) name the
+// manholes and the conduits by the table's IDs wherever the page names them
+// (the attention list, the schematic, the profiles and the full table, which
+// gains the IDs' columns) and, when it places every manhole, draw the plan to
+// scale in place of the schematic.
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
 
 }  // namespace gravo

@@ -1,10 +1,13 @@
 // The review page's style sheet and script. The script works on what the
 // page holds: the schematic's ids (conduit K is "c-K", manholes carry
 // data-k), the attention list, the full table and the profile figures in the
-// element gravo-data: {"slope": slope mode, "c": [[slot, slot it discharges
-// into, length, upstream invert, downstream invert, rise, water depth or
-// null, flags (1 force main, 2 surcharged, 4 fails a check), colour class]],
-// "t": [[root slot, [trunk slots from the head down]]]}.
+// element gravo-data: {"slope": slope mode, "legend": the profiles' legend,
+// "fails": the colour of a failing conduit, "c": [[slot, slot it discharges
+// into, length, upstream invert, downstream invert, rise, normal depth or
+// null, flags (1 force main, 2 surcharged, 4 fails a check)]], "t": [[root
+// slot, [trunk slots from the head down]]]}. The figures are the very
+// doubles the standalone profile is drawn from, so that the page draws and
+// writes every figure as that picture does.
 #include "export/html_assets.h"
 
 namespace gravo {
@@ -44,7 +47,9 @@ h2{font-size:1.1em;margin:1.2em 0 .4em;border-bottom:1px solid #ccc}
 #profiles svg{max-width:100%;height:auto;display:block;margin:.4em 0;border:1px solid #eee}
 #conduits .table-wrap{overflow:auto;max-height:85vh;border:1px solid #ccc}
 #conduit-table{border-collapse:collapse;font-size:12px}
-#conduit-table th{position:sticky;top:0;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
+#conduit-table th{position:sticky;top:0;z-index:2;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
+#conduit-table .key{position:sticky;left:0;z-index:1;background:#fff}
+#conduit-table th.key{z-index:3;background:#eee}
 #conduit-table th[aria-sort=ascending]::after{content:" \25B2"}
 #conduit-table th[aria-sort=descending]::after{content:" \25BC"}
 #conduit-table td{padding:.1em .4em;border-bottom:1px solid #eee;white-space:nowrap}
@@ -57,12 +62,11 @@ const char* const PAGE_SCRIPT = R"JS(
 (function () {
   'use strict';
   var NS = 'http://www.w3.org/2000/svg';
-  var CLASSES = ['flow-low', 'flow-near', 'flow-over', 'redesigned', 'over-500', 'force-main'];
   var data = JSON.parse(document.getElementById('gravo-data').textContent);
   var byK = {}, roots = {};
   data.c.forEach(function (c) {
     byK[c[0]] = {k: c[0], to: c[1], len: c[2], i0: c[3], i1: c[4], rise: c[5], depth: c[6],
-      fm: (c[7] & 1) !== 0, sur: (c[7] & 2) !== 0, fails: (c[7] & 4) !== 0, cls: CLASSES[c[8]]};
+      fm: (c[7] & 1) !== 0, sur: (c[7] & 2) !== 0, fails: (c[7] & 4) !== 0};
   });
   data.t.forEach(function (t) { roots[t[0]] = t[1]; });
 
@@ -93,7 +97,6 @@ const char* const PAGE_SCRIPT = R"JS(
   function show() {
     svg.setAttribute('viewBox', [box.x, box.y, box.w, box.h].map(function (v) { return v.toFixed(1); }).join(' '));
   }
-  function fitWidth() { box = {x: 0, y: 0, w: full.w, h: full.w * aspect()}; show(); }
   function fitAll() {
     var w = Math.max(full.w, full.h / aspect());
     box = {x: 0, y: 0, w: w, h: w * aspect()};
@@ -135,10 +138,11 @@ const char* const PAGE_SCRIPT = R"JS(
     show();
   });
   window.addEventListener('pointerup', function () { drag = null; view.classList.remove('dragging'); });
-  // A picture shorter than the view: the view shrinks to it.
+  // A picture shorter than the view: the view shrinks to it. The page opens
+  // on the whole network, a plan to scale as much as the trees side by side.
   var natural = full.h * view.clientWidth / Math.max(1, full.w) + 4;
   if (natural < view.clientHeight) view.style.height = natural + 'px';
-  fitWidth();
+  fitAll();
 
   // --- Every name on hover: a name thinned away shows while its manhole is hovered.
   var shownName = null;
@@ -166,11 +170,19 @@ const char* const PAGE_SCRIPT = R"JS(
   }
   function step(range) {
     if (!(range > 0)) return 1;
-    var raw = range / 5, ten = Math.pow(10, Math.floor(Math.log10(raw)));
+    // The power of ten read from its digits: Math.pow is not exact for
+    // negative powers, the standalone profile's is.
+    var raw = range / 5, ten = +('1e' + Math.floor(Math.log10(raw)));
     var m = [1, 2, 5].filter(function (v) { return v * ten >= raw; });
     return (m.length ? m[0] : 10) * ten;
   }
-  function fmt(v, d) { return v.toFixed(d); }
+  // A figure with D decimals as the formatter writes it: toFixed rounds the
+  // exact binary value to the nearest, halves away from zero, as the
+  // formatter does; a negative that rounds to zero loses its sign, as there.
+  function fmt(v, d) {
+    var t = v.toFixed(d);
+    return /^-[0.]*$/.test(t) ? t.slice(1) : t;
+  }
   function drawProfile(line) {
     var W = 960, H = 420, L = 80, R = 40, T = 70, B = 60, pw = W - L - R, ph = H - T - B;
     var spans = [], x = 0, lo = Infinity, hi = -Infinity;
@@ -183,21 +195,22 @@ const char* const PAGE_SCRIPT = R"JS(
     });
     var len = Math.max(1, x), pad = Math.max(0.5, (hi - lo) * 0.05);
     lo -= pad; hi += pad;
-    function X(d) { return (L + d / len * pw).toFixed(2); }
-    function Y(e) { return (T + (hi - e) / (hi - lo) * ph).toFixed(2); }
+    function xAt(d) { return L + d / len * pw; }
+    function yAt(e) { return T + (hi - e) / (hi - lo) * ph; }
+    function X(d) { return fmt(xAt(d), 2); }
+    function Y(e) { return fmt(yAt(e), 2); }
     var s = el('svg', {'class': 'profile', width: W, height: H, viewBox: '0 0 ' + W + ' ' + H});
     s.setAttribute('data-line', line.join(' '));
     el('style', {}, s, '.profile{font-family:monospace;font-size:11px}.axis{stroke:#333;fill:none}' +
       '.grid{stroke:#ddd}.invert{stroke:#333;stroke-width:2;fill:none}.crown{stroke:#777;fill:none}' +
-      '.water{stroke:#2c7bb6;stroke-width:1.5;fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}' +
-      '.fails{stroke-width:4}.mh{stroke:#333}.mh-label{text-anchor:middle}.drop{fill:#7b3294}' +
-      '.flow-low{stroke:#1a9850}.flow-near{stroke:#e6a100}.flow-over{stroke:#d7191c}' +
-      '.redesigned{stroke:#7b3294}.over-500{stroke:#000}.force-main{stroke:#2c7bb6}');
+      '.normal-depth{stroke:#2c7bb6;stroke-width:1.5;fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}' +
+      '.fails{stroke:' + data.fails + ';stroke-width:4}.mh{stroke:#333}.mh-label{text-anchor:middle}' +
+      '.drop{fill:#7b3294}');
     el('rect', {x: 0, y: 0, width: W, height: H, fill: '#fff'}, s);
     var head = nameOf(line[0]), tail = nameOf(byK[line[line.length - 1]].to);
     el('text', {x: 20, y: 24, 'font-size': 14, 'font-weight': 'bold'}, s, 'Profile from ' + head + ' to ' + tail);
-    el('text', {x: 20, y: 42}, s, 'invert (black), crown (grey), water surface at the design flow (blue); ' +
-      'vertical scale ' + fmt((ph / (hi - lo)) / (pw / len), 1) + ' times the horizontal');
+    el('text', {x: 20, y: 42}, s, data.legend);
+    el('text', {x: 20, y: 56}, s, 'vertical scale ' + fmt((ph / (hi - lo)) / (pw / len), 1) + ' times the horizontal');
     var ex = step(len), ey = step(hi - lo), d, e;
     for (d = 0; d <= len + 1e-9; d += ex) {
       el('line', {'class': 'grid', x1: X(d), y1: T, x2: X(d), y2: T + ph}, s);
@@ -205,7 +218,7 @@ const char* const PAGE_SCRIPT = R"JS(
     }
     for (e = Math.ceil(lo / ey) * ey; e <= hi + 1e-9; e += ey) {
       el('line', {'class': 'grid', x1: L, y1: Y(e), x2: L + pw, y2: Y(e)}, s);
-      el('text', {x: L - 6, y: (+Y(e) + 4).toFixed(2), 'text-anchor': 'end'}, s, fmt(e, ey < 1 ? 1 : 0));
+      el('text', {x: L - 6, y: fmt(yAt(e) + 4, 2), 'text-anchor': 'end'}, s, fmt(e, ey < 1 ? 1 : 0));
     }
     el('rect', {'class': 'axis', x: L, y: T, width: pw, height: ph}, s);
     var lu = document.body.getAttribute('data-length-unit'), eu = document.body.getAttribute('data-elevation-unit');
@@ -220,8 +233,8 @@ const char* const PAGE_SCRIPT = R"JS(
         X(sp.x1) + ',' + Y(c.i1 + c.rise), X(sp.x0) + ',' + Y(c.i0 + c.rise)].join(' ')}, g);
       el('line', {'class': 'crown' + fm, x1: X(sp.x0), y1: Y(c.i0 + c.rise), x2: X(sp.x1), y2: Y(c.i1 + c.rise)}, g);
       if (c.depth !== null)
-        el('line', {'class': 'water', x1: X(sp.x0), y1: Y(c.i0 + c.depth), x2: X(sp.x1), y2: Y(c.i1 + c.depth)}, g);
-      el('line', {'class': (c.fails ? 'invert fails ' + c.cls : 'invert') + fm,
+        el('line', {'class': 'normal-depth', x1: X(sp.x0), y1: Y(c.i0 + c.depth), x2: X(sp.x1), y2: Y(c.i1 + c.depth)}, g);
+      el('line', {'class': (c.fails ? 'invert fails' : 'invert') + fm,
         x1: X(sp.x0), y1: Y(c.i0), x2: X(sp.x1), y2: Y(c.i1)}, g);
     });
     // Names and drops thinned as in the schematic: the outfall's and the
@@ -242,7 +255,7 @@ const char* const PAGE_SCRIPT = R"JS(
     }
     var order = [marks.length - 1];
     for (i = 0; i < marks.length - 1; i++) order.push(i);
-    order.forEach(function (j) { var m = marks[j]; m.showName = room('name', +X(m.at), +Y(m.top) - 12, m.name); });
+    order.forEach(function (j) { var m = marks[j]; m.showName = room('name', xAt(m.at), yAt(m.top) - 12, m.name); });
     marks.forEach(function (m) {
       var drop = m.before && m.after ? m.before.i1 - m.after.i0 : 0;
       var tip = m.name;
@@ -251,11 +264,11 @@ const char* const PAGE_SCRIPT = R"JS(
       if (m.before && m.after) tip += ', drop ' + fmt(drop, 2);
       var g2 = el('g', {'class': 'pf-manhole', 'data-name': m.name}, s);
       el('title', {}, g2, tip + ' ' + eu);
-      el('line', {'class': 'mh', x1: X(m.at), y1: Y(m.bottom), x2: X(m.at), y2: (+Y(m.top) - 8).toFixed(2)}, g2);
-      if (m.showName) el('text', {'class': 'mh-label', x: X(m.at), y: (+Y(m.top) - 12).toFixed(2)}, g2, m.name);
+      el('line', {'class': 'mh', x1: X(m.at), y1: Y(m.bottom), x2: X(m.at), y2: fmt(yAt(m.top) - 8, 2)}, g2);
+      if (m.showName) el('text', {'class': 'mh-label', x: X(m.at), y: fmt(yAt(m.top) - 12, 2)}, g2, m.name);
       var dropText = 'drop ' + fmt(drop, 2);
-      if (Math.abs(drop) >= 0.005 && room('drop', +X(m.at), +Y(m.bottom) + 14, dropText))
-        el('text', {'class': 'drop mh-label', x: X(m.at), y: (+Y(m.bottom) + 14).toFixed(2)}, g2, dropText);
+      if (m.before && m.after && Math.abs(drop) >= 0.005 && room('drop', xAt(m.at), yAt(m.bottom) + 14, dropText))
+        el('text', {'class': 'drop mh-label', x: X(m.at), y: fmt(yAt(m.bottom) + 14, 2)}, g2, dropText);
     });
     return s;
   }
@@ -310,10 +323,28 @@ const char* const PAGE_SCRIPT = R"JS(
   var table = document.getElementById('conduit-table'), body = table.tBodies[0];
   var rows = Array.prototype.slice.call(body.rows), heads = table.tHead.rows[0].cells;
   var sortCol = -1, dir = 1;
+  // The columns that name a conduit (class key) stay in view side by side
+  // while the table scrolls sideways: each is held at the left edge plus the
+  // widths of those before it, measured as the rows shown lay them out.
+  var held = document.createElement('style');
+  document.head.appendChild(held);
+  function holdKeys() {
+    var css = '', left = 0;
+    Array.prototype.forEach.call(heads, function (h, i) {
+      if (!h.classList.contains('key')) return;
+      css += '#conduit-table tr>:nth-child(' + (i + 1) + '){left:' + left + 'px}';
+      left += h.getBoundingClientRect().width;
+    });
+    held.textContent = css;
+  }
+  // The widths change with the window and with the rows shown.
+  if (window.ResizeObserver) new ResizeObserver(holdKeys).observe(table);
+  else window.addEventListener('resize', holdKeys);
   function place(list) {
     var f = document.createDocumentFragment();
     list.forEach(function (r) { f.appendChild(r); });
     body.appendChild(f);
+    holdKeys();
   }
   function sortBy(i) {
     dir = sortCol === i ? -dir : 1;
@@ -351,6 +382,7 @@ const char* const PAGE_SCRIPT = R"JS(
       if (ok) n++;
     });
     shown.textContent = n + ' of ' + rows.length + ' conduits shown';
+    holdKeys();
   }
   function clearFilters() { fStatus.value = ''; fCheck.value = ''; filter(); }
   fStatus.addEventListener('change', filter);

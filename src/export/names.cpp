@@ -1,5 +1,6 @@
 // Reading the names file back: one record a line, fields quoted as RFC 4180
-// quotes them.
+// quotes them; and the names a conduit is given wherever gravo-export names
+// one to the user.
 #include "export/names.h"
 
 #include <cstdlib>
@@ -7,6 +8,16 @@
 #include <vector>
 
 namespace gravo {
+
+namespace {
+
+// A name as it is typed: without the blanks that justify it.
+std::string trimmed(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
+}
+
+}  // namespace
 
 bool csvFields(const std::string& line, std::vector<std::string>& fields) {
     fields.assign(1, std::string());
@@ -80,6 +91,26 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
         }
     }
     return true;
+}
+
+std::string manholeName(const NameMap* names, const std::string& name) {
+    if (!names) return name;
+    const auto it = names->manholeId.find(name);
+    return it == names->manholeId.end() || it->second.empty() ? name : it->second;
+}
+
+std::vector<std::string> conduitNames(const State& s, int K, const NameMap* names) {
+    const std::string up = trimmed(s.UPNODE[K]), down = trimmed(s.DNNODE[K]);
+    if (names) {
+        const auto pipe = names->pipeId.find(up);
+        if (pipe != names->pipeId.end() && !pipe->second.empty()) return {pipe->second};
+    }
+    return {manholeName(names, up), manholeName(names, down)};
+}
+
+std::string conduitName(const State& s, int K, const NameMap* names, const std::string& between) {
+    const std::vector<std::string> parts = conduitNames(s, K, names);
+    return parts.size() == 1 ? parts[0] : parts[0] + between + parts[1];
 }
 
 }  // namespace gravo

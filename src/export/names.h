@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/files.h"
 
 namespace gravo {
@@ -29,5 +30,19 @@ bool csvFields(const std::string& line, std::vector<std::string>& fields);
 // Reads the names file NAME. False with a one-line reason in WHY when it
 // cannot be read or is not such a file.
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why);
+
+// How the manhole NAME (as typed, without the blanks that justify it) is
+// shown to the user: by its ID where NAMES gives one, else by its name.
+std::string manholeName(const NameMap* names, const std::string& name);
+
+// How conduit K is named to the user, as one or two parts: with NAMES, the
+// conduit's own ID from the table where it gives one, else the IDs of its
+// upstream and downstream manholes (a manhole without an ID by its name);
+// without NAMES, its two manholes' names. Two parts are read "from, to"; the
+// caller joins them as its output writes an arrow.
+std::vector<std::string> conduitNames(const State& s, int K, const NameMap* names);
+
+// The parts of conduitNames joined by BETWEEN.
+std::string conduitName(const State& s, int K, const NameMap* names, const std::string& between);
 
 }  // namespace gravo

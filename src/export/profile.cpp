@@ -111,7 +111,6 @@ Profile profileOf(const State& s, const std::vector<Design>& designs, const std:
         span.rise = rise * toFeet / elevToFeet;
         span.forceMain = s.IPUMP[k] > 0;
         span.fails = !d.checks.empty();
-        span.cls = flowClass(s, k);
         if (!span.forceMain) {
             const double full = fullHeight(s.ISHAPE[k], static_cast<float>(rise * toFeet),
                                            static_cast<float>(wide * toFeet)) /
@@ -141,7 +140,9 @@ Profile profileOf(const State& s, const std::vector<Design>& designs, const std:
     return p;
 }
 
-std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& designs, const Profile& p) {
+std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& designs, const Profile& p,
+                                    const NameMap* names) {
+    const auto shown = [&](const std::string& name) { return manholeName(names, name); };
     constexpr double W = 960.0, H = 420.0, LEFTM = 80.0, RIGHTM = 40.0, TOPM = 70.0, BOTTOMM = 60.0;
     const std::string lengthUnit = s.IUNITS[2] == 2 ? "m" : "ft";
     const std::string elevUnit = s.IUNITS[1] == 2 ? "m" : "ft";
@@ -164,25 +165,27 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
     std::vector<std::string> out;
     out.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\"" + attr("width", W) +
                   attr("height", H) + " viewBox=\"0 0 " + num(W) + " " + num(H) + "\">");
+    // A conduit that fails a design check is drawn in the failures' own
+    // colour, never in a capacity band's, whose green would read as sound.
     out.push_back(
         "<style>.profile{font-family:monospace;font-size:11px}.axis{stroke:#333333;fill:none}"
         ".grid{stroke:#dddddd}.invert{stroke:#333333;stroke-width:2;fill:none}"
-        ".crown{stroke:#777777;stroke-width:1;fill:none}.water{stroke:#2c7bb6;stroke-width:1.5;fill:none}"
-        ".pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke-width:4}"
-        ".mh{stroke:#333333;stroke-width:1}.mh-label{text-anchor:middle}.drop{fill:#7b3294}"
-        ".flow-low{stroke:#1a9850}.flow-near{stroke:#e6a100}.flow-over{stroke:#d7191c}"
-        ".redesigned{stroke:#7b3294}.over-500{stroke:#000000}.force-main{stroke:#2c7bb6}</style>");
+        ".crown{stroke:#777777;stroke-width:1;fill:none}.normal-depth{stroke:#2c7bb6;stroke-width:1.5;fill:"
+        "none}"
+        ".pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke:" +
+        std::string(FAILS_COLOUR) +
+        ";stroke-width:4}"
+        ".mh{stroke:#333333;stroke-width:1}.mh-label{text-anchor:middle}.drop{fill:#7b3294}</style>");
     out.push_back("<rect x=\"0\" y=\"0\"" + attr("width", W) + attr("height", H) + " fill=\"#ffffff\"/>");
     std::string title = "Profile";
-    if (!p.manholes.empty()) title += " from " + p.manholes.front().name + " to " + p.manholes.back().name;
+    if (!p.manholes.empty())
+        title += " from " + shown(p.manholes.front().name) + " to " + shown(p.manholes.back().name);
     out.push_back("<text x=\"20\" y=\"24\" font-size=\"14\" font-weight=\"bold\">" + xmlText(title) +
                   "</text>");
     const double vscale = (plotH / (hi - lo)) / (plotW / len);
-    out.push_back("<text x=\"20\" y=\"42\">" +
-                  xmlText("invert (black), crown (grey), water surface at the design flow (blue); "
-                          "vertical scale " +
-                          csvNumber(1, vscale) + " times the horizontal") +
-                  "</text>");
+    out.push_back("<text x=\"20\" y=\"42\">" + xmlText(PROFILE_LEGEND) + "</text>");
+    out.push_back("<text x=\"20\" y=\"56\">" +
+                  xmlText("vertical scale " + csvNumber(1, vscale) + " times the horizontal") + "</text>");
 
     // The axes, their ticks and the grid.
     const double ex = tickStep(len), ey = tickStep(hi - lo);
@@ -213,7 +216,7 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
         const Design& d = static_cast<std::size_t>(sp.slot) < designs.size() ? designs[sp.slot] : none;
         const std::string fm = sp.forceMain ? " fm" : "";
         out.push_back("<g class=\"span\" data-k=\"" + std::to_string(sp.slot) + "\"><title>" +
-                      xmlText(tipLine(conduitTip(s, sp.slot, d))) + "</title>");
+                      xmlText(tipLine(conduitTip(s, sp.slot, d, names))) + "</title>");
         out.push_back("<polygon class=\"pipe\" points=\"" + num(X(sp.x0)) + "," + num(Y(sp.invert0)) + " " +
                       num(X(sp.x1)) + "," + num(Y(sp.invert1)) + " " + num(X(sp.x1)) + "," +
                       num(Y(sp.invert1 + sp.rise)) + " " + num(X(sp.x0)) + "," +
@@ -222,10 +225,10 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
                       attr("y1", Y(sp.invert0 + sp.rise)) + attr("x2", X(sp.x1)) +
                       attr("y2", Y(sp.invert1 + sp.rise)) + "/>");
         if (sp.depth)
-            out.push_back("<line class=\"water\"" + attr("x1", X(sp.x0)) +
+            out.push_back("<line class=\"normal-depth\"" + attr("x1", X(sp.x0)) +
                           attr("y1", Y(sp.invert0 + *sp.depth)) + attr("x2", X(sp.x1)) +
                           attr("y2", Y(sp.invert1 + *sp.depth)) + "/>");
-        const std::string invertCls = sp.fails ? "invert fails " + sp.cls : "invert";
+        const std::string invertCls = sp.fails ? "invert fails" : "invert";
         out.push_back("<line class=\"" + invertCls + fm + "\"" + attr("x1", X(sp.x0)) +
                       attr("y1", Y(sp.invert0)) + attr("x2", X(sp.x1)) + attr("y2", Y(sp.invert1)) + "/>");
         out.push_back("</g>");
@@ -236,7 +239,7 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
     // first; every manhole tells its figures on hover.
     const std::size_t n = p.manholes.size();
     std::vector<double> bottoms(n), tops(n);
-    std::vector<LabelBox> names, drops;
+    std::vector<LabelBox> labels, drops;
     std::vector<std::size_t> nameOrder;
     if (n > 0) nameOrder = {n - 1, 0};
     for (std::size_t i = 1; i + 1 < n; ++i) nameOrder.push_back(i);
@@ -254,30 +257,31 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
         const double half = static_cast<double>(text.size()) * 3.3 + 2.0;
         return LabelBox{X(p.manholes[i].x) - half, y - 10.0, X(p.manholes[i].x) + half, y + 2.0};
     };
-    for (std::size_t i : nameOrder) names.push_back(box(i, Y(tops[i]) - 12.0, p.manholes[i].name));
+    for (std::size_t i : nameOrder) labels.push_back(box(i, Y(tops[i]) - 12.0, shown(p.manholes[i].name)));
     std::vector<std::size_t> dropOrder;  // the manholes with a drop to tell
     for (std::size_t i = 0; i < n; ++i)
-        if (p.manholes[i].invertIn && p.manholes[i].invertOut && std::fabs(p.manholes[i].drop()) >= 0.005) {
+        if (p.manholes[i].dropLabelled()) {
             dropOrder.push_back(i);
             drops.push_back(box(i, Y(bottoms[i]) + 14.0, "drop " + csvNumber(2, p.manholes[i].drop())));
         }
-    const std::vector<bool> nameShown = thinLabels(names), dropShown = thinLabels(drops);
+    const std::vector<bool> nameShown = thinLabels(labels), dropShown = thinLabels(drops);
     std::vector<bool> showName(n, false), showDrop(n, false);
     for (std::size_t j = 0; j < nameOrder.size(); ++j) showName[nameOrder[j]] = nameShown[j];
     for (std::size_t j = 0; j < dropOrder.size(); ++j) showDrop[dropOrder[j]] = dropShown[j];
     for (std::size_t i = 0; i < n; ++i) {
         const ProfileManhole& m = p.manholes[i];
-        std::string tip = m.name;
+        const std::string name = shown(m.name);
+        std::string tip = name;
         if (m.invertIn) tip += ", invert in " + csvNumber(2, *m.invertIn);
         if (m.invertOut) tip += ", invert out " + csvNumber(2, *m.invertOut);
         if (m.invertIn && m.invertOut) tip += ", drop " + csvNumber(2, m.drop());
-        out.push_back("<g class=\"pf-manhole\" data-name=\"" + xmlText(m.name) + "\"><title>" +
+        out.push_back("<g class=\"pf-manhole\" data-name=\"" + xmlText(name) + "\"><title>" +
                       xmlText(tip + " " + elevUnit) + "</title>");
         out.push_back("<line class=\"mh\"" + attr("x1", X(m.x)) + attr("y1", Y(bottoms[i])) +
                       attr("x2", X(m.x)) + attr("y2", Y(tops[i]) - 8.0) + "/>");
         if (showName[i])
             out.push_back("<text class=\"mh-label\"" + attr("x", X(m.x)) + attr("y", Y(tops[i]) - 12.0) +
-                          ">" + xmlText(m.name) + "</text>");
+                          ">" + xmlText(name) + "</text>");
         if (showDrop[i])
             out.push_back("<text class=\"drop mh-label\"" + attr("x", X(m.x)) +
                           attr("y", Y(bottoms[i]) + 14.0) + ">" + xmlText("drop " + csvNumber(2, m.drop())) +

@@ -1,18 +1,31 @@
 // Longitudinal profiles: a line of conduits from a manhole down to its
 // outfall drawn as distance along the line against elevation, with the
-// invert, the crown, the water surface at the design flow and the manholes
+// invert, the crown, the normal depth in each conduit at the design flow and
+// the manholes
 // with the drop between their incoming and outgoing inverts. The review page
 // draws them from these figures and gravo-export writes one as an SVG.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "export/checks.h"
+#include "export/names.h"
 
 namespace gravo {
+
+// The colour of a conduit that fails a design check, in the profiles.
+constexpr const char* FAILS_COLOUR = "#e7298a";
+
+// What the lines of a profile are, as its second line says. The blue line
+// is the normal depth of each conduit on its own, not a hydraulic grade
+// line: it knows nothing of the conduits below.
+constexpr const char* PROFILE_LEGEND =
+    "invert black (thick pink: fails a design check), crown grey, "
+    "normal depth in each conduit at the design flow blue";
 
 // The trunk of the tree whose root entry is ROOT: from the outfall upstream,
 // at each manhole the incoming gravity conduit with the largest design flow
@@ -45,8 +58,7 @@ struct ProfileSpan {
     std::optional<double> depth;          // normal depth at the design flow; empty for a force main
     bool surcharged = false;              // more than the section carries full: depth is the rise
     bool forceMain = false;
-    bool fails = false;  // fails a design check
-    std::string cls;     // the schematic's colour class
+    bool fails = false;  // fails a design check: drawn in the failures' colour
 };
 
 // A manhole of a profile: its name, where it stands, the inverts of the
@@ -57,6 +69,8 @@ struct ProfileManhole {
     double x = 0.0;
     std::optional<double> invertIn, invertOut;
     double drop() const { return invertIn && invertOut ? *invertIn - *invertOut : 0.0; }
+    // Whether the drop is labelled: one that shows as 0.01 or more either way.
+    bool dropLabelled() const { return invertIn && invertOut && std::fabs(drop()) >= 0.005; }
 };
 
 struct Profile {
@@ -71,8 +85,10 @@ struct Profile {
 Profile profileOf(const State& s, const std::vector<Design>& designs, const std::vector<int>& LINE);
 
 // The profile as a standalone SVG picture, one record a line: title, axes
-// with their units and scale, the invert, crown and water lines, manholes
-// with names and drops, hover figures from conduitTip.
-std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& designs, const Profile& p);
+// with their units and scale, the invert, crown and normal-depth lines, manholes
+// with names and drops, hover figures from conduitTip. NAMES (gravo-import's
+// names file) name the manholes and the conduits by the table's IDs.
+std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& designs, const Profile& p,
+                                    const NameMap* names = nullptr);
 
 }  // namespace gravo

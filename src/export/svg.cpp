@@ -177,8 +177,9 @@ struct Layout {
     // picture goes inside a page (SvgOptions::inPage).
     std::vector<double> stroke;
     bool inPage = false;
-    std::vector<int> depth;   // conduits from the outfall, per slot
-    std::vector<double> row;  // per slot
+    std::vector<int> depth;          // conduits from the outfall, per slot
+    std::vector<double> row;         // per slot
+    const NameMap* names = nullptr;  // the table's IDs for the hover texts; none = the data file's names
 };
 
 Layout layout(const State& s) {
@@ -403,7 +404,7 @@ void conduits(const State& s, const Layout& l, const std::vector<Design>& design
         w.line("<line" + id + " class=\"conduit " + flowClass(s, k) + (marked ? " fails-check" : "") +
                "\" data-up=\"" + xmlText(trimmed(s.UPNODE[k])) + "\" data-down=\"" +
                xmlText(trimmed(s.DNNODE[k])) + "\"" + (marked ? haloed[k] : ends(s, l, k)) +
-               attr("stroke-width", l.stroke[k]) + "><title>" + tipText(conduitTip(s, k, d)) +
+               attr("stroke-width", l.stroke[k]) + "><title>" + tipText(conduitTip(s, k, d, l.names)) +
                "</title></line>");
     }
     w.line("</g>");
@@ -577,11 +578,10 @@ std::string xmlText(const std::string& text) {
     return out;
 }
 
-std::string conduitTip(const State& s, int K, const Design& D) {
+std::string conduitTip(const State& s, int K, const Design& D, const NameMap* names) {
     const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
-    std::string tip = trimmed(s.UPNODE[K]) + " to " + trimmed(s.DNNODE[K]) + ": " + conduitStatus(s, K) +
-                      ", design flow " + csvNumber(2, s.QTOT[K]) + ", capacity " + csvNumber(2, s.CAPOLD[K]) +
-                      flow;
+    std::string tip = conduitName(s, K, names, " to ") + ": " + conduitStatus(s, K) + ", design flow " +
+                      csvNumber(2, s.QTOT[K]) + ", capacity " + csvNumber(2, s.CAPOLD[K]) + flow;
     if (D.redesigned) {
         // The new section as the data set gives dimensions: rise, then span
         // and bottom width where the shape has them.
@@ -589,7 +589,8 @@ std::string conduitTip(const State& s, int K, const Design& D) {
         if (s.ISHAPE[K] != CIRC) size += " x " + std::to_string(D.newSpan);
         if (s.ISHAPE[K] == TRAP) size += " x " + std::to_string(D.newBot);
         tip += "\nredesigned: +" + std::to_string(s.NEWDIM[K]) + " %, new section " + size +
-               (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " + csvNumber(2, s.CAPNEW[K]) + flow;
+               (s.IUNITS[3] == 2 ? " cm" : " in") + ", new capacity " +
+               (D.capNew ? csvNumber(2, *D.capNew) : "") + flow;
     }
     if (D.qRatio || D.depthRatio) {
         std::string ratios;
@@ -620,11 +621,11 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const 
         l.shown.assign(s.MAXC + 1, std::string());
         for (Slot e : l.order) {
             const int k = e < 0 ? -e : e;
-            const auto it = options.names->manholeId.find(trimmed(s.UPNODE[k]));
-            l.shown[k] = it == options.names->manholeId.end() ? trimmed(s.UPNODE[k]) : it->second;
+            l.shown[k] = manholeName(options.names, trimmed(s.UPNODE[k]));
         }
     }
     l.inPage = options.inPage;
+    l.names = options.names;
     // The conduits are drawn in this order: in a page the redesigned ones
     // last, in front, and never thinner than their new size.
     Layout drawn = l;

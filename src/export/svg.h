@@ -34,11 +34,12 @@ std::vector<bool> thinLabels(const std::vector<LabelBox>& boxes);
 // always well-formed.
 std::string xmlText(const std::string& text);
 
-// The hover text of conduit K: its names, status, design flow and capacity,
-// then from its design D the new section of a redesign, q_ratio and
-// depth_ratio where they are known, and the checks it fails. Lines are
-// separated by newlines (plain text, not yet escaped for XML).
-std::string conduitTip(const State& s, int K, const Design& D);
+// The hover text of conduit K: its names (the table's IDs with NAMES, as
+// conduitNames gives them), status, design flow and capacity, then from its
+// design D the new section of a redesign, q_ratio and depth_ratio where they
+// are known, and the checks it fails. Lines are separated by newlines (plain
+// text, not yet escaped for XML).
+std::string conduitTip(const State& s, int K, const Design& D, const NameMap* names = nullptr);
 
 // Writes the picture: title, analysis type, legend and every tree of the
 // analysis order, each conduit marked by DESIGNS (judge's result, indexed by
@@ -58,8 +59,8 @@ struct SvgOptions {
     // conduit at least as wide as its new size and in front of the others;
     // the names that thinning leaves out kept, hidden, for hover.
     bool inPage = false;
-    // gravo-import's names file: the manholes labelled by the table's IDs
-    // and, when it places every manhole, the plan drawn to scale in its
+    // gravo-import's names file: the manholes labelled and the conduits'
+    // hover texts named by the table's IDs and, when it places every manhole, the plan drawn to scale in its
     // coordinates (north up, with a scale bar) in place of the schematic.
     const NameMap* names = nullptr;
 };

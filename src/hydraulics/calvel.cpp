@@ -1,9 +1,9 @@
 // Depth and velocity by Manning's formula, capacity under the flow evaluation
 // criteria, and the capacity and redesign step of one conduit. Everything here
 // computes in feet and cubic feet per second with the English Manning
-// constant 1.49; the capacity step converts the stored dimensions before and
-// the results after. The exponents are part of the definition of a capacity:
-// 0.667 of the hydraulic radius (0.6667 in the circle at a depth fraction)
+// constant 1.49 (the one writing of the formula is manning, in section.cpp);
+// the capacity step converts the stored dimensions before and the results after. The exponents are part of
+// the definition of a capacity: 0.667 of the hydraulic radius (0.6667 in the circle at a depth fraction)
 // and 2.67 of the diameter in the full-pipe formula, not 2/3 and 8/3.
 #include "hydraulics/calvel.h"
 
@@ -84,7 +84,7 @@ void CALVEL(float Q, float XN, float S, float RISE, float SPAN, float BOT, float
     for (int n = 1;; ++n) {
         float AREA, WP, HR;
         wetSection(ISHAPE, Y, RISE, SPAN, BOT, AREA, WP, HR);
-        const float QN = std::pow(HR, 0.667f) * rootS * AREA * 1.49f / XN;
+        const float QN = manning(AREA, HR, rootS, XN);
         if (trace) {
             trace->N = static_cast<int16_t>(n);
             trace->Y[n] = Y;
@@ -122,15 +122,18 @@ float CAPAC(const State& s, float RISE, float SPAN, float BOT, float XN, float S
         if (KC == 2) {
             float y = RISE * F;
             GEOCIR(y, RISE, A, P, R);
-            cap = std::pow(R, 0.6667f) * std::sqrt(S) * A * 1.49f / XN;
+            cap = manning(A, R, std::sqrt(S), XN, 0.6667f);
         } else {
+            // Manning's formula for the circle flowing full with its area and
+            // hydraulic radius folded into the diameter, Q = (0.463 / n)
+            // D^2.67 S^(1/2), a textbook form with constants of its own.
             cap = std::pow(RISE, 2.67f) * std::sqrt(S) * F * 0.463f / XN;
         }
     } else {
         float y = fullHeight(ISHAPE, RISE, SPAN);
         if (KC == 2) y = y * F;
         wetSection(ISHAPE, y, RISE, SPAN, BOT, A, P, R);
-        cap = std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+        cap = manning(A, R, std::sqrt(S), XN);
         if (KC != 2) cap = cap * F;
     }
     return std::isfinite(cap) ? cap : 0.0f;

@@ -46,10 +46,14 @@ float fullHeight(int16_t ISHAPE, float RISE, float SPAN) {
     return RISE;
 }
 
+float manning(float A, float R, float ROOTS, float XN, float P) {
+    return std::pow(R, P) * ROOTS * A * 1.49f / XN;
+}
+
 float manningFlow(int16_t ISHAPE, float Y, float RISE, float SPAN, float BOT, float XN, float S) {
     float A, P, R;
     wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);
-    return std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+    return manning(A, R, std::sqrt(S), XN);
 }
 
 FullFlow fullFlow(int16_t ISHAPE, float RISE, float SPAN, float BOT, float XN, float S) {
@@ -57,7 +61,7 @@ FullFlow fullFlow(int16_t ISHAPE, float RISE, float SPAN, float BOT, float XN, f
     if (!(S > 0.0f) || !(XN > 0.0f)) return f;
     float Y = fullHeight(ISHAPE, RISE, SPAN), A, P, R;
     wetSection(ISHAPE, Y, RISE, SPAN, BOT, A, P, R);
-    const double Q = std::pow(R, 0.667f) * std::sqrt(S) * A * 1.49f / XN;
+    const double Q = manning(A, R, std::sqrt(S), XN);
     if (!(A > 0.0f) || !std::isfinite(Q) || !(Q > 0.0)) return f;
     f.Q = Q;
     f.A = A;

@@ -21,6 +21,16 @@ void wetSection(int16_t ISHAPE, float& Y, float RISE, float SPAN, float BOT, flo
 // taken as full).
 float fullHeight(int16_t ISHAPE, float RISE, float SPAN);
 
+// Manning's formula in English units, Q = (1.49 / n) A R^P S^(1/2): the
+// discharge (cfs) of a section of area A (square feet) and hydraulic radius R
+// (feet) with coefficient XN, given the root of the slope ROOTS (a solver
+// takes it once for all its trials). P is the analysis's power of the
+// hydraulic radius, 0.667 (0.6667 in a circle's capacity at a fraction of its
+// depth), not 2/3: it is part of the definition of a capacity. Worked in
+// single precision in the order the formula reads, so every figure of the
+// analysis and of the checks comes out to the same last bit.
+float manning(float A, float R, float ROOTS, float XN, float P = 0.667f);
+
 // Manning discharge (cfs) of the section filled to depth Y, with the
 // analysis's constants: 1.49 and the hydraulic radius to the power 0.667.
 float manningFlow(int16_t ISHAPE, float Y, float RISE, float SPAN, float BOT, float XN, float S);

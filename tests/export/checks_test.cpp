@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "export/export.h"
 #include "hydraulics/calvel.h"
+#include "platform/format.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 
@@ -190,6 +192,117 @@ TEST(Judge, MetricFiguresAndChecks) {
     EXPECT_NEAR(15.2718, *m2.capFull, 2e-3);
     EXPECT_NEAR(0.86405, *m2.velFull, 1e-4);
     EXPECT_DOUBLE_EQ(0.0040, m2.minSlope);
+}
+
+// A pipe laid at exactly a row of the default minimum-slope table passes
+// flat-slope, and one laid a hundred-thousandth flatter fails, in slope mode
+// and from inverts, in feet and inches and in metres and centimetres. Each
+// pipe falls slope x 1000 over a whole length of 1000 (a length of 1000.9
+// would be truncated to 1000 before the slope is found) from a downstream
+// invert of 987.65, where single precision holds an invert only to 0.00006:
+// 990.45 - 987.65 is held as 2.79999 and 989.85 - 987.65 as 2.19995. In
+// centimetres each size is the row's inches x 2.54 rounded up (8 in = 20.32
+// cm: 21 cm), which still takes that row.
+TEST(Judge, APipeAtExactlyTheMinimumSlopePasses) {
+    struct Row {
+        int inches, centimetres;
+        const char* slope;  // as the table writes it
+        const char* below;  // 0.00001 flatter
+    };
+    const Row rows[] = {
+        {8, 21, "0.0040", "0.00399"},   {10, 26, "0.0028", "0.00279"},   {12, 31, "0.0022", "0.00219"},
+        {14, 36, "0.0017", "0.00169"},  {15, 39, "0.0015", "0.00149"},   {16, 41, "0.0014", "0.00139"},
+        {18, 46, "0.0012", "0.00119"},  {21, 54, "0.0010", "0.00099"},   {24, 61, "0.0008", "0.00079"},
+        {27, 69, "0.00067", "0.00066"}, {30, 77, "0.00058", "0.00057"},  {33, 84, "0.00052", "0.00051"},
+        {36, 92, "0.00046", "0.00045"}, {39, 100, "0.00041", "0.00040"}, {42, 107, "0.00037", "0.00036"},
+    };
+    struct Mode {
+        const char* label;
+        bool metric, slopes;
+    };
+    const Mode modes[] = {{"inverts, feet", false, false},
+                          {"slopes, inches", false, true},
+                          {"inverts, metres", true, false},
+                          {"slopes, centimetres", true, true}};
+    for (const Mode& m : modes) {
+        std::string data = std::string("GRAVO\nAT THE MINIMUM\n") + (m.metric ? "22222\n" : "11111\n") +
+                           (m.slopes ? "SLOPE\n" : "") + "SUBSYSTEM 1\n";
+        int n = 0;
+        for (const Row& r : rows)
+            for (const char* slope : {r.slope, r.below}) {
+                ++n;
+                const std::string size = std::to_string(m.metric ? r.centimetres : r.inches);
+                std::string fall = F(4, 2, std::stod(slope) * 1000.0);  // 0.0040 -> 4.00
+                std::string slopeOrInverts =
+                    m.slopes ? std::string(slope) : F(7, 2, 987.65 + std::stod(fall)) + " 987.65";
+                data += "P" + std::to_string(n) + " O" + std::to_string(n) + " " + slopeOrInverts + " " +
+                        size + " .013 1000\n0\n";
+            }
+        const Analysed net(data);
+        const std::vector<Design> designs = judge(net.s, defaultCriteria(net.s));
+        n = 0;
+        for (const Row& r : rows)
+            for (const char* slope : {r.slope, r.below}) {
+                const Design& d = designs[net.slot("P" + std::to_string(++n))];
+                const std::string label =
+                    std::string(m.label) + ", " + std::to_string(r.inches) + " in at " + slope;
+                EXPECT_DOUBLE_EQ(std::stod(r.slope), d.minSlope) << label;
+                const bool flat = std::find(d.checks.begin(), d.checks.end(), "flat-slope") != d.checks.end();
+                EXPECT_EQ(slope == r.below, flat) << label;
+            }
+    }
+}
+
+// Velocities, depth and size at their limits pass, and just beyond them fail.
+// An open rectangle 48 in wide with n = 0.0149 running 2 ft deep has A = 4 x 2
+// = 8 ft2 and P = 4 + 2 x 2 = 8 ft, so R = 1 and R^0.667 = 1: Manning's
+// formula leaves V = (1.49 / 0.0149) S^0.5 = 100 S^0.5.
+// - V1, 24 in deep, full at 2 ft: at 0.0004, V = 100 x 0.02 = 2.0 ft/s, the
+//   default min_velocity; V2 at 0.000399, 100 x 0.019975 = 1.9975.
+// - D1, 32 in deep, at 0.01 carrying 8 x 10 = 80 cfs: normal depth 2 ft,
+//   2 / 2.6667 = 0.75 of its height, at V = 100 x 0.1 = 10 ft/s, the default
+//   max_depth_ratio and max_velocity; D2 carries 81 cfs, deeper and faster,
+//   D3 79 cfs, shallower and slower.
+// - S1, 8 in, the default min_size; S2, 7 in.
+TEST(Judge, FiguresAtTheirLimitsPass) {
+    Analysed net(
+        "GRAVO\nAT THE LIMITS\n11111\nSLOPE\nSUBSYSTEM 1\nV1 O1 .0004 RECT 24 48 .0149 100\n0\n"
+        "V2 O2 .000399 RECT 24 48 .0149 100\n0\nD1 O3 .01 RECT 32 48 .0149 100\n0\n"
+        "D2 O4 .01 RECT 32 48 .0149 100\n0\nD3 O5 .01 RECT 32 48 .0149 100\n0\n"
+        "S1 O6 .01 8 .013 100\n0\nS2 O7 .01 7 .013 100\n0\n");
+    net.s.QTOT[net.slot("D1")] = 80.0f;
+    net.s.QTOT[net.slot("D2")] = 81.0f;
+    net.s.QTOT[net.slot("D3")] = 79.0f;
+    struct Case {
+        const char* label;
+        const char* up;
+        std::vector<std::string> criteria;
+        const char* check;
+        bool fails;
+    };
+    const std::vector<std::string> atDesign = {"velocity_at = design", "min_velocity = 10"};
+    const Case cases[] = {
+        {"full velocity at min_velocity", "V1", {}, "low-velocity", false},
+        {"full velocity just below it", "V2", {}, "low-velocity", true},
+        {"depth at max_depth_ratio", "D1", {}, "deep-flow", false},
+        {"depth just past it", "D2", {}, "deep-flow", true},
+        {"design velocity at max_velocity", "D1", {}, "high-velocity", false},
+        {"design velocity just past it", "D2", {}, "high-velocity", true},
+        {"design velocity at min_velocity", "D1", atDesign, "low-velocity", false},
+        {"design velocity just below it", "D3", atDesign, "low-velocity", true},
+        {"size at min_size", "S1", {}, "below-min-size", false},
+        {"size just below it", "S2", {}, "below-min-size", true},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        ASSERT_TRUE(readCriteria(c.criteria, "C.TXT", set, why)) << why;
+        const Design d = net.judged(set).at(c.up);
+        const bool fails = std::find(d.checks.begin(), d.checks.end(), c.check) != d.checks.end();
+        EXPECT_EQ(c.fails, fails) << c.label << ": " << joined(d.checks);
+    }
+    const Design d1 = net.judged().at("D1");
+    EXPECT_NEAR(0.75, *d1.depthRatio, 1e-6);
 }
 
 std::string twinCreek() {

@@ -361,6 +361,49 @@ TEST(ExportRun, AFixedFactorBesideAPeakingEquation) {
 // Each way an output can fail is status 1 and a message naming it; a file
 // that was not written completely leaves the older one as it was, and the
 // other output is still written.
+// A maximum analysis that peaks nothing and takes no infiltration gives the
+// average dry weather flows under another name, and says so; a data file
+// without PEAK and INFI cards has the flat curve of 1 and no infiltration.
+TEST(ExportMain, WarnsWhenTheMaximumFlowsAreTheAverage) {
+    const std::string flat = "GRAVO\nFLAT\n11111\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n0 50 100\n";
+    const std::string peaked =
+        "GRAVO\nPEAKED\n11111\nPEAK 4.00 2.00\nPOPULATION 0 100000\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n"
+        "0 50 100\n";
+    const std::string wet = "GRAVO\nWET\n11111\nSUBSYSTEM 1\nA OUT 101 100 12 .013 100\n0 50 100 0 500\n";
+    const std::string warning =
+        "gravo-export: no peaking (factor 1 everywhere) and no infiltration, so the maximum ";
+    struct Case {
+        const char* label;
+        const std::string& data;
+        std::vector<std::string> argv;
+        const char* weather;  // the warning's; nullptr = no warning
+    };
+    const Case cases[] = {
+        {"neither peaking nor infiltration", flat, {}, "wet"},
+        {"maximum dry weather", flat, {"--analysis", "max-dry"}, "dry"},
+        {"average dry weather is never peaked", flat, {"--analysis", "avg-dry"}, nullptr},
+        {"a peaking curve", peaked, {}, nullptr},
+        {"a fixed factor of 1 over the curve", peaked, {"--peaking-factor", "1"}, "wet"},
+        {"a fixed factor above 1", flat, {"--peaking-factor", "1.5"}, nullptr},
+        {"infiltration in wet weather", wet, {}, nullptr},
+        {"infiltration does not count in dry weather", wet, {"--analysis", "max-dry"}, "dry"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", c.data}});
+        std::vector<std::string> argv = c.argv;
+        argv.insert(argv.end(), {"--csv", "OUT.CSV", "NET.DAT"});
+        EXPECT_EQ(EXIT_NORMAL, run(argv)) << c.label;
+        const std::string err = run.err();
+        if (c.weather) {
+            const std::string line =
+                warning + c.weather + " weather flows are the average dry weather flows\n";
+            EXPECT_NE(std::string::npos, err.find(line)) << c.label << "\n" << err;
+        } else {
+            EXPECT_EQ(std::string::npos, err.find(warning)) << c.label << "\n" << err;
+        }
+    }
+}
+
 TEST(ExportMain, AnOutputThatCannotBeWritten) {
     struct Case {
         const char* label;
@@ -465,12 +508,21 @@ std::string twinCreek() {
 // - A1, 12 in at 0.01: A = 0.785398, R = 0.250159; V = 114.6154 x 0.396835 x 0.1
 //   = 4.55 ft/s, Q = 3.57 cfs; 1.80 / 3.5723 = 0.504, a depth of 0.502 of the
 //   diameter (half full carries half the full flow); the 12-inch row, 0.00220.
+//   There the water line's angle is t = 2 acos(1 - 2 x 0.50242) = 3.15128, so
+//   A = (t - sin t) / 8 = 0.39512 and the design velocity 1.80002 / A = 4.56 ft/s
+//   (the analysis's 4.58 is CALVEL's, to 1 % of the flow).
 // - R1, 15 in grown 35 % to 20.25, rounded up to 21 in: at 0.004, R = 0.437711,
 //   V = 114.6154 x 0.576331 x 0.0632456 = 4.18 ft/s, Q = 4.1776 x 2.405282 = 10.05
 //   cfs; 4.5402 / 10.0487 = 0.452, at 0.471 of the diameter; the 21-inch row, 0.00100.
+//   At y/D = 0.47146, t = 3.02737 and A = 1.75^2 (t - sin t) / 8 = 1.11528: 4.5402
+//   / A = 4.07 ft/s. Its new capacity is that of 21 in half full (FDEPTH NEW .50),
+//   A = pi 1.75^2 / 8 = 1.202641, R = 0.4375, 114.6154 x 1.202641 x 0.4375^0.6667
+//   (0.576289) x 0.0632456 = 5.02 cfs, not the analysis's 4.56 of 20.25 in.
 // - D1 and C1 carry 3 and 8 people's 10 gallons a day, peaked (by 2 under
 //   --peaking-factor 2): 60 / 646272 cfs is 0.00003 of 3.5723, at 0.004 of the
 //   diameter, 160 at 0.007 (and 30, 80 at 0.003, 0.005; 90, 240 at 0.005, 0.008).
+//   At depth 0.0044, A = 0.000394137 and 9.28402E-5 / A = 0.24 ft/s; 160 at
+//   0.32 (30, 80 at 0.19, 0.26; 90, 240 at 0.27, 0.36).
 // - F2, a force main under its pump: no figures and no check.
 // - Z2, 2 in at 0.001: R = 0.0417317, V = 114.6154 x 0.120185 x 0.0316228 = 0.44
 //   ft/s, Q = 0.44 x 0.0218166 = 0.01 cfs, far below its 1.01 cfs: no ratios, and
@@ -539,7 +591,7 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
             ASSERT_EQ(csv.lines.size() - 1, row.size());
             for (std::size_t i = 1; i < csv.lines.size(); ++i) {
                 const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
-                ASSERT_EQ(26u, f.size()) << csv.lines[i];
+                ASSERT_EQ(28u, f.size()) << csv.lines[i];
                 const std::string& r = row[f[0]];
                 const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
                 const std::string& status = f[16];
@@ -570,6 +622,64 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
         EXPECT_GT(seen[status], 0) << status;
 }
 
+// A redesign reports the section it gives: a 15-inch pipe at 0.0016 carrying
+// 1421798 gal/day = 2.2 cfs needs 5 %, 15.75 in, under the default criteria (0.8 of
+// full capacity). By the full-pipe form of Manning's formula, 0.8 x (0.463 /
+// 0.013) x D^2.67 x 0.04 = 1.13969 x D^2.67 cfs: 15 in (1.25 ft) carries 1.13969
+// x 1.814470 = 2.07, 15.75 in 1.13969 x 2.066927 = 2.36 (the analysis's capnew),
+// 16 in, the enlarged rise rounded up, 1.13969 x 2.155657 = 2.46, and the
+// catalogue's 18 in 1.13969 x 2.952322 = 3.36. The 18-inch pipe full to 1.0E-6 ft
+// below its crown carries 4.21346 cfs, so 2.2 cfs is 0.522 of it, at a normal
+// depth of 0.513 of its diameter: t = 2 acos(1 - 2 x 0.51313) = 3.19410,
+// A = 1.5^2 (t - sin t) / 8 = 0.913103 and V = 2.2 / A = 2.41 ft/s, where the
+// analysis gives CALVEL's 2.40 in 15.75 in.
+TEST(WriteCsv, ARedesignReportsTheSectionItGives) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        const char* rise;
+        const char* capacity;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"the catalogue's size",
+         {"--catalogue", "18,21"},
+         "18",
+         "3.36",
+         "redesigned: +5 %, new section 18 in, new capacity 3.36 CFS"},
+        {"whole inches", {}, "16", "2.46", "redesigned: +5 %, new section 16 in, new capacity 2.46 CFS"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT",
+                          "GRAVO\nCATALOGUE\n11111\nSLOPE\nSUBSYSTEM 1\nX1 OUT .0016 15 .013 100\n"
+                          "1421798\n"}});
+        std::vector<std::string> argv = c.argv;
+        argv.insert(argv.end(), {"--analysis", "avg-dry", "--svg", "NET.SVG", "--csv", "-", "NET.DAT"});
+        ASSERT_EQ(EXIT_NORMAL, run(argv)) << run.err();
+        std::istringstream csv(run.out.str());
+        std::string head, row;
+        std::getline(csv, head);
+        std::getline(csv, row);
+        const std::vector<std::string> names = split(head.substr(0, head.size() - 1));
+        const std::vector<std::string> fields = split(row.substr(0, row.size() - 1));
+        ASSERT_EQ(names.size(), fields.size()) << row;
+        std::map<std::string, std::string> f;
+        for (std::size_t i = 0; i < names.size(); ++i) f[names[i]] = fields[i];
+        EXPECT_EQ("redesigned", f["status"]) << c.label;
+        EXPECT_EQ("2.36", f["capnew_cfs"]) << c.label << ": the analysis's own";
+        EXPECT_EQ("2.40", f["vel_fps"]) << c.label << ": the analysis's own";
+        EXPECT_EQ(c.rise, f["new_rise_in"]) << c.label;
+        EXPECT_EQ(c.capacity, f["new_cap_cfs"]) << c.label;
+        if (std::string(c.rise) == "18") {
+            EXPECT_EQ("4.21", f["cap_full_cfs"]);
+            EXPECT_EQ("0.522", f["q_ratio"]);
+            EXPECT_EQ("0.513", f["depth_ratio"]);
+            EXPECT_EQ("2.41", f["design_vel_fps"]);
+        }
+        EXPECT_NE(std::string::npos, run.files()["NET.SVG"].find(c.tip)) << c.label;
+    }
+}
+
 // The CSV's column names follow the data set's units, class by class.
 TEST(WriteCsv, ColumnNamesCarryTheUnits) {
     struct Case {
@@ -581,17 +691,17 @@ TEST(WriteCsv, ColumnNamesCarryTheUnits) {
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
          "vel_fps,newdim_pct,popt,status,cap_full_cfs,vel_full_fps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_in,new_span_in,new_bot_in"},
+         "new_rise_in,new_span_in,new_bot_in,design_vel_fps,new_cap_cfs"},
         {"22222",
          "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
          "lps,"
          "vel_mps,newdim_pct,popt,status,cap_full_lps,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_cm,new_span_cm,new_bot_cm"},
+         "new_rise_cm,new_span_cm,new_bot_cm,design_vel_mps,new_cap_lps"},
         {"12121",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
          "vel_mps,newdim_pct,popt,status,cap_full_cfs,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_in,new_span_in,new_bot_in"},
+         "new_rise_in,new_span_in,new_bot_in,design_vel_mps,new_cap_cfs"},
     };
     for (const Case& c : cases) {
         Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
@@ -679,7 +789,12 @@ TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
     Design grown = plain;
     grown.redesigned = true;
     grown.newRise = 15;
+    grown.capNew = 2.6;
     grown.checks = {"over-catalogue"};
+    Design catalogue = plain;  // taken to a catalogue size: the capacity is the design's, not CAPNEW
+    catalogue.redesigned = true;
+    catalogue.newRise = 18;
+    catalogue.capNew = 3.3648;
     Design channel = grown;
     channel.newRise = 38;
     channel.newSpan = 46;
@@ -706,6 +821,9 @@ TEST(WriteSvg, HoverTextNamesTheDesignAndItsFailures) {
          "A to B: redesigned, design flow 1.90, capacity 2.01 CFS\n"
          "redesigned: +25 %, new section 15 in, new capacity 2.60 CFS\nq_ratio 0.30, depth_ratio 0.38\n"
          "fails: over-catalogue"},
+        {"the catalogue size's capacity, not the analysis's", 1, 1, 2.36f, catalogue,
+         "A to B: redesigned, design flow 1.90, capacity 2.01 CFS\n"
+         "redesigned: +25 %, new section 18 in, new capacity 3.36 CFS\nq_ratio 0.30, depth_ratio 0.38"},
         {"a trapezoid in centimetres and litres", 4, 2, 2.6f, channel,
          "A to B: redesigned, design flow 1.90, capacity 2.01 L/S\n"
          "redesigned: +25 %, new section 38 x 46 x 23 cm, new capacity 2.60 L/S\nq_ratio 0.30, depth_ratio "
@@ -890,7 +1008,8 @@ TEST(WriteSvg, LongNamesInAChainAreThinnedOut) {
         EXPECT_NE(std::string::npos, svg.find("<title>LONGNAM" + std::to_string(i) + "</title>")) << i;
 }
 
-// The summary follows the analysis's messages on standard error; with
+// The summary follows the analysis's messages on standard error, naming the
+// conduits by the table's IDs when a names file gives them; with
 // --fail-on-checks a failing conduit is status 4, unless a partial load's 3
 // or a failure's 1 comes first.
 TEST(ExportMain, DesignChecksSummaryAndStatus) {
@@ -923,6 +1042,18 @@ TEST(ExportMain, DesignChecksSummaryAndStatus) {
          "gravo-export:   deep-flow              1\n"
          "gravo-export:   below-min-size         1\n"
          "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"with a names file, the pipe by its ID",
+         {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\npipe,WW-0042,Z2,,\nmanhole,MH-7,Z2,,\n"}},
+         {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   WW-0042: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+        {"with a names file, else by its manholes' IDs",
+         {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\nmanhole,MH-7,Z2,,\nmanhole,OUT-1,LAKE,,\n"}},
+         {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
+         EXIT_CHECKS,
+         "gravo-export:   below-min-size         1\n"
+         "gravo-export:   MH-7 to OUT-1: flat-slope, low-velocity, deep-flow, below-min-size\n"},
         {"a partial load comes first",
          {{"NET.DAT", partial}},
          {"--fail-on-checks", "NET.DAT"},
@@ -972,8 +1103,8 @@ TEST(ExportMain, TheCriteriaFile) {
         ASSERT_EQ(EXIT_NORMAL, good(argv)) << good.err();
         const std::string csv = good.out.str();
         EXPECT_NE(std::string::npos, csv.find(",redesigned,")) << csv;
-        EXPECT_NE(std::string::npos, csv.find(",0.00100,," + rise + ",0,0\r\n")) << rise << "\n" << csv;
-        EXPECT_NE(std::string::npos, csv.find(",0.00100,low-velocity;deep-flow,,,\r\n")) << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,," + rise + ",0,0,")) << rise << "\n" << csv;
+        EXPECT_NE(std::string::npos, csv.find(",0.00100,low-velocity;deep-flow,,,,,\r\n")) << csv;
     }
 }
 

@@ -3,14 +3,18 @@
 back with the standard library: the page as HTML5 by html.parser (one
 doctype, elements closed in order, ids unique, nothing that fetches), its
 inline schematic as XML by xml.etree, its attention list and full table
-against the CSV written beside it, its size; the standalone profile as SVG;
-and the command line of the two new outputs.
+against the CSV written beside it, its size; the table's IDs with a names
+file; the profile figures the page is given against those of the
+standalone profile; the standalone profile as SVG; and the command line of
+the two new outputs.
 
 Run by ctest: html_check.py GRAVO_EXPORT DATAFILE... (the largest network
 among them is held to the page's size limit)
 """
 import csv
+import decimal
 import html.parser
+import json
 import os
 import re
 import subprocess
@@ -40,6 +44,8 @@ class Page(html.parser.HTMLParser):
         self.errors, self.stack, self.ids = [], [], set()
         self.doctype = 0
         self.attention, self.rows, self.fetching = [], [], []
+        self.columns, self.keys = [], []  # the table's CSV columns, and those that stay in view
+        self.row_keys = []  # per row, the columns whose cells stay in view
         self.in_svg = 0
         self.cell = None
 
@@ -61,10 +67,17 @@ class Page(html.parser.HTMLParser):
             self.fetching.append(tag)
         if tag == "li" and self.stack and self.stack[-1] == "ol":
             self.attention.append(a.get("data-k"))
+        if tag == "th" and "data-col" in a:
+            self.columns.append(a["data-col"])
+            if "key" in a.get("class", "").split():
+                self.keys.append(a["data-col"])
         if tag == "tr" and "data-order" in a:
             self.rows.append([])
+            self.row_keys.append([])
         if tag == "td" and self.rows:
             self.cell = ""
+            if "key" in a.get("class", "").split():
+                self.row_keys[-1].append(len(self.rows[-1]))
         if tag in VOID and not self.in_svg:
             return
         if tag == "svg":
@@ -101,6 +114,35 @@ def inline_svg(text):
     return text[text.index("<svg"):text.index("</svg>") + len("</svg>")]
 
 
+def read_page(text):
+    page = Page()
+    page.feed(text)
+    page.close()
+    return page
+
+
+def fixed(v, d):
+    """V with D decimals as the page's script writes it: the exact binary
+    value rounded to the nearest, halves away from zero, a zero without its
+    sign."""
+    t = str(decimal.Decimal(v).quantize(decimal.Decimal(1).scaleb(-d), rounding=decimal.ROUND_HALF_UP))
+    return t[1:] if t.startswith("-") and not t.strip("-0.") else t
+
+
+# Two conduits in a line whose manhole B drops 0.095 ft as the data file
+# writes it: 100.195 - 100.10. As 4-byte reals the inverts are
+# 100.19499969... and 100.09999847..., 0.0950012... apart: "drop 0.10".
+DROP_DAT = """GRAVO
+DROP AT B
+11111
+SUBSYSTEM 1
+A B 101.00 100.195 8 .013 400
+0 100
+B OUT 100.10 99.00 8 .013 400
+0 100
+"""
+
+
 class ReviewPageTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -122,9 +164,7 @@ class ReviewPageTest(unittest.TestCase):
         for data in NETWORKS:
             with self.subTest(data=os.path.basename(data)):
                 text, rows = self.page_of(data)
-                page = Page()
-                page.feed(text)
-                page.close()
+                page = read_page(text)
                 self.assertEqual([], page.errors)
                 self.assertEqual(1, page.doctype)
                 self.assertEqual([], page.stack, "elements left open")
@@ -132,24 +172,87 @@ class ReviewPageTest(unittest.TestCase):
                 self.assertNotRegex(text, r"url\(|@import|https?://(?!www\.w3\.org/2000/svg)")
                 root = ET.fromstring(inline_svg(text))
                 self.assertEqual(SVG + "svg", root.tag)
-                # The full table is the CSV, in its order, cell by cell.
-                self.assertEqual([list(r.values()) for r in rows], page.rows)
+                # The full table is the CSV, row by row in its order, each
+                # cell under its CSV column, every column there.
+                self.assertEqual(sorted(rows[0].keys()) if rows else sorted(page.columns), sorted(page.columns))
+                self.assertEqual([dict(r) for r in rows], [dict(zip(page.columns, cells)) for cells in page.rows])
+                # The manholes stay in view, and the failed checks and the new
+                # size come right after the status, for a narrow window.
+                self.assertEqual(["upnode", "dnnode"], page.keys)
+                self.assertEqual(["upnode", "dnnode", "status", "checks", "new_rise", "new_span", "new_bot"],
+                                 [re.sub(r"_(in|cm)$", "", c) for c in page.columns[:7]])
+                self.assertEqual([[0, 1]] * len(page.rows), page.row_keys)
                 # The attention list: the conduits the CSV says need it.
                 need = sum(1 for r in rows if r["status"] in ("redesigned", "over-500", "no-capacity") or r["checks"])
                 self.assertEqual(need, len(page.attention))
                 self.assertEqual(len(rows), len(root.findall(".//" + SVG + "line[@id]")))
                 if os.path.getsize(data) == max(os.path.getsize(d) for d in NETWORKS):
                     self.assertLess(len(text.encode("utf-8")), LIMIT)
+                # The columns that stay in view are held so by the style sheet.
+                self.assertRegex(text, r"#conduit-table \.key\{position:sticky;left:0;")
 
     def test_worst_first(self):
-        # Without q_ratio: the conduit without capacity first, then the one
-        # beyond 500 % by design flow over capacity (7.82 / 0.03); then the
-        # others by q_ratio falling (0.578, 0.046).
+        # By the load on the section in the ground, design flow over the
+        # capacity of the existing section as the CSV gives them: the conduit
+        # without capacity first, then the one beyond 500 % (7.82 / 0.03),
+        # then A3, redesigned, at 2.37 / 1.80, about 1.3, although its new
+        # section's q_ratio is 0.578, then A1 at 0.03 / 0.48, about 0.06.
         mixed = next(d for d in NETWORKS if d.endswith("MIXED.DAT"))
         text, rows = self.page_of(mixed)
         names = re.findall(r'<a class="name" href="#row-\d+">([^<]*) &#8594; ([^<]*)</a>', text)
         self.assertEqual([("FLAT", "LAKE"), ("P2", "LAKE"), ("A3", "PLANT"), ("A1", "A3")], names)
         self.assertIn("MIXED RESULTS &amp; &lt;NAMES&gt;", text)
+        self.assertIn("then by the number of checks it fails", text)
+
+    def test_the_ids_the_user_knows(self):
+        # MIXED.DAT with a names file that gives A3's pipe its ID and A1's
+        # manholes theirs (A1's pipe none): the page names A3's conduit by its
+        # ID, A1's by its manholes' IDs, and the others, which the file does
+        # not know, by their names.
+        mixed = next(d for d in NETWORKS if d.endswith("MIXED.DAT"))
+        with open(os.path.join(self.dir, "N.CSV"), "w") as f:
+            f.write("kind,id,name,x,y\nmanhole,MH-1,A1,,\nmanhole,MH-3,A3,,\npipe,WW-3 <main>,A3,,\n")
+        code, _, err = run(["--names", "N.CSV", "--html", "PAGE.HTML", "--csv", "PAGE.CSV", mixed], self.dir)
+        self.assertEqual(0, code, err)
+        with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
+            text = f.read()
+        with open(os.path.join(self.dir, "PAGE.CSV"), encoding="latin-1", newline="") as f:
+            rows = list(csv.DictReader(f))
+        listed = re.findall(r'<a class="name" href="#row-\d+">([^<]*)</a>', text)
+        self.assertEqual(["FLAT &#8594; LAKE", "P2 &#8594; LAKE", "WW-3 &lt;main&gt;", "MH-1 &#8594; MH-3"], listed)
+        page = read_page(text)
+        self.assertEqual([], page.errors)
+        self.assertEqual(["id", "up_id", "dn_id", "upnode", "dnnode"], page.keys)
+        self.assertEqual(page.keys + ["status", "checks"], page.columns[:7])
+        self.assertEqual([dict(r) for r in rows], [dict(zip(page.columns, cells)) for cells in page.rows])
+        # The hover texts of the schematic's conduits.
+        tips = [t.text for t in ET.fromstring(inline_svg(text)).iter(SVG + "title")]
+        self.assertIn("WW-3 <main>: redesigned", "\n".join(tips))
+        self.assertIn("MH-1 to MH-3: ok", "\n".join(tips))
+
+    def test_the_page_draws_the_figures_of_the_profile(self):
+        # The page's script works the drop at B from the inverts it is given
+        # (a conduit's fourth figure is its upstream invert, its fifth its
+        # downstream one) and writes it with two decimals: the same drop as
+        # the standalone profile's, 0.10, not 0.09 from inverts rounded on
+        # the way.
+        with open(os.path.join(self.dir, "DROP.DAT"), "w") as f:
+            f.write(DROP_DAT)
+        code, out, err = run(["--profile-svg", "-", "--from", "A", "DROP.DAT"], self.dir)
+        self.assertEqual(0, code, err)
+        drops = [t.text for t in ET.fromstring(out).iter(SVG + "text") if t.get("class") == "drop mh-label"]
+        self.assertEqual(["drop 0.10"], drops)
+        self.assertIn("normal depth in each conduit at the design flow", out)
+        self.assertNotIn("water surface", out)
+        code, _, err = run(["--html", "PAGE.HTML", "DROP.DAT"], self.dir)
+        self.assertEqual(0, code, err)
+        with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
+            text = f.read()
+        data = json.loads(re.search(r'<script type="application/json" id="gravo-data">(.*?)</script>', text).group(1))
+        conduit = {c[0]: c for c in data["c"]}
+        into_b = next(c for c in data["c"] if c[1] in conduit)
+        self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
+        self.assertIn("normal depth in each conduit at the design flow", data["legend"])
 
     def test_profile_svg(self):
         example = next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT"))

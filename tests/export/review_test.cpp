@@ -1,10 +1,11 @@
 // The parts of the review page that are worked out in C++: the trunk rule,
-// a profile's figures, the schematic laid out for a page, and the order of
-// the attention list. The page as a whole is read back in html_check.py and
-// used in a browser in browser/review_test.js.
+// a profile's figures and words, the schematic laid out for a page, the
+// order of the attention list and the names a conduit goes by. The page as a whole is read back in
+// html_check.py and used in a browser in browser/review_test.js.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "export/checks.h"
 #include "export/export.h"
 #include "export/html.h"
+#include "export/names.h"
 #include "export/profile.h"
 #include "export/svg.h"
 #include "network/struct.h"
@@ -219,27 +221,107 @@ TEST(PageSchematic, ARedesignedConduitIsDrawnLastAndAsWideAsItsNewSize) {
     EXPECT_EQ(std::string::npos, text.find("<line id=\"c-", at + 1));
 }
 
-TEST(AttentionList, WorstFirstThenAnalysisOrder) {
+// The load on the section in the ground orders the list, whatever a
+// redesign would lay: A, redesigned, carries 1.47 times its capacity though
+// its new section's q_ratio is 0.6, and comes before B, which only fails
+// low velocity at 0.9. Equal loads go by the number of checks failed (X's
+// two before Y's one), then by analysis order (Y and C). M has no capacity.
+TEST(AttentionList, WorstLoadFirstThenMostChecksThenAnalysisOrder) {
     Trees t;
     State& s = t.s;
     std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
-    for (int k = 1; k <= s.NCOND; ++k) {
-        s.CAPOLD[k] = s.CAPNEW[k] = 1.0f;
-        s.QTOT[k] = 0.1f;
+    for (int k = 1; k <= s.NCOND; ++k) s.CAPOLD[k] = s.CAPNEW[k] = 1.0f;
+    struct Row {
+        const char* name;
+        float qtot;
+        std::optional<double> qRatio;
+        std::vector<std::string> checks;
+    };
+    const Row rows[] = {
+        {"A", 1.47f, 0.6, {}},
+        {"B", 0.9f, 0.9, {"low-velocity"}},
+        {"X", 0.5f, 0.5, {"flat-slope", "low-velocity"}},
+        {"Y", 0.5f, 0.5, {"flat-slope"}},
+        {"C", 0.5f, 0.5, {"size-decrease"}},
+        {"M", 0.1f, std::nullopt, {"below-min-size"}},
+    };
+    for (const Row& r : rows) {
+        s.QTOT[t.at(r.name)] = r.qtot;
+        designs[t.at(r.name)].qRatio = r.qRatio;
+        designs[t.at(r.name)].checks = r.checks;
     }
-    designs[t.at("A")].qRatio = 0.4;
-    designs[t.at("A")].checks = {"flat-slope"};
-    designs[t.at("B")].qRatio = 0.9;
-    designs[t.at("B")].checks = {"low-velocity"};
-    designs[t.at("X")].checks = {"size-decrease"};  // no q_ratio: flow over capacity, 0.1
-    designs[t.at("Y")].qRatio = 0.4;
-    designs[t.at("Y")].checks = {"flat-slope"};
-    s.CAPOLD[t.at("M")] = 0.0f;  // no capacity: worst of all
-    s.CAPNEW[t.at("M")] = 0.0f;
-    const std::vector<int> list = attentionList(s, designs);
-    // A and Y tie at 0.4 and keep analysis order.
-    const bool aFirst = s.IPOS[t.at("A")] < s.IPOS[t.at("Y")];
-    EXPECT_EQ(aFirst ? t.slots({"M", "B", "A", "Y", "X"}) : t.slots({"M", "B", "Y", "A", "X"}), list);
+    s.CAPNEW[t.at("A")] = 2.0f;  // redesigned
+    s.NEWDIM[t.at("A")] = 25;
+    designs[t.at("A")].redesigned = true;
+    s.CAPOLD[t.at("M")] = s.CAPNEW[t.at("M")] = 0.0f;  // no capacity: worst of all
+    const bool yFirst = s.IPOS[t.at("Y")] < s.IPOS[t.at("C")];
+    EXPECT_EQ(yFirst ? t.slots({"M", "A", "B", "X", "Y", "C"}) : t.slots({"M", "A", "B", "X", "C", "Y"}),
+              attentionList(s, designs));
+    EXPECT_NEAR(1.47, pipeLoad(s, t.at("A")), 1e-6);
+}
+
+// Each conduit is named by the IDs the user knows where the names file
+// gives them: the pipe's own ID, else its manholes' (each by its name where
+// it has none), and by the data file's names without a names file.
+TEST(ConduitNames, ThePipesIdElseTheManholesIds) {
+    Trees t;
+    const int a = t.at("A"), b = t.at("B"), m = t.at("M");
+    NameMap names;
+    names.pipeId = {{"A", "WW-1"}, {"B", ""}};
+    names.manholeId = {{"B", "MH-B"}, {"M", "MH-M"}};
+    struct Case {
+        const char* label;
+        int k;
+        const NameMap* names;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"no names file: the data file's names", a, nullptr, {"A", "M"}},
+        {"the pipe's ID alone", a, &names, {"WW-1"}},
+        {"an empty pipe ID: the manholes' IDs", b, &names, {"MH-B", "MH-M"}},
+        {"no pipe ID, a manhole without an ID: its name", m, &names, {"MH-M", "OUT"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, conduitNames(t.s, c.k, c.names)) << c.label;
+    EXPECT_EQ("MH-B to MH-M", conduitName(t.s, b, &names, " to "));
+    // The hover text begins with the same names.
+    Design d;
+    EXPECT_EQ(0u, conduitTip(t.s, a, d, &names).find("WW-1: ")) << conduitTip(t.s, a, d, &names);
+    EXPECT_EQ(0u, conduitTip(t.s, b, d, &names).find("MH-B to MH-M: "));
+    EXPECT_EQ(0u, conduitTip(t.s, a, d).find("A to M: "));
+}
+
+// A profile draws a failing conduit in the failures' colour and never in
+// its capacity band's (an 8-inch pipe with little flow is flow-low, green),
+// says so in its legend, and calls its blue line what it is. With a names
+// file its manholes and conduits go by their IDs.
+TEST(Profile, TheLinesSayWhatTheyMean) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nNORTH\n11111\nSUBSYSTEM 1\nNTH101 NTH102 850.20 847.60 8 .013 400\n0 180\n"
+        "NTH102 NTH104 847.40 845.10 10 .013 380\n0 240\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    const int first = manholeSlot(s, "NTH101");
+    s.QTOT[first] = 0.01f;
+    s.CAPOLD[first] = s.CAPNEW[first] = 1.0f;
+    ASSERT_EQ("flow-low", flowClass(s, first));
+    std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    designs[first].checks = {"flat-slope"};
+    NameMap names;
+    names.manholeId = {{"NTH101", "MH-101"}};
+    names.pipeId = {{"NTH101", "WW-101"}};
+    std::string svg;
+    for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, lineFrom(s, first)), &names))
+        svg += rec + "\n";
+    EXPECT_NE(std::string::npos, svg.find("<line class=\"invert fails\" ")) << svg;
+    EXPECT_EQ(std::string::npos, svg.find("flow-low"));
+    EXPECT_NE(std::string::npos, svg.find(".fails{stroke:" + std::string(FAILS_COLOUR) + ";"));
+    EXPECT_NE(std::string::npos, svg.find("thick pink: fails a design check"));
+    EXPECT_NE(std::string::npos, svg.find("normal depth in each conduit at the design flow"));
+    EXPECT_EQ(std::string::npos, svg.find("water"));
+    EXPECT_NE(std::string::npos, svg.find(">Profile from MH-101 to NTH104</text>"));
+    EXPECT_NE(std::string::npos, svg.find("<title>WW-101: ok,"));
+    EXPECT_NE(std::string::npos, svg.find("data-name=\"MH-101\""));
 }
 
 // The four outputs of one run, into files held in memory; a page that

@@ -11,6 +11,31 @@
 namespace gravo {
 namespace {
 
+// Manning's formula itself, Q = (1.49 / n) A R^P S^0.5, from an area, a
+// hydraulic radius and the root of the slope.
+TEST(Manning, TheFormulaByHand) {
+    struct Case {
+        const char* label;
+        float A, R, rootS, n, P;
+        double Q;
+    };
+    const Case cases[] = {
+        // R^P = 1 and S = 1: only the constant is left, 1.49 / 0.0149 = 100.
+        {"the constant 1.49, not 1.486", 1.0f, 1.0f, 1.0f, 0.0149f, 0.667f, 100.0},
+        // A 12-inch circle, A = pi/4, R = 1/4, at 0.01: 0.25^0.667 = 0.396667;
+        // 114.6154 x 0.785398 x 0.396667 x 0.1 = 3.57074 cfs.
+        {"the power 0.667, not 2/3", 0.785398f, 0.25f, 0.1f, 0.013f, 0.667f, 3.57074},
+        // The same at 0.6667: 0.25^0.6667 = 0.396832; 90.0187 x 0.396832 x 0.1 = 3.57223.
+        {"the circle's capacity power 0.6667", 0.785398f, 0.25f, 0.1f, 0.013f, 0.6667f, 3.57223},
+        // Open 1 by 2: A = 2, R = 0.5 at 0.004 with n = 0.015, 0.5^0.667 = 0.629786;
+        // 99.3333 x 2 x 0.629786 x 0.0632456 = 7.91349 cfs, as fullFlow finds below.
+        {"a rectangle", 2.0f, 0.5f, 0.0632456f, 0.015f, 0.667f, 7.91349},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(manning(c.A, c.R, c.rootS, c.n, c.P), c.Q, c.Q * 2e-6) << c.label;
+    EXPECT_EQ(manning(0.785398f, 0.25f, 0.1f, 0.013f), manning(0.785398f, 0.25f, 0.1f, 0.013f, 0.667f))
+        << "0.667 unless told";
+}
+
 // Manning's formula with the analysis's constants, Q = (1.49 / n) R^0.667 S^0.5 A,
 // worked by hand for each family; dimensions in feet.
 TEST(FullFlow, EachShapeFamilyByHand) {

@@ -1,11 +1,14 @@
 // The review page of gravo-export in a real browser: headless Chromium,
 // driven by puppeteer-core. For each network named on the command line the
 // page is written with its CSV beside it, loaded from the disk, and checked:
-// no script error and no request beyond the page itself, the attention list
-// holds exactly the conduits the CSV says need attention, and all of them
-// within two screens of the top, a heading sorts the table, a manhole
-// clicked in the schematic draws the line from it to its outfall, and a
-// data set in slope mode says there are no profiles. A screenshot of each
+// no script error and no request beyond the page itself, the schematic opens
+// on the whole network, the attention list holds exactly the conduits the
+// CSV says need attention, and all of them within two screens of the top, a
+// heading sorts the table, whose manhole columns stay in view while it
+// scrolls sideways and whose failed checks and new size are in a window 1400
+// pixels wide, a manhole clicked in the schematic draws the line from it to
+// its outfall, a trunk is drawn with the very texts of the standalone
+// profile, and a data set in slope mode says there are no profiles. A screenshot of each
 // page is left in the output folder, with the time the page took to become
 // usable printed beside it (a figure, not a limit).
 //
@@ -45,6 +48,14 @@ function readCsv(file) {
   });
 }
 
+// The texts of an SVG picture written by gravo-export, in order.
+function svgTexts(svg) {
+  const unescape = (s) => s.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'").replace(/&#x([0-9A-F]+);/g, (m, h) => String.fromCharCode(parseInt(h, 16)))
+    .replace(/&amp;/g, '&');
+  return [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => unescape(m[1]));
+}
+
 function needsAttention(r) {
   return ['redesigned', 'over-500', 'no-capacity'].includes(r.status) || r.checks !== '';
 }
@@ -60,6 +71,8 @@ async function checkPage(browser, data) {
     if (e.status !== 3) throw e;
   }
   const rows = readCsv(csv);
+  // The schematic as written: its whole picture.
+  const [, fullW, fullH] = fs.readFileSync(page, 'utf8').match(/<svg xmlns="http:\/\/www.w3.org\/2000\/svg" width="([\d.]+)" height="([\d.]+)"/).map(Number);
   const slopeMode = fs.readFileSync(data, 'latin1').split(/\r?\n/).some((l) => /^SLOP/i.test(l.trim()));
 
   const tab = await browser.newPage();
@@ -79,6 +92,11 @@ async function checkPage(browser, data) {
     done(Math.round(p ? p.startTime : performance.now()));
   }))));
 
+  // The schematic opens on the whole picture: the view box holds all of it.
+  const opened = await tab.$eval('#schematic-view svg', (s) => s.getAttribute('viewBox').split(' ').map(Number));
+  assert.ok(opened[0] <= 0 && opened[1] <= 0 && opened[0] + opened[2] >= fullW - 0.1 && opened[1] + opened[3] >= fullH - 0.1,
+    base + ': the schematic opens on ' + opened + ', not the whole ' + fullW + ' x ' + fullH);
+
   // The attention list: the conduits the CSV says, and every one of them
   // within two screens of the top.
   const listed = await tab.$$eval('#attention-list li > a.name', (as) => as.map((a) => a.textContent));
@@ -93,9 +111,11 @@ async function checkPage(browser, data) {
   // Sorting by length orders the rows by it, both ways, and the analysis
   // order comes back.
   const column = async (i) => tab.$$eval('#conduit-table tbody tr', (trs, i) => trs.map((t) => t.cells[i].textContent), i);
-  const before = await column(0);
+  const columnOf = async (name) => tab.$$eval('#conduit-table thead th', (ths, name) =>
+    ths.findIndex((h) => h.getAttribute('data-col').replace(/_(in|cm|ft|m)$/, '') === name), name);
+  const before = await column(await columnOf('upnode'));
   assert.deepStrictEqual(before, rows.map((r) => r.upnode), base + ': the table in analysis order');
-  const lengthCol = 7;
+  const lengthCol = await columnOf('length');
   await tab.click('#conduit-table thead th:nth-child(' + (lengthCol + 1) + ')');
   const up = (await column(lengthCol)).map(Number);
   assert.deepStrictEqual(up, [...up].sort((a, b) => a - b), base + ': ascending by length');
@@ -105,6 +125,33 @@ async function checkPage(browser, data) {
   if (new Set(up).size > 1) assert.notDeepStrictEqual(await column(0), before, base + ': sorting moved rows');
   await tab.click('#order-reset');
   assert.deepStrictEqual(await column(0), before, base + ': back in analysis order');
+
+  // In a window 1400 pixels wide the failed checks and the new size are in
+  // view, and scrolled sideways to the end the manholes' columns stay, side
+  // by side at the left edge.
+  await tab.setViewport({width: 1400, height: 900});
+  await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const edges = await tab.evaluate(() => {
+    const right = (col) => document.querySelector('#conduit-table th[data-col^="' + col + '"]').getBoundingClientRect().right;
+    const wrap = document.querySelector('#conduits .table-wrap');
+    const keys = () => [...document.querySelectorAll('#conduit-table tbody tr:first-child td.key')]
+      .map((td) => td.getBoundingClientRect());
+    const out = {checks: right('checks'), newBot: right('new_bot'), width: document.documentElement.clientWidth};
+    wrap.scrollLeft = wrap.scrollWidth;
+    out.scrolled = wrap.scrollLeft;
+    out.wrapLeft = wrap.getBoundingClientRect().left + wrap.clientLeft;
+    out.keys = keys().map((r) => [r.left, r.right]);
+    wrap.scrollLeft = 0;
+    return out;
+  });
+  await tab.setViewport(SCREEN);
+  assert.ok(edges.checks <= edges.width && edges.newBot <= edges.width,
+    base + ': the failed checks and the new size end at ' + edges.checks + ' and ' + edges.newBot + ' px');
+  assert.strictEqual(edges.keys.length, 2, base + ': two columns stay in view');
+  if (edges.scrolled > 0) {
+    assert.ok(Math.abs(edges.keys[0][0] - edges.wrapLeft) < 1.5, base + ': the first column stays at the edge: ' + JSON.stringify(edges));
+    assert.ok(Math.abs(edges.keys[1][0] - edges.keys[0][1]) < 1.5, base + ': the second beside it: ' + JSON.stringify(edges));
+  }
 
   // A filter by status shows just those rows.
   await tab.select('#filter-status', 'ok');
@@ -133,11 +180,26 @@ async function checkPage(browser, data) {
     }, head);
     const ring = await tab.$('#schematic-view .manholes > [data-k="' + k + '"]');
     await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
+    // The whole of a large network is drawn small: the wheel zooms in on the
+    // ring until it is big enough to click.
+    for (let turns = 0; turns < 40; turns++) {
+      const r = await ring.boundingBox();
+      if (r && r.width >= 4) break;
+      await tab.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
+      await tab.mouse.wheel({deltaY: -100});
+    }
     await ring.click();
     const names = await tab.$$eval('#profile-picked svg .pf-manhole', (gs) => gs.map((g) => g.getAttribute('data-name')));
     assert.deepStrictEqual(names, lineOf(head), base + ': the profile from ' + head);
     const trunks = await tab.$$eval('#trunks svg', (s) => s.length);
     assert.ok(trunks >= 1, base + ': the trunks are drawn');
+    // The first trunk says and rounds every figure as the standalone
+    // profile of the same trunk does.
+    const drawn = await tab.$$eval('#trunks svg:first-child text', (ts) => ts.map((t) => t.textContent));
+    const outfall = drawn[0].replace(/^Profile from .* to /, '');
+    const own = svgTexts(execFileSync(exporter, ['--profile-svg', '-', '--from', outfall, data],
+      {stdio: ['ignore', 'pipe', 'ignore'], encoding: 'latin1'}));
+    assert.deepStrictEqual(drawn, own, base + ': the trunk into ' + outfall + ' as --profile-svg draws it');
   }
   // Highlighting a conduit from the attention list.
   if (listed.length) {
