@@ -325,7 +325,7 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
         if (name == "--catalogue") {
             std::vector<double> sizes;
             if (!readCatalogue(value, sizes, why)) {
-                why = "--catalogue: " + why;
+                why.insert(0, "--catalogue: ");
                 return false;
             }
             args.catalogue = sizes;
@@ -491,7 +491,8 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
                     (args.IANTYP == 2 ? "dry" : "wet") + " weather flows are the average dry weather flows");
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     const NameMap* mapped = args.names.empty() ? nullptr : &names;
-    for (const std::string& line : namedSummary(s, designs, mapped)) say(s, " " + EXPNAM + ":" + line);
+    const std::string from = " " + EXPNAM + ":";
+    for (const std::string& line : namedSummary(s, designs, mapped)) say(s, from + line);
     // The profile's line is found before anything is written, so that a
     // profile that cannot be drawn leaves every output as it was.
     std::vector<int> line;

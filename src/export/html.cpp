@@ -254,7 +254,8 @@ void attention(const State& s, const std::vector<Design>& designs, const NameMap
         const std::string status = conduitStatus(s, k);
         const std::string figure = csvNumber(2, pipeLoad(s, k));
         std::string checks = joined(d.checks, " ");
-        std::string text = status == "ok" ? checks : status + (checks.empty() ? "" : " " + checks);
+        std::string text = status == "ok" ? checks : status;
+        if (status != "ok" && !checks.empty()) text.append(" ").append(checks);
         std::vector<std::string> parts = conduitNames(s, k, names);
         for (std::string& part : parts) part = xmlText(part);
         w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status +

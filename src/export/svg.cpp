@@ -489,7 +489,7 @@ double newWidth(const State& s, int newRise) {
 }  // namespace
 
 std::string flowClass(const State& s, int K) {
-    const std::string status = conduitStatus(s, K);
+    std::string status = conduitStatus(s, K);
     if (status == "no-capacity") return "flow-over";
     if (status != "ok") return status;
     const float ratio = s.QTOT[K] / s.CAPOLD[K];

@@ -279,7 +279,7 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
                 std::memcpy(word, field, std::min<std::size_t>(len, 4));
                 const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
                 for (int j = 1; j <= n; ++j)
-                    if (std::memcmp(KEYS.data() + 4 * (j - 1), word, 4) == 0) {
+                    if (std::memcmp(KEYS.data() + 4 * static_cast<std::size_t>(j - 1), word, 4) == 0) {
                         IVAL = static_cast<int16_t>(j);
                         ok = true;
                         break;

@@ -510,7 +510,7 @@ First Reader::firstCard(Conduit& c) {
 
     int16_t shape = 0;
     // Without a shape word the number that follows is a circle's diameter.
-    c.ishape = keyword(shapes, shape) ? shape : 1;
+    c.ishape = keyword(shapes, shape) ? shape : int16_t{1};
     int16_t* dims[3] = {&c.rise, &c.span, &c.bot};
     for (int j = 0; j < s.NDIMS[c.ishape]; ++j) {
         float v = 0.0f;

@@ -588,6 +588,7 @@ void cancel(State& s) {
 // Writes TEXT into the data file named by the 20-column field NAME through a
 // file that replaces it only when every record is out. Says what went wrong
 // and returns false on any failure.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): TEXT is moved into the file
 bool writeFile(State& s, const std::string& name, std::string text) {
     s.store = s.fs.openWrite(trimRight(name));
     if (!s.store) {

@@ -346,7 +346,9 @@ bool followLinks(const std::string& path, std::string& out) {
         const std::size_t to = rest.find('/', from);
         const std::string part = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
         rest = to == std::string::npos ? std::string() : rest.substr(to);
-        const std::string next = done.empty() ? part : done.back() == '/' ? done + part : done + "/" + part;
+        std::string next = done;
+        if (!next.empty() && next.back() != '/') next += '/';
+        next += part;
         const bool dots = part == "." || part == "..";
         struct stat st;
         if (!dots && ::lstat(next.c_str(), &st) != 0) {
@@ -367,7 +369,8 @@ bool followLinks(const std::string& path, std::string& out) {
         // A link to "NAME/" names a directory, never a file to write.
         if (target.back() == '/' && rest.empty()) return false;
         if (target[0] == '/') done = "/";
-        rest = "/" + target + rest;
+        rest.insert(0, target);
+        rest.insert(0, 1, '/');
     }
     out = done;
     return true;
@@ -533,6 +536,9 @@ std::unique_ptr<OutFile> DiskFiles::openStream(const std::string& name) {
     return std::make_unique<StreamOut>(std::move(fd));
 }
 
+// TEXT is taken by value so that a file that keeps its text whole can take
+// it over without a copy; this one only reads it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 bool OutFile::writeLines(std::string text) {
     std::string line;
     for (std::size_t from = 0; from < text.size();) {

@@ -364,8 +364,8 @@ char* putA(char* out, int w, const std::string& text) {
         const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
         if (n <= 16)
             copyShort(out, text.data(), n);
-        else
-            std::memcpy(out, text.data(), n);
+        else  // a field of the record, not a C string: it takes no terminating NUL
+            std::memcpy(out, text.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
         return out + n;
     }
     return putField(out, w, text.data(), text.size());

@@ -57,7 +57,7 @@ std::string askName(State& s) {
         say(s, "  (BE SURE TO INCLUDE THE DRIVE NAME, FOLLOWED BY");
         say(s, "   A COLON, FOLLOWED BY THE FILE NAME. ");
         writeRecord(s, LUCON, "   TWENTY CHARACTERS MAXIMUM)   :  ", false);
-        const std::string name = readTypedLine(s, 20);
+        std::string name = readTypedLine(s, 20);
         if (name != s.FILENM && !s.fs.sameFile(trimRight(name), trimRight(s.FILENM))) return name;
         say(s, "");
         say(s, " YOUR INPUT AND OUTPUT FILENAMES CANNOT BE THE SAME.");
