@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 workers=${2:-1}
-CXX=clang++ cmake -S . -B build-fuzz -DGRAVO_FUZZ=ON -DGRAVO_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_datafile fuzz_session >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 parallel=""
 [ "$workers" -gt 1 ] && parallel="-workers=$workers -jobs=$workers"
 # The lines of libFuzzer's output worth reading in a log of CI.

@@ -458,5 +458,91 @@ TEST(FaultsOfTheBuiltProgram, AnEndingSignalWhileAFileIsWrittenLeavesNoTemporary
     }
 }
 
+// The same signals in the middle of an overwrite in place (the target has a
+// second name, so it is written where it is): the signal comes as the file is
+// cut to its new length, after the new bytes. It waits until the file is
+// whole, and the program ends by it then; the file holds the new content and
+// nothing of the longer old one after it.
+TEST(FaultsOfTheBuiltProgram, AnEndingSignalInTheMiddleOfAnOverwriteInPlaceWaitsForTheWholeFile) {
+    struct Case {
+        const char* label;
+        std::string program;
+        std::vector<std::string> args;
+        std::string input;
+        std::string target;
+        int signal;
+    };
+    const Case cases[] = {
+        {"STORE, by SIGTERM",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nSTORE OLD.DAT YES\nHALT YES\n",
+         "OLD.DAT",
+         SIGTERM},
+        {"BATCH, by SIGINT",
+         GRAVO_BINARY,
+         {},
+         "\nNET.DAT\nBATCH\nOLD.DAT\nYES\nHALT YES\n",
+         "OLD.DAT",
+         SIGINT},
+        {"gravo-export, by SIGHUP",
+         GRAVO_EXPORT_BINARY,
+         {"--csv", "OLD.DAT", "NET.DAT"},
+         "",
+         "OLD.DAT",
+         SIGHUP},
+    };
+    // Longer than anything written, so that a tail of it would show.
+    const std::string older = kOlderStore + std::string(20000, 'X') + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // What the file holds when nothing interrupts the program.
+        std::string expected;
+        for (bool signalled : {false, true}) {
+            ScratchDir io;
+            const std::string work = io.path() + "/work";
+            ASSERT_EQ(0, ::mkdir(work.c_str(), 0755));
+            writeFileAt(work + "/NET.DAT", kNetwork);
+            writeFileAt(work + "/" + c.target, older);
+            ASSERT_EQ(0, ::link((work + "/" + c.target).c_str(), (work + "/SECOND.NAME").c_str()));
+            writeFileAt(io.path() + "/input", c.input);
+            std::string cmd = "cd '" + work + "' && ";
+            if (signalled)
+                cmd += "LD_PRELOAD='" + std::string(GRAVO_HOLD_LIBRARY) +
+                       "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
+                       "GRAVO_TEST_SIGNAL_AT_TRUNCATE=" +
+                       std::to_string(c.signal) + " ";
+            cmd += "exec '" + c.program + "'";
+            for (const std::string& a : c.args) cmd += " " + a;
+            cmd += " < ../input > ../transcript 2>&1";
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                sigset_t none;
+                sigemptyset(&none);
+                ::sigprocmask(SIG_SETMASK, &none, nullptr);
+                for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+                ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+            const std::string got = readFile(work + "/" + c.target);
+            if (!signalled) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << readFile(io.path() + "/transcript");
+                ASSERT_LT(std::string::size_type{0}, got.size());
+                ASSERT_NE(older, got);
+                expected = got;
+                continue;
+            }
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+            // Compared as a whole, shown by size: the old tail is long.
+            EXPECT_TRUE(expected == got)
+                << got.size() << " bytes where " << expected.size() << " were written";
+            EXPECT_TRUE(got == readFile(work + "/SECOND.NAME"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gravo::test

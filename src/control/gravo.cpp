@@ -2,17 +2,17 @@
 // builds the network and runs the command loop until HALT or end of input.
 #include "control/gravo.h"
 
-#include "control/halttrd.h"
+#include "control/halt_title.h"
 #include "core/finish.h"
 #include "core/output.h"
 #include "edit/add.h"
+#include "edit/bulk_change.h"
 #include "edit/delete.h"
 #include "edit/revise.h"
-#include "edit/valchg.h"
 #include "hydraulics/load.h"
 #include "hydraulics/run.h"
 #include "input/dialog.h"
-#include "input/identi.h"
+#include "input/token_reader.h"
 #include "network/store.h"
 #include "platform/format.h"
 #include "report/batch.h"
@@ -88,9 +88,9 @@ const Command COMMANDS[] = {
     {KW_HALT, HALT},
     {KW_STOR, STORE},
     {KW_TITL, TITLE},
-    {KW_MANN, [](State& s) { VALCHG(s, 2); }},
-    {KW_INFI, [](State& s) { VALCHG(s, 1); }},
-    {KW_FPC, [](State& s) { VALCHG(s, 3); }},
+    {KW_MANN, [](State& s) { VALCHG(s, BulkValue::MANNING); }},
+    {KW_INFI, [](State& s) { VALCHG(s, BulkValue::INFIL); }},
+    {KW_FPC, [](State& s) { VALCHG(s, BulkValue::FPC); }},
     {KW_BATC, BATCMD},
     {KW_HELP, help},
     {KW_VERB, verb},

@@ -12,8 +12,9 @@ struct ProgramEnd {
     int status;
 };
 
-// Closes LUDATA, LUSTOR and LUREP, in that order, and ends the run. A data
-// file or report still being written is discarded, never committed.
+// Closes the data file being read, the one STORE is writing and LUREP, in
+// that order, and ends the run. A data file or report still being written is
+// discarded, never committed.
 [[noreturn]] void finishRun(State& s, int status);
 
 // End of console input at any read: says so and ends the run normally.

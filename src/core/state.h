@@ -27,11 +27,8 @@ constexpr int NKEY = 36;    // keywords of KEYTAB
 
 // Unit numbers, one per channel. Passed to routines that can write either to
 // the console or to the report.
-constexpr int LUKBD = 0;    // console input
-constexpr int LUCON = 0;    // console output
-constexpr int LUDATA = 17;  // data file being read
-constexpr int LUREP = 18;   // report file or printer
-constexpr int LUSTOR = 19;  // data file being written
+constexpr int LUCON = 0;   // console output
+constexpr int LUREP = 18;  // report file or printer
 
 // Exit statuses.
 constexpr int EXIT_NORMAL = 0;  // HALT or end of console input
@@ -207,10 +204,10 @@ public:
     int LINENO;          // physical line number of the last line read from the data file
 
     // --- Open files. ---
-    std::unique_ptr<InFile> data;     // LUDATA: the data file read at start-up
+    std::unique_ptr<InFile> data;     // the data file read at start-up
     std::unique_ptr<OutFile> report;  // LUREP: the report file or printer
     bool REPERR;  // a record for LUREP was lost since the report was opened; later ones are not written
-    std::unique_ptr<OutFile> store;  // LUSTOR: the data file being written
+    std::unique_ptr<OutFile> store;  // the data file STORE is writing
 };
 
 const std::string BLANK8 = "        ";

@@ -16,7 +16,7 @@
 #include "core/output.h"
 #include "core/widths.h"
 #include "input/dialog.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "network/lookup.h"
 #include "network/rdfile.h"
 #include "network/readback.h"
@@ -143,13 +143,13 @@ Next<Step> askNames(State& s, Work& w) {
         w.ELEV[i] = elev.real();
     }
 
-    LOOKUP(s, w.NODE[1], LK_FIND, w.IDX1, w.F1);
+    LOOKUP(s, w.NODE[1], LookupMode::FIND, w.IDX1, w.F1);
     if (w.F1 && s.DNNODE[w.IDX1] != BLANK8) {
         say(s, "");
         say(s, bell("PIPE HAVING " + A(8, w.NODE[1]) + " AS UPSTREAM MANHOLE ALREADY EXISTS."));
         return Step::CANCEL;
     }
-    LOOKUP(s, w.NODE[2], LK_FIND, w.IDX2, w.F2);
+    LOOKUP(s, w.NODE[2], LookupMode::FIND, w.IDX2, w.F2);
     if (!w.F1 && !w.F2) {
         say(s, " NEITHER THE UPSTREAM NOR DOWNSTREAM MANHOLE CURRENTLY EXISTS.");
         say(s, " YOU PROBABLY WILL WANT TO CONNECT THIS CONDUIT TO OTHERS BEFORE");
@@ -339,7 +339,7 @@ void link(State& s, Work& w) {
         s.UPNODE[idx1] = w.NODE[1];
         takeSlot(s, idx1);
         Slot index = idx1;
-        LOOKUP(s, w.NODE[1], LK_INSERT, index, found);
+        LOOKUP(s, w.NODE[1], LookupMode::INSERT, index, found);
         s.IUPST[idx1] = 0;
         s.ISIB[idx1] = 0;
     }
@@ -351,7 +351,7 @@ void link(State& s, Work& w) {
         takeSlot(s, idx2);
         s.DNNODE[idx2] = BLANK8;
         Slot index = idx2;
-        LOOKUP(s, w.NODE[2], LK_INSERT, index, found);
+        LOOKUP(s, w.NODE[2], LookupMode::INSERT, index, found);
         s.IUPST[idx2] = 0;
         s.ISIB[idx2] = 0;
         s.ITO[idx2] = 0;

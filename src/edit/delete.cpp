@@ -19,7 +19,7 @@ namespace {
 void unindex(State& s, const std::string& name) {
     Slot index = 0;
     bool found = false;
-    LOOKUP(s, name, LK_DELETE, index, found);
+    LOOKUP(s, name, LookupMode::DELETE, index, found);
     if (found) return;
     say(s, "");
     say(s, " THE NAME INDEX DOES NOT HOLD " + A(8, name) + ".");
@@ -91,7 +91,7 @@ void DELETE(State& s) {
     const std::string node = s.TNAME;
     Slot k = 0;
     bool found = false;
-    LOOKUP(s, node, LK_FIND, k, found);
+    LOOKUP(s, node, LookupMode::FIND, k, found);
     if (!found) {
         say(s, bell("DESIGNATED CONDUIT DOES NOT EXIST."));
         say(s, " DELETE COMMAND CANCELLED.");

@@ -17,7 +17,7 @@
 #include "core/output.h"
 #include "core/widths.h"
 #include "input/dialog.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "network/lookup.h"
 #include "network/rdfile.h"
 #include "network/readback.h"
@@ -169,7 +169,7 @@ Next<Step> askConduit(State& s, Work& w) {
     while (readToken(s).is("HELP")) say(s, prompt);
     bool found = false;
     Slot k = 0;
-    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     if (!found) {
         say(s, bell("INPUT " + A(8, s.TNAME) + " IS NOT AN EXISTING NODE."));
         discardLine(s);

@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "core/output.h"
-#include "hydraulics/h2h6.h"
 #include "hydraulics/section.h"
+#include "hydraulics/shape_geometry.h"
 #include "platform/format.h"
 
 namespace gravo {

@@ -10,7 +10,7 @@
 
 namespace gravo {
 
-// Opens the data file NAME on LUDATA (FILENM := its first 20 characters),
+// Opens the data file NAME (FILENM := its first 20 characters),
 // reads it, lists the flow evaluation criteria on the console, builds the
 // network structure and marks the analysis order out of date (IREORD = 1).
 // Tables that grow (gravo-export) are sized to the file's conduits and

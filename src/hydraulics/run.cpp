@@ -13,7 +13,7 @@
 #include "hydraulics/peaking.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "platform/format.h"
 
 namespace gravo {
@@ -80,12 +80,14 @@ struct Saved {
 // question takes the words up to one of them.
 const std::vector<std::string> ANSWER = {"ERRO", "CANC", "YES ", "OLD ", "NEW ",
                                          "BOTH", "VOLU", "DEPT", "ALL "};
-enum : int16_t { A_NONE, A_ERROR, A_CANCEL, A_YES, A_OLD, A_NEW, A_BOTH, A_VOLUME, A_DEPTH };
+// Each answer by its place in ANSWER, from 1; NONE when none of them was typed.
+enum class Answer : int16_t { NONE, ERROR, CANCEL, YES, OLD, NEW, BOTH, VOLUME, DEPTH };
 
-int16_t answer(State& s, int16_t last) {
-    int16_t index = A_NONE;
-    WHICH(s, ANSWER, A_ERROR, last, index);
-    return index;
+// Which of the answers from ERROR up to LAST the user typed.
+Answer answer(State& s, Answer last) {
+    int16_t index = 0;
+    WHICH(s, ANSWER, static_cast<int16_t>(Answer::ERROR), static_cast<int16_t>(last), index);
+    return static_cast<Answer>(index);
 }
 
 // A prompt: the answer is typed on the same line.
@@ -144,20 +146,20 @@ Next<Step> critShow(State& s) {
 }
 
 Next<Step> critAnswer(State& s, Work& w) {
-    switch (answer(s, A_BOTH)) {
-        case A_ERROR:
+    switch (answer(s, Answer::BOTH)) {
+        case Answer::ERROR:
             return Step::TYPE_MENU;
-        case A_CANCEL:
+        case Answer::CANCEL:
             return End::CANCELLED;
-        case A_YES:
+        case Answer::YES:
             return Step::PEAK_START;
-        case A_OLD:
+        case Answer::OLD:
             w.first = w.last = 1;
             return Step::KIND;
-        case A_NEW:
+        case Answer::NEW:
             w.first = w.last = 2;
             return Step::KIND;
-        case A_BOTH:
+        case Answer::BOTH:
             w.first = 1;
             w.last = 2;
             return Step::KIND;
@@ -171,18 +173,18 @@ Next<Step> critAnswer(State& s, Work& w) {
 Next<Step> kind(State& s, Work& w) {
     say(s, " INDICATE VOLUME FOR % OF FULL FLOW VOLUME");
     say(s, "       OR DEPTH FOR % OF FULL FLOW DEPTH");
-    const int16_t a = answer(s, A_DEPTH);
+    const Answer a = answer(s, Answer::DEPTH);
     switch (a) {
-        case A_NONE:
+        case Answer::NONE:
             discardLine(s);
             return Step::KIND;
-        case A_ERROR:
+        case Answer::ERROR:
             return Step::CRIT_CLEAR;
-        case A_CANCEL:
+        case Answer::CANCEL:
             return End::CANCELLED;
-        case A_VOLUME:
-        case A_DEPTH:
-            w.kind = a == A_VOLUME ? 1 : 2;
+        case Answer::VOLUME:
+        case Answer::DEPTH:
+            w.kind = a == Answer::VOLUME ? 1 : 2;
             w.row = 1;
             return Step::FRACTION;
         default:
@@ -199,13 +201,13 @@ Next<Step> fraction(State& s, Work& w) {
 // The list holds NCRIT rows: the fraction of the last one applies to all
 // larger conduits without a dimension being asked for.
 Next<Step> fractionAnswer(State& s, Work& w) {
-    switch (answer(s, A_CANCEL)) {
-        case A_ERROR:
+    switch (answer(s, Answer::CANCEL)) {
+        case Answer::ERROR:
             if (w.row == 1) return Step::KIND;
             --w.row;
             ask(s, " RE-ENTER LAST DIAMETER: ");
             return Step::DIMENSION_ANSWER;
-        case A_CANCEL:
+        case Answer::CANCEL:
             return End::CANCELLED;
         default:
             break;
@@ -233,11 +235,11 @@ Next<Step> dimension(State& s) {
 // Dimensions may repeat but not fall; a 0 is taken anywhere. A size below 0
 // is refused: a criteria card holds no such threshold.
 Next<Step> dimensionAnswer(State& s, Work& w) {
-    switch (answer(s, A_CANCEL)) {
-        case A_ERROR:
+    switch (answer(s, Answer::CANCEL)) {
+        case Answer::ERROR:
             ask(s, " RE-ENTER LAST FRACTION: ");
             return Step::FRACTION_ANSWER;
-        case A_CANCEL:
+        case Answer::CANCEL:
             return End::CANCELLED;
         default:
             break;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "hydraulics/calvel.h"
-#include "hydraulics/h2h6.h"
+#include "hydraulics/shape_geometry.h"
 
 namespace gravo {
 

@@ -5,7 +5,7 @@
 
 #include "core/finish.h"
 #include "core/output.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 
 namespace gravo {
 

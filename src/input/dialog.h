@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "core/state.h"
-#include "input/identi.h"
+#include "input/token_reader.h"
 
 namespace gravo {
 

@@ -95,112 +95,95 @@ int nextSlot(const State& s, int p, int d) {
     return p;
 }
 
-// One lookup. When an insert in mode 2 would fail because the name's probe
-// sequence holds no empty entry (or is too long), the table is rebuilt from
-// UPNODE and the lookup is made again, once.
-void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND, bool mayRehash) {
+// Where a search for NAME ended: the entry that holds it, or where it would
+// be inserted, with what the insert needs to know of the way there.
+struct Search {
+    int found = 0;          // entry of IHASH holding NAME; 0 = not found
+    int ins = 0;            // where NAME would be inserted
+    int passed = 0;         // occupied, non-matching entries passed
+    bool sawEmpty = false;  // an empty entry lies on the sequence
+    int home = 0;           // the first entry of NAME's sequence
+    int step = 0;           // and its step
+};
+
+// Walks NAME's probe sequence. A deleted entry met on the way takes NAME's
+// entry when NAME lies further on, so that the next search is shorter.
+Search search(State& s, const std::string& NAME) {
     // Every entry reached lies in 1..NHASH, which nextSlot keeps and the
     // table's size (NHASH + 1) allows: the index is read without a check.
     assert(s.IHASH.size() == static_cast<std::size_t>(s.NHASH) + 1);
     Slot* const H = s.IHASH.data();
     const Probe probe = probeOf(s, NAME);
+    Search r;
+    r.home = probe.home;
+    r.step = probe.step;
     const int p0 = probe.home;
     const int d = probe.step;
-
-    int c = 0;              // occupied, non-matching entries passed
-    int found = 0;          // entry of IHASH holding NAME; 0 = not found
-    int ins = 0;            // where NAME would be inserted
-    bool sawEmpty = false;  // an empty entry lies on the sequence
-
     int p = p0;
     for (;;) {
         const int e = H[p];
         if (e == 0) {
-            ins = p;
-            sawEmpty = true;
-            break;
+            r.ins = p;
+            r.sawEmpty = true;
+            return r;
         }
         if (e == -1) {
-            // A deleted entry: look on only for the name; if it is further
-            // on, it moves here so that the next search is shorter.
-            ins = p;
+            r.ins = p;
             for (int q = nextSlot(s, p, d); q != p0; q = nextSlot(s, q, d)) {
                 const int e2 = H[q];
                 if (e2 == 0) {
-                    sawEmpty = true;
+                    r.sawEmpty = true;
                     break;
                 }
                 if (e2 > 0 && sameName(s.UPNODE[e2], NAME)) {
                     H[p] = e2;
                     H[q] = -1;
-                    found = p;
+                    r.found = p;
                     break;
                 }
             }
-            break;
+            return r;
         }
         if (sameName(s.UPNODE[e], NAME)) {
-            found = p;
-            break;
+            r.found = p;
+            return r;
         }
-        ++c;
+        ++r.passed;
         p = nextSlot(s, p, d);
         if (p == p0) {
-            ins = p0;  // the sequence is exhausted
-            break;
+            r.ins = p0;  // the sequence is exhausted
+            return r;
         }
     }
+}
 
-    if (found) {
-        FOUND = true;
-        INDEX = H[found];
-        if (MODE == LK_DELETE) H[found] = -1;
-        return;
-    }
-    FOUND = false;
-    if (MODE != LK_INSERT) {
-        INDEX = 0;
-        return;
-    }
-
-    if (!sawEmpty || c > s.NHSTEP) {
-        if (mayRehash) {
-            // The rebuilt table already holds NAME when UPNODE of the given
-            // slot was set before the call: that is the insert asked for.
-            const Slot given = INDEX;
-            rehash(s);
-            lookup(s, NAME, MODE, INDEX, FOUND, false);
-            if (FOUND && INDEX == given) FOUND = false;
-        } else {
-            INDEX = 0;
-        }
-        return;
-    }
-
+// Records NAME for slot INDEX at the end of search R, which did not find it.
+// A name met on the way may move further along its own sequence if that
+// shortens the probing of both names together.
+void record(State& s, const Search& r, Slot INDEX) {
+    Slot* const H = s.IHASH.data();
     // The index stored is a slot: anything else would corrupt the table.
     assert(INDEX >= 1 && INDEX <= s.MAXC);
+    int c = r.passed;
     if (c == 0) {
-        H[ins] = INDEX;
+        H[r.ins] = INDEX;
         return;
     }
-
-    // Relocation: a name met on the way may move further along its own
-    // sequence if that shortens the probing of both names together.
-    int t = ins;
+    int t = r.ins;
     bool td = H[t] != 0;  // t is a deleted entry
     int v = 0;            // entry to vacate for the new name; 0 = none
     int j = 0;
-    int r = p0;
+    int e = r.home;
     while (j < c) {
-        const int e2 = H[r];
+        const int e2 = H[e];
         const int d2 = probeOf(s, s.UPNODE[e2]).step;
-        int q = r;
+        int q = e;
         for (int m = 1; m <= c - j; ++m) {
             q = nextSlot(s, q, d2);
             if (H[q] == 0 || H[q] == -1) {
                 if (!(td && H[q] == 0)) {
                     t = q;
-                    v = r;
+                    v = e;
                     c = j + m - 1;
                     if (H[q] == -1) td = true;
                 }
@@ -208,7 +191,7 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
             }
         }
         ++j;
-        r = nextSlot(s, r, d);
+        e = nextSlot(s, e, r.step);
     }
     if (v) {
         H[t] = H[v];
@@ -218,15 +201,77 @@ void lookup(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& 
     }
 }
 
+// The insert: NAME's slot when it is there already, else 0 after recording
+// it for INDEX. When the name's probe sequence holds no empty entry (or is
+// too long), the table is rebuilt from UPNODE and the insert made again,
+// once; the rebuilt table already holds NAME when UPNODE of the given slot
+// was set before the call, and that is the insert asked for.
+Slot insertName(State& s, const std::string& NAME, Slot INDEX, bool mayRehash, bool& recorded) {
+    const Search r = search(s, NAME);
+    recorded = false;
+    if (r.found) return s.IHASH[static_cast<std::size_t>(r.found)];
+    if (!r.sawEmpty || r.passed > s.NHSTEP) {
+        if (!mayRehash) return 0;
+        rehash(s);
+        bool again = false;
+        const Slot k = insertName(s, NAME, INDEX, false, again);
+        if (again) recorded = true;
+        if (k == INDEX) recorded = true;
+        return k == INDEX ? 0 : k;
+    }
+    record(s, r, INDEX);
+    recorded = true;
+    return 0;
+}
+
 }  // namespace
 
-// Mode 1 finds NAME; mode 2 finds it or records it for slot INDEX; mode 3
+Slot findName(State& s, const std::string& NAME) {
+    const Search r = search(s, NAME);
+    return r.found ? s.IHASH[static_cast<std::size_t>(r.found)] : 0;
+}
+
+Slot deleteName(State& s, const std::string& NAME) {
+    const Search r = search(s, NAME);
+    if (!r.found) return 0;
+    const Slot k = s.IHASH[static_cast<std::size_t>(r.found)];
+    s.IHASH[static_cast<std::size_t>(r.found)] = -1;
+    return k;
+}
+
+Slot insertName(State& s, const std::string& NAME, Slot INDEX) {
+    bool recorded = false;
+    const Slot k = insertName(s, NAME, INDEX, true, recorded);
+    return recorded ? INDEX : k;
+}
+
+// FIND finds NAME; INSERT finds it or records it for slot INDEX; DELETE
 // finds it and marks its entry deleted. FOUND tells whether NAME was present;
-// INDEX is its slot (0 when absent in modes 1 and 3). A match is always
-// against UPNODE of the recorded slot, so an entry whose slot was renamed or
-// freed no longer answers for the old name.
-void LOOKUP(State& s, const std::string& NAME, int16_t MODE, Slot& INDEX, bool& FOUND) {
-    lookup(s, NAME, MODE, INDEX, FOUND, true);
+// INDEX is its slot (0 when absent in FIND and DELETE, and when an INSERT
+// found no room even in the rebuilt table). A match is always against UPNODE
+// of the recorded slot, so an entry whose slot was renamed or freed no longer
+// answers for the old name.
+void LOOKUP(State& s, const std::string& NAME, LookupMode MODE, Slot& INDEX, bool& FOUND) {
+    switch (MODE) {
+        case LookupMode::FIND:
+            INDEX = findName(s, NAME);
+            FOUND = INDEX != 0;
+            return;
+        case LookupMode::DELETE:
+            INDEX = deleteName(s, NAME);
+            FOUND = INDEX != 0;
+            return;
+        case LookupMode::INSERT: {
+            bool recorded = false;
+            const Slot k = insertName(s, NAME, INDEX, true, recorded);
+            FOUND = k != 0;
+            if (FOUND)
+                INDEX = k;
+            else if (!recorded)
+                INDEX = 0;
+            return;
+        }
+    }
 }
 
 // Clears IHASH and records the name of every occupied slot, lowest slot first;
@@ -236,9 +281,8 @@ void rehash(State& s) {
     std::fill(s.IHASH.begin(), s.IHASH.end(), 0);
     forSlotsInUse(s, [&s](Slot k) {
         if (isBlank(s.UPNODE[k])) return;
-        Slot index = k;
-        bool found = false;
-        lookup(s, s.UPNODE[k], LK_INSERT, index, found, false);
+        bool recorded = false;
+        insertName(s, s.UPNODE[k], k, false, recorded);
     });
 }
 

@@ -1,5 +1,5 @@
-// The data-file reader readDataFile, called once at start-up with the data file open
-// on LUDATA. It reads the three fixed records, then every card through ALLWET,
+// The data-file reader readDataFile, called once at start-up with the data
+// file open. It reads the three fixed records, then every card through ALLWET,
 // and fills the conduit table, the subsystem defaults, the peaking table, the
 // criteria and the units. A faulty card is reported and skipped; a wrong first
 // or units line, too many disregarded records or too many conduits end the run.
@@ -12,8 +12,8 @@
 #include "core/finish.h"
 #include "core/output.h"
 #include "core/widths.h"
-#include "input/sufwhich.h"
-#include "network/allwet.h"
+#include "input/keyword_match.h"
+#include "network/card_fields.h"
 #include "network/rdline.h"
 #include "network/readback.h"
 #include "platform/format.h"

@@ -1,5 +1,5 @@
-// The data-file reader: loads the network tables from the data file open on
-// LUDATA, at start-up. Faulty cards are reported and skipped; a wrong header,
+// The data-file reader: loads the network tables from the data file opened
+// at start-up. Faulty cards are reported and skipped; a wrong header,
 // too many errors or too many conduits end the run.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Reading physical lines of the data file open on LUDATA.
+// Reading physical lines of the data file being loaded.
 #pragma once
 
 #include <string>

@@ -17,7 +17,7 @@
 #include "core/output.h"
 #include "input/dialog.h"
 #include "input/string.h"
-#include "network/allwet.h"
+#include "network/card_fields.h"
 #include "network/struct.h"
 #include "platform/format.h"
 

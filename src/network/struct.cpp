@@ -10,7 +10,7 @@
 
 #include "core/finish.h"
 #include "core/output.h"
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 #include "network/lookup.h"
 #include "platform/format.h"
 
@@ -88,7 +88,7 @@ void STRUCT(State& s, Slot N) {
         if (isBlank(s.UPNODE[i])) continue;
         Slot index = i;
         bool found = false;
-        LOOKUP(s, s.UPNODE[i], LK_INSERT, index, found);
+        LOOKUP(s, s.UPNODE[i], LookupMode::INSERT, index, found);
         if (found && index != i) {
             reportDuplicate(s, i, index);
             s.UPNODE[i] = BLANK8;
@@ -106,7 +106,7 @@ void STRUCT(State& s, Slot N) {
         if (isBlank(s.DNNODE[i])) continue;
         Slot index = f;
         bool found = false;
-        LOOKUP(s, s.DNNODE[i], LK_INSERT, index, found);
+        LOOKUP(s, s.DNNODE[i], LookupMode::INSERT, index, found);
         if (found) {
             s.ITO[i] = index;
             continue;

@@ -253,10 +253,16 @@ private:
     // the file is cut to its old length, so that it is whole again. A second
     // GRAVO writing the same file waits for the lock from the read of the old
     // bytes to the end of the flush, so that the file ends as one writer's
-    // whole content, never a mixture of both.
+    // whole content, never a mixture of both. The ending signals wait from
+    // the first write to the last flush (and are taken after), so that a
+    // signal never leaves the new bytes followed by the old file's tail.
     bool overwrite() {
         const bool locked = lockFile(fd_.get());
-        const bool ok = overwriteLocked(fd_.get());
+        bool ok;
+        {
+            EndingSignalsHeld held;
+            ok = overwriteLocked(fd_.get());
+        }
         if (locked) ::flock(fd_.get(), LOCK_UN);
         return ok;
     }

@@ -102,7 +102,9 @@ struct Binary {
     int e2;
 };
 
-Binary binaryOf(double magnitude) {
+// A finite value as M * 2**E2 straight from its bits: M is the 53-bit
+// significand (fewer bits below the normal range), not yet made odd.
+inline Binary bitsOf(double magnitude) {
     uint64_t bits = 0;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -112,9 +114,14 @@ Binary binaryOf(double magnitude) {
         m |= uint64_t{1} << 52;
         e2 = biased - 1075;
     }
+    return {m, e2};
+}
+
+Binary binaryOf(double magnitude) {
+    const Binary b = bitsOf(magnitude);
     // The value is not 0, so neither is m.
-    const int zeros = trailingZeros(m);
-    return {m >> zeros, e2 + zeros};
+    const int zeros = trailingZeros(b.m);
+    return {b.m >> zeros, b.e2 + zeros};
 }
 
 // Whether the exact value lies half-way between two neighbours that differ
@@ -170,16 +177,9 @@ constexpr uint64_t POW5[] = {1ull,
 // bits; the caller then expands the decimals in full.
 bool unitsOf(double magnitude, int d, uint64_t& units) {
     if (d > 27) return false;
-    uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-    int e2 = -1074;
-    if (biased != 0) {
-        m |= uint64_t{1} << 52;
-        e2 = biased - 1075;
-    }
-    const int shift = e2 + d;
+    const Binary b = bitsOf(magnitude);
+    const uint64_t m = b.m;
+    const int shift = b.e2 + d;
     uint64_t p = 0;
     if (!__builtin_mul_overflow(m, POW5[d], &p) && shift <= 0) {
         // The usual case: the product fits in 64 bits and the value has decimals.

@@ -12,7 +12,7 @@
 #include "core/output.h"
 #include "hydraulics/unitcrit.h"
 #include "input/dialog.h"
-#include "input/identi.h"
+#include "input/token_reader.h"
 #include "network/lookup.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -180,7 +180,7 @@ void setPrompt(State& s) {
 Slot manhole(State& s) {
     Slot k = 0;
     bool found = false;
-    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     return found ? k : 0;
 }
 

@@ -117,7 +117,7 @@ std::vector<std::string> upstreamOf(const State& s, const std::string& name) {
 bool indexed(State& s, const std::string& name) {
     Slot k = 0;
     bool found = false;
-    LOOKUP(s, A(8, name), LK_FIND, k, found);
+    LOOKUP(s, A(8, name), LookupMode::FIND, k, found);
     return found;
 }
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "edit/add.h"
+#include "edit/bulk_change.h"
 #include "edit/delete.h"
 #include "edit/fixture.h"
 #include "edit/revise.h"
 #include "edit/table.h"
-#include "edit/valchg.h"
 #include "hydraulics/analys.h"
 #include "input/dialog.h"
 #include "network/store.h"
@@ -289,9 +289,9 @@ void valchgEdit(Sequence& q) {
     Rng& r = q.rng;
     if (m.down.empty()) return;
     const int16_t cmd = static_cast<int16_t>(r.in(1, 3));
-    static void (*const commands[])(State&) = {nullptr, [](State& s) { VALCHG(s, 1); },
-                                               [](State& s) { VALCHG(s, 2); },
-                                               [](State& s) { VALCHG(s, 3); }};
+    static void (*const commands[])(State&) = {nullptr, [](State& s) { VALCHG(s, BulkValue::INFIL); },
+                                               [](State& s) { VALCHG(s, BulkValue::MANNING); },
+                                               [](State& s) { VALCHG(s, BulkValue::FPC); }};
     const long v = r.in(1, 40);
     const std::string value = cmd == 2 ? ".0" + std::to_string(10 + v) : std::to_string(25 * v);
     const float val = std::stof(value);

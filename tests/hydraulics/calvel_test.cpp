@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "hydraulics/h2h6.h"
+#include "hydraulics/shape_geometry.h"
 #include "platform/format.h"
 #include "support/session.h"
 

@@ -9,7 +9,7 @@
 
 #include "hydraulics/analys.h"
 #include "hydraulics/calvel.h"
-#include "hydraulics/h2h6.h"
+#include "hydraulics/shape_geometry.h"
 #include "network/struct.h"
 #include "platform/format.h"
 #include "support/session.h"

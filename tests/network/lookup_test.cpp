@@ -21,7 +21,7 @@ struct Answer {
     bool found;
 };
 
-Answer look(State& s, const std::string& name, int16_t mode, Slot index = 0) {
+Answer look(State& s, const std::string& name, LookupMode mode, Slot index = 0) {
     bool found = true;
     LOOKUP(s, name, mode, index, found);
     return {index, found};
@@ -31,7 +31,7 @@ Answer look(State& s, const std::string& name, int16_t mode, Slot index = 0) {
 void enter(State& s, int slot, const std::string& name) {
     s.UPNODE[slot] = name;
     takeSlot(s, slot);
-    Answer a = look(s, name, LK_INSERT, slot);
+    Answer a = look(s, name, LookupMode::INSERT, slot);
     ASSERT_FALSE(a.found) << name;
     ASSERT_EQ(a.index, slot) << name;
 }
@@ -40,7 +40,7 @@ void enter(State& s, int slot, const std::string& name) {
 ::testing::AssertionResult allFindable(State& s) {
     for (int k = 1; k <= s.MAXC; ++k) {
         if (s.UPNODE[k] == BLANK8) continue;
-        Answer a = look(s, s.UPNODE[k], LK_FIND);
+        Answer a = look(s, s.UPNODE[k], LookupMode::FIND);
         if (!a.found || a.index != k)
             return ::testing::AssertionFailure()
                    << "'" << s.UPNODE[k] << "' of slot " << k << " found at " << a.index;
@@ -67,13 +67,13 @@ std::vector<int> entriesOf(State& s, const std::string& name, int n) {
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             plant(lo, mid);
-            if (look(s, name, LK_FIND).found)
+            if (look(s, name, LookupMode::FIND).found)
                 hi = mid;
             else
                 lo = mid + 1;
         }
         plant(lo, lo);
-        EXPECT_TRUE(look(s, name, LK_FIND).found) << "entry " << way.size() << " of '" << name << "'";
+        EXPECT_TRUE(look(s, name, LookupMode::FIND).found) << "entry " << way.size() << " of '" << name << "'";
         way.push_back(lo);
         passed[lo] = true;
     }
@@ -128,29 +128,29 @@ TEST_P(Lookup, FindInsertDeleteAndInsertAgain) {
     test::Bench bench("", GetParam());
     State& s = bench.state();
     const std::string mh = A(8, "MH1");
-    EXPECT_FALSE(look(s, mh, LK_FIND).found);
-    EXPECT_EQ(look(s, mh, LK_FIND).index, 0);
+    EXPECT_FALSE(look(s, mh, LookupMode::FIND).found);
+    EXPECT_EQ(look(s, mh, LookupMode::FIND).index, 0);
 
     enter(s, 5, mh);
-    Answer again = look(s, mh, LK_INSERT, 7);
+    Answer again = look(s, mh, LookupMode::INSERT, 7);
     EXPECT_TRUE(again.found) << "a name already present is not inserted twice";
     EXPECT_EQ(again.index, 5);
-    EXPECT_EQ(look(s, mh, LK_FIND).index, 5);
+    EXPECT_EQ(look(s, mh, LookupMode::FIND).index, 5);
     enter(s, 7, A(8, "MH7"));
     EXPECT_TRUE(allFindable(s));
 
-    Answer del = look(s, mh, LK_DELETE);
+    Answer del = look(s, mh, LookupMode::DELETE);
     EXPECT_TRUE(del.found);
     EXPECT_EQ(del.index, 5);
-    EXPECT_FALSE(look(s, mh, LK_FIND).found);
+    EXPECT_FALSE(look(s, mh, LookupMode::FIND).found);
     s.UPNODE[5] = BLANK8;  // as DELETE frees the slot
-    Answer del2 = look(s, mh, LK_DELETE);
+    Answer del2 = look(s, mh, LookupMode::DELETE);
     EXPECT_FALSE(del2.found);
     EXPECT_EQ(del2.index, 0);
     EXPECT_TRUE(allFindable(s)) << "the other name is still found";
 
     enter(s, 5, mh);
-    EXPECT_EQ(look(s, mh, LK_FIND).index, 5);
+    EXPECT_EQ(look(s, mh, LookupMode::FIND).index, 5);
     EXPECT_TRUE(allFindable(s));
 }
 
@@ -159,9 +159,9 @@ TEST_P(Lookup, MatchesAgainstTheSlotsCurrentName) {
     State& s = bench.state();
     enter(s, 3, A(8, "OLD"));
     s.UPNODE[3] = A(8, "NEW");
-    EXPECT_FALSE(look(s, A(8, "OLD"), LK_FIND).found) << "a renamed slot no longer answers";
+    EXPECT_FALSE(look(s, A(8, "OLD"), LookupMode::FIND).found) << "a renamed slot no longer answers";
     s.UPNODE[3] = BLANK8;
-    EXPECT_FALSE(look(s, A(8, "NEW"), LK_FIND).found) << "nor does a freed one";
+    EXPECT_FALSE(look(s, A(8, "NEW"), LookupMode::FIND).found) << "nor does a freed one";
 }
 
 // Two names whose probe sequences start at one entry stay findable however
@@ -197,19 +197,19 @@ TEST_P(Lookup, NamesThatShareTheirFirstEntryStayFindable) {
 
             const int gone = yFirst ? 2 : 1;
             const int kept = yFirst ? 1 : 2;
-            ASSERT_TRUE(look(s, s.UPNODE[gone], LK_DELETE).found);
+            ASSERT_TRUE(look(s, s.UPNODE[gone], LookupMode::DELETE).found);
             const std::string name = s.UPNODE[gone];
             s.UPNODE[gone] = BLANK8;
-            EXPECT_FALSE(look(s, name, LK_FIND).found);
-            EXPECT_EQ(look(s, s.UPNODE[kept], LK_FIND).index, kept);
-            EXPECT_EQ(look(s, s.UPNODE[kept], LK_FIND).index, kept) << "and again";
+            EXPECT_FALSE(look(s, name, LookupMode::FIND).found);
+            EXPECT_EQ(look(s, s.UPNODE[kept], LookupMode::FIND).index, kept);
+            EXPECT_EQ(look(s, s.UPNODE[kept], LookupMode::FIND).index, kept) << "and again";
             enter(s, gone, name);
             EXPECT_TRUE(allFindable(s));
 
-            ASSERT_TRUE(look(s, s.UPNODE[kept], LK_DELETE).found);
+            ASSERT_TRUE(look(s, s.UPNODE[kept], LookupMode::DELETE).found);
             s.UPNODE[kept] = BLANK8;
             EXPECT_TRUE(allFindable(s));
-            EXPECT_FALSE(look(s, yFirst ? n.x : n.y, LK_FIND).found);
+            EXPECT_FALSE(look(s, yFirst ? n.x : n.y, LookupMode::FIND).found);
         }
     }
 }
@@ -236,7 +236,7 @@ TEST_P(Lookup, AnInsertReachesEveryFreeEntry) {
                 if (s.IHASH[p] == 0) s.IHASH[p] = fill;
             s.IHASH[at] = 0;
             s.UPNODE[3] = name;
-            Answer a = look(s, name, LK_INSERT, 3);
+            Answer a = look(s, name, LookupMode::INSERT, 3);
             EXPECT_FALSE(a.found);
             EXPECT_EQ(a.index, 3);
             EXPECT_TRUE(allFindable(s));
@@ -250,13 +250,13 @@ TEST_P(Lookup, AFullSetOfNamesStaysFindableThroughDeletesAndInserts) {
     for (int k = 1; k <= s.MAXC; ++k) enter(s, k, A(8, "MH" + std::to_string(k)));
     ASSERT_TRUE(allFindable(s));
     for (int k = 1; k <= s.MAXC; k += 2) {
-        ASSERT_TRUE(look(s, s.UPNODE[k], LK_DELETE).found);
+        ASSERT_TRUE(look(s, s.UPNODE[k], LookupMode::DELETE).found);
         s.UPNODE[k] = BLANK8;
     }
     ASSERT_TRUE(allFindable(s));
     for (int k = 1; k <= s.MAXC; k += 2) enter(s, k, A(8, "R" + std::to_string(k)));
     EXPECT_TRUE(allFindable(s));
-    EXPECT_FALSE(look(s, A(8, "MH1"), LK_FIND).found);
+    EXPECT_FALSE(look(s, A(8, "MH1"), LookupMode::FIND).found);
 }
 
 TEST_P(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
@@ -268,12 +268,12 @@ TEST_P(Lookup, ManyDeleteInsertCyclesLeaveEveryNameFindable) {
     // room, whichever entries the deleted marks have taken.
     for (int cycle = 0; cycle < 20000; ++cycle) {
         const int k = 1 + (cycle * 7919) % live;
-        ASSERT_TRUE(look(s, s.UPNODE[k], LK_DELETE).found) << "cycle " << cycle;
+        ASSERT_TRUE(look(s, s.UPNODE[k], LookupMode::DELETE).found) << "cycle " << cycle;
         s.UPNODE[k] = BLANK8;
         enter(s, k, A(8, "D" + std::to_string(cycle)));
     }
     EXPECT_TRUE(allFindable(s));
-    EXPECT_FALSE(look(s, A(8, "C1"), LK_FIND).found);
+    EXPECT_FALSE(look(s, A(8, "C1"), LookupMode::FIND).found);
 }
 
 struct FullCase {
@@ -294,7 +294,7 @@ TEST_P(Lookup, AnInsertIntoAnIndexWithoutEmptyEntriesSucceeds) {
         s.UPNODE[2] = A(8, "B");
         takeSlot(s, 3);
         std::fill(s.IHASH.begin(), s.IHASH.end(), c.fill);
-        Answer a = look(s, A(8, "NEW"), LK_INSERT, 3);
+        Answer a = look(s, A(8, "NEW"), LookupMode::INSERT, 3);
         EXPECT_FALSE(a.found);
         EXPECT_EQ(a.index, 3);
         s.UPNODE[3] = A(8, "NEW");
@@ -310,16 +310,16 @@ TEST_P(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
     takeSlot(s, 9);
     s.UPNODE[6] = A(8, "OWN");
     rehash(s);
-    EXPECT_EQ(look(s, A(8, "SAME"), LK_FIND).index, 4);
-    EXPECT_EQ(look(s, A(8, "OWN"), LK_FIND).index, 6);
+    EXPECT_EQ(look(s, A(8, "SAME"), LookupMode::FIND).index, 4);
+    EXPECT_EQ(look(s, A(8, "OWN"), LookupMode::FIND).index, 6);
 
     // The caller named slot 6 before inserting: the rebuild during the insert
     // does not turn that into a clash.
     std::fill(s.IHASH.begin(), s.IHASH.end(), -1);
-    Answer a = look(s, A(8, "OWN"), LK_INSERT, 6);
+    Answer a = look(s, A(8, "OWN"), LookupMode::INSERT, 6);
     EXPECT_FALSE(a.found);
     EXPECT_EQ(a.index, 6);
-    EXPECT_EQ(look(s, A(8, "OWN"), LK_FIND).index, 6);
+    EXPECT_EQ(look(s, A(8, "OWN"), LookupMode::FIND).index, 6);
 }
 
 // The key of the 1097-entry index, taken a word at a time, is the plain

@@ -367,7 +367,7 @@ TEST(VerifyNetwork, LeavesTheIndexAsItWas) {
         const auto planted = s.IHASH;
         Slot index = 0;
         bool found = false;
-        LOOKUP(s, s.UPNODE[1], LK_FIND, index, found);
+        LOOKUP(s, s.UPNODE[1], LookupMode::FIND, index, found);
         moved = found && s.IHASH != planted;
         s.IHASH = planted;
     }

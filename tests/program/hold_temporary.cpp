@@ -3,7 +3,11 @@
 // first flush of a file whose name holds ".gravo-" writes one byte to the
 // descriptor that GRAVO_TEST_HOLD_FD names and then waits, for ever, for a
 // signal. The test reads the byte, sends the signal and sees what is left.
+// With GRAVO_TEST_SIGNAL_AT_TRUNCATE set to a signal's number, the program
+// sends itself that signal as it cuts a file to its new length, the moment
+// between the new bytes and the end of an overwrite in place.
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,4 +31,11 @@ extern "C" int fsync(int fd) {
     using Real = int (*)(int);
     const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
     return real ? real(fd) : -1;
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+    if (const char* sig = std::getenv("GRAVO_TEST_SIGNAL_AT_TRUNCATE")) ::kill(::getpid(), std::atoi(sig));
+    using Real = int (*)(int, off_t);
+    const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "ftruncate"));
+    return real ? real(fd, length) : -1;
 }

@@ -37,7 +37,7 @@ struct Example {
     Slot slot(const std::string& name) {
         Slot k = 0;
         bool found = false;
-        LOOKUP(s(), A(8, name), LK_FIND, k, found);
+        LOOKUP(s(), A(8, name), LookupMode::FIND, k, found);
         EXPECT_TRUE(found) << name;
         return k;
     }

@@ -35,7 +35,7 @@ public:
     int slotOf(const std::string& name) {
         Slot index = 0;
         bool found = false;
-        LOOKUP(s_, name, LK_FIND, index, found);
+        LOOKUP(s_, name, LookupMode::FIND, index, found);
         return found ? index : 0;
     }
 

@@ -2,7 +2,7 @@
 // token per call: it keeps the typed line between calls, prompts only when the
 // line is used up, classifies and converts each token, and keeps a refused
 // token pending so that the next call judges the same token again.
-#include "input/identi.h"
+#include "input/token_reader.h"
 
 #include <algorithm>
 #include <cmath>

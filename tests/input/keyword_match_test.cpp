@@ -1,11 +1,11 @@
 // Questions about the next answer: MATCH answers one and costs no input when
 // false, WHICH takes the first matching word and leaves an unmatched answer
 // pending, and the ordinal suffix follows the last digit of a number.
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 
 #include <gtest/gtest.h>
 
-#include "input/identi.h"
+#include "input/token_reader.h"
 #include "support/session.h"
 
 namespace gravo {

@@ -1,7 +1,7 @@
 // The token reader: how a typed token is classified and converted, which
 // kinds a request accepts, a refused token offered again, several answers on
 // one line, the column rules, blank lines, discardLine and end of input.
-#include "input/identi.h"
+#include "input/token_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// Cross-section geometry of the six conduit shapes: flow area, wetted
-// perimeter and hydraulic radius at a given depth. The depth solver CALVEL
-// and the capacity function CAPAC call these once per depth they try.
+// GEOCIR, GEOTRP, GEOOBL and GEOHRS: cross-section geometry of the six
+// conduit shapes, their flow area, wetted perimeter and hydraulic radius at a
+// given depth. The depth solver CALVEL and the capacity function CAPAC call
+// these once per depth they try.
 #pragma once
 
 namespace gravo {

@@ -1,4 +1,4 @@
-// The card field parser: every field of every card after the third line of the
+// ALLWET, the card field parser: every field of every card after the third line of the
 // data file is taken through ALLWET. A field that cannot be converted stays
 // pending, so the caller may try it again as another kind.
 #pragma once

@@ -2,7 +2,7 @@
 // the confirmations, the whole network, one conduit, and each failure of the
 // dialogue, checked through the transcript, the conduit table and the
 // structure invariants.
-#include "edit/valchg.h"
+#include "edit/bulk_change.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ const char* const NET =
     "P1 B1 90 95 6 .011 1000\n"
     "0 0 0 0 0 5000\n";
 
-enum : int16_t { INFIL = 1, MANNING = 2, FPC = 3 };
+constexpr BulkValue INFIL = BulkValue::INFIL, MANNING = BulkValue::MANNING, FPC = BulkValue::FPC;
 constexpr int A1 = 1, A2 = 2, A3 = 3, A4 = 4, B1 = 5, P1 = 6, OUT = 1000;
 
 using test::BEL;
@@ -68,7 +68,7 @@ struct Net : test::Loaded {
 TEST(Valchg, TheConduitsEachDesignationReaches) {
     struct Case {
         const char* label;
-        int16_t cmd;
+        BulkValue cmd;
         const char* typed;
         std::function<void(ConduitTable&)> change;
     };
@@ -132,7 +132,7 @@ TEST(Valchg, TheConduitsEachDesignationReaches) {
 TEST(Valchg, Confirmations) {
     struct Case {
         const char* label;
-        int16_t cmd;
+        BulkValue cmd;
         const char* typed;
         std::string transcript;
     };
@@ -184,7 +184,7 @@ TEST(Valchg, Confirmations) {
 TEST(Valchg, Failures) {
     struct Case {
         const char* label;
-        int16_t cmd;
+        BulkValue cmd;
         const char* typed;
         std::string transcript;  // before the cancel record, if any
         bool cancelled;
@@ -261,7 +261,7 @@ TEST(Valchg, Failures) {
         std::string want = c.transcript;
         if (c.cancelled) {
             const char* const label[] = {"", " INFILTRATION   ", "MANNING FACTORS ", "FLOW PER CAPITA "};
-            want += BEL + label[c.cmd] + " COMMAND CANCELLED.\n";
+            want += BEL + label[static_cast<int>(c.cmd)] + " COMMAND CANCELLED.\n";
         }
         EXPECT_EQ(want, net.out());
         EXPECT_EQ("", tableDiff(before, ConduitTable::of(net.s())));

@@ -2,7 +2,7 @@
 // reaches, the number syntax of integers and reals, reals rounded to the
 // nearest single-precision value, a refused field leaving the outputs as they
 // were, and keywords matched on the characters counted.
-#include "network/allwet.h"
+#include "network/card_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // answers and returns the step that comes next; ERROR after SUBS goes back
 // to the value. Nothing changes before the last step, so a cancel has
 // nothing to undo.
-#include "edit/valchg.h"
+#include "edit/bulk_change.h"
 
 #include <array>
 #include <string>
@@ -34,14 +34,13 @@ enum class Step {
     CANCEL,       // say that the command is cancelled, discard the rest of the line
 };
 
-enum Command : int16_t { C_INFIL = 1, C_MANNING = 2, C_FPC = 3 };
 enum Selection { S_ALL = 1, S_DEFAULT = 2, S_NOT_DEFAULT = 3 };
 
 // The label of each command's value in messages, 16 characters.
 const std::array<std::string, 4> VALLAB = {"", " INFILTRATION   ", "MANNING FACTORS ", "FLOW PER CAPITA "};
 
 struct Work {
-    int16_t ICMD = C_INFIL;
+    BulkValue ICMD = BulkValue::INFIL;
     std::string label;         // VALLAB of ICMD
     float VAL = 0.0f;          // the new value as typed
     bool bySubsystem = false;  // designated by SUBS n, else by the manhole of slot K1
@@ -56,9 +55,9 @@ bool holdsDefault(const State& s, const Work& w, int c) {
     const int sub = s.ISUB[c];
     if (sub < 1 || sub > MAXSUB) return false;
     switch (w.ICMD) {
-        case C_INFIL:
+        case BulkValue::INFIL:
             return s.INFILT[c] == s.SUBINF[sub];
-        case C_MANNING:
+        case BulkValue::MANNING:
             return s.XMANN[c] == s.SUBMAN[sub];
         default:
             return s.FPC[c] == static_cast<float>(s.SUBFPC[sub]);
@@ -69,10 +68,10 @@ bool holdsDefault(const State& s, const Work& w, int c) {
 // is read from a data file, so its rate stays 0.
 void setValue(State& s, const Work& w, int c) {
     switch (w.ICMD) {
-        case C_INFIL:
+        case BulkValue::INFIL:
             if (s.IPUMP[c] <= 0) s.INFILT[c] = static_cast<int32_t>(w.VAL);
             break;
-        case C_MANNING:
+        case BulkValue::MANNING:
             s.XMANN[c] = w.VAL;
             break;
         default:
@@ -90,12 +89,12 @@ Next<Step> askValue(State& s, Work& w) {
         if (!tryToken(s, "CANC").ok()) say(s, " VALUE OF " + w.label + " DID NOT FOLLOW COMMAND.");
         return Step::CANCEL;
     }
-    if (w.ICMD == C_INFIL && !fitsWidth(Width::W32, v.real())) {
+    if (w.ICMD == BulkValue::INFIL && !fitsWidth(Width::W32, v.real())) {
         say(s, bell("VALUE OF " + w.label + "MUST BE FROM " + widthRange(Width::W32) + "."));
         return Step::CANCEL;
     }
     // Only a coefficient that a conduit card reads back as one is kept.
-    if (w.ICMD == C_MANNING && !manningReadsBack(v.real())) {
+    if (w.ICMD == BulkValue::MANNING && !manningReadsBack(v.real())) {
         say(s, bell("VALUE OF " + w.label + "MUST BE ABOVE 0 AND AT MOST .08."));
         return Step::CANCEL;
     }
@@ -108,7 +107,7 @@ void designationPrompt(State& s, const Work& w) {
     say(s, "   (1) SUBS AND A SUBSYSTEM NUMBER, FOLLOWED BY EITHER ALL,");
     say(s, "     DEFAULT OR NOT");
     say(s, "   (2) A MANHOLE NAME FOLLOWED BY EITHER ALL, DEFAULT, NOT OR ONLY");
-    if (w.ICMD != C_MANNING) say(s, "   (3) ALL");
+    if (w.ICMD != BulkValue::MANNING) say(s, "   (3) ALL");
     say(s, " TYPE HELP FOR FURTHER EXPLANATION OF (1) AND (2).");
 }
 
@@ -144,7 +143,7 @@ Next<Step> askDesignation(State& s, Work& w) {
         return Step::SELECTION;
     }
     if (tryToken(s, "ALL ").ok()) {
-        if (w.ICMD != C_MANNING) return Step::WHOLE;
+        if (w.ICMD != BulkValue::MANNING) return Step::WHOLE;
         say(s, " ALL MANNING FACTOR VALUES MAY NOT BE CHANGED.");
         return Step::CANCEL;
     }
@@ -153,7 +152,7 @@ Next<Step> askDesignation(State& s, Work& w) {
     const Token t = readToken(s);
     bool found = false;
     Slot k = 0;
-    if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    if (t.kind != TK_KEYWORD && t.kind != TK_PAIR) LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     if (!found) {
         say(s, " SUBS, ALL, OR A VALID MANHOLE NAME DID NOT FOLLOW THE NUMERICAL VALUE.");
         return Step::CANCEL;
@@ -197,7 +196,7 @@ Next<Step> askSelection(State& s, Work& w) {
     readToken(s);
     bool found = false;
     Slot k = 0;
-    LOOKUP(s, s.TNAME, LK_FIND, k, found);
+    LOOKUP(s, s.TNAME, LookupMode::FIND, k, found);
     if (!found) return noSelection(s, w);
     if (s.DNNODE[w.K1] == s.TNAME) return Step::ONE;
     say(s, bell(" NO PIPE CONNECTS " + A(8, s.UPNODE[w.K1]) + " AND " + A(8, s.TNAME)));
@@ -213,9 +212,9 @@ Next<Step> confirm(State& s, Work& w) {
                 say(s, bell("ALL " + w.label + " IN SUBSYSTEM " + I(2, w.n)));
                 if (w.sel != S_ALL) {
                     std::string dflt;
-                    if (w.ICMD == C_INFIL)
+                    if (w.ICMD == BulkValue::INFIL)
                         dflt = I(10, s.SUBINF[w.n]);
-                    else if (w.ICMD == C_MANNING)
+                    else if (w.ICMD == BulkValue::MANNING)
                         dflt = F(8, 4, s.SUBMAN[w.n]);
                     else
                         dflt = F(8, 4, s.SUBFPC[w.n]);
@@ -226,7 +225,8 @@ Next<Step> confirm(State& s, Work& w) {
                 if (w.sel != S_ALL)
                     say(s, "  WHICH ARE " + notWord + " EQUAL TO THEIR SUBSYSTEM DEFAULT VALUES");
             }
-            say(s, "  WILL BE CHANGED TO " + (w.ICMD == C_MANNING ? F(8, 4, w.VAL) : F(12, 0, w.VAL)));
+            say(s,
+                "  WILL BE CHANGED TO " + (w.ICMD == BulkValue::MANNING ? F(8, 4, w.VAL) : F(12, 0, w.VAL)));
             say(s, " INDICATE YES TO CONFIRM, NO TO CANCEL.");
         },
         {"NO  ", "CANC"});
@@ -257,12 +257,12 @@ Next<Step> changeOne(State& s, Work& w) {
         say(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A ROOT NODE."));
         return End::CANCELLED;
     }
-    if (w.ICMD == C_INFIL && s.IPUMP[k] > 0) {
+    if (w.ICMD == BulkValue::INFIL && s.IPUMP[k] > 0) {
         say(s, bell(w.label + "COMMAND CANCELLED SINCE " + A(8, s.UPNODE[k]) + "IS A FORCE MAIN."));
         return End::CANCELLED;
     }
     say(s, bell(w.label + "FOR PIPE WHOSE UPSTREAM MANHOLE IS " + A(8, s.UPNODE[k]) + " HAS BEEN"));
-    say(s, "  CHANGED TO " + (w.ICMD == C_INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
+    say(s, "  CHANGED TO " + (w.ICMD == BulkValue::INFIL ? F(12, 0, w.VAL) : F(8, 4, w.VAL)));
     setValue(s, w, k);
     return End::DONE;
 }
@@ -324,10 +324,10 @@ Next<Step> ask(State& s, Work& w, Step step) {
 
 }  // namespace
 
-void VALCHG(State& s, int16_t ICMD) {
+void VALCHG(State& s, BulkValue ICMD) {
     Work w;
     w.ICMD = ICMD;
-    w.label = VALLAB[ICMD];
+    w.label = VALLAB[static_cast<std::size_t>(ICMD)];
     runDialogue(Step::VALUE, [&](Step step) { return ask(s, w, step); });
 }
 

@@ -1,6 +1,6 @@
-// Questions about the user's next answer, asked through the token reader:
-// MATCH (is it this word, or a number), WHICH (which of these words), and the
-// ordinal suffix of numbered messages.
+// MATCH, WHICH and SUFFIX: questions about the user's next answer, asked
+// through the token reader: MATCH (is it this word, or a number), WHICH
+// (which of these words), and the ordinal suffix of numbered messages.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// HALT ends the run after confirmation; TITLE replaces the data set's title.
+// HALT and TITLE: HALT ends the run after confirmation; TITLE replaces the
+// data set's title.
 #pragma once
 
 #include "core/state.h"

@@ -1,9 +1,9 @@
 // The card field parser ALLWET of module IDENTI2. The data-file reader takes
 // every field after the third line through it: card images are read from
-// LUDATA as they are needed, and each blank-separated field is delivered as a
+// the data file as they are needed, and each blank-separated field is delivered as a
 // keyword, an integer, a real or a manhole name, skipped, or left pending.
 // Nothing is written on the console here; every message belongs to the reader.
-#include "network/allwet.h"
+#include "network/card_fields.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 // Every value is held in single precision. Pi is 3.1415927 for the circle but
 // 3.1416 (and 2 pi 6.2832) for the oblong and the horseshoe: the capacities
 // of those shapes are defined with the four-decimal values.
-#include "hydraulics/h2h6.h"
+#include "hydraulics/shape_geometry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // HALT and TITLE, the two commands of the main program itself. Neither looks
 // at IVERB: their records are always written.
-#include "control/halttrd.h"
+#include "control/halt_title.h"
 
 #include "core/finish.h"
 #include "core/output.h"

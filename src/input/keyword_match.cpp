@@ -1,11 +1,11 @@
 // Questions about the user's next answer. Every command dialogue asks them:
 // because a refused token stays pending, a chain of MATCH calls examines one
 // answer without reading further input until one of them accepts it.
-#include "input/sufwhich.h"
+#include "input/keyword_match.h"
 
 #include <algorithm>
 
-#include "input/identi.h"
+#include "input/token_reader.h"
 
 namespace gravo {
 

@@ -1,4 +1,4 @@
-// The token reader: every typed answer reaches the commands through IDENTI,
+// IDENTI, the token reader: every typed answer reaches the commands through IDENTI,
 // one token per call. A refused token stays pending for the next call.
 #pragma once
 
