@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "export/csv.h"
 #include "export/export.h"
@@ -48,6 +49,16 @@ struct Writer {
         if (ok) ok = out.writeLine(rec);
     }
 };
+
+// The text of a file, TEXT, as it is: each of its lines a record (a last
+// line without a line end too).
+void fileText(Writer& w, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        w.line(std::string(text.substr(0, end)));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
 
 std::string trimmed(const std::string& name) {
     const std::size_t first = name.find_first_not_of(' ');
@@ -395,7 +406,7 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     w.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     w.line("<title>" + (title.empty() ? std::string("GRAVO network review") : title) + "</title>");
     w.line("<style>");
-    w.line(PAGE_CSS);
+    fileText(w, PAGE_CSS);
     w.line("</style>");
     w.line("</head>");
     w.line(std::string("<body data-length-unit=\"") + (s.IUNITS[2] == 2 ? "m" : "ft") +
@@ -415,7 +426,7 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     // The figures are numbers and fixed words only, so nothing in them can end the script.
     w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs) + "</script>");
     w.line("<script>");
-    w.line(PAGE_SCRIPT);
+    fileText(w, PAGE_SCRIPT);
     w.line("</script>");
     w.line("</body>");
     w.line("</html>");

@@ -1,64 +1,14 @@
-// The review page's style sheet and script. The script works on what the
-// page holds: the schematic's ids (conduit K is "c-K", manholes carry
-// data-k), the attention list, the full table and the profile figures in the
-// element gravo-data: {"slope": slope mode, "legend": the profiles' legend,
-// "fails": the colour of a failing conduit, "c": [[slot, slot it discharges
-// into, length, upstream invert, downstream invert, rise, normal depth or
-// null, flags (1 force main, 2 surcharged, 4 fails a check)]], "t": [[root
-// slot, [trunk slots from the head down]]]}. The figures are the very
-// doubles the standalone profile is drawn from, so that the page draws and
-// writes every figure as that picture does.
-#include "export/html_assets.h"
-
-namespace gravo {
-
-const char* const PAGE_CSS = R"CSS(
-body{font-family:system-ui,sans-serif;margin:0 1.5em 2em;color:#222;background:#fff}
-h1{font-size:1.4em;margin:.6em 0 .1em}
-h2{font-size:1.1em;margin:1.2em 0 .4em;border-bottom:1px solid #ccc}
-.analysis,.hint{color:#555;font-size:.85em;margin:.2em 0}
-#summary p{margin:.3em 0}
-.counts{display:flex;flex-wrap:wrap;gap:.3em .8em;margin:.2em 0;font-size:.9em}
-.counts dt{font-weight:bold;min-width:6em}
-.counts dd{margin:0;padding:0 .4em;border-left:4px solid #ccc}
-.counts dd.failing{border-color:#f4a3c4}
-.st-ok{border-color:#1a9850!important}.st-redesigned{border-color:#7b3294!important}
-.st-over-500{border-color:#000!important}.st-force-main{border-color:#2c7bb6!important}
-.st-no-capacity{border-color:#d7191c!important}
-#attention-list{columns:22em;column-gap:1.2em;margin:.3em 0;padding-left:2.6em;font-size:12px;line-height:17px}
-#attention-list li{white-space:nowrap;overflow:hidden;text-overflow:ellipsis;break-inside:avoid;
-  border-left:4px solid #f4a3c4;padding-left:.3em;cursor:pointer}
-#attention-list li:hover,#attention-list li.picked{background:#fde8f1}
-#attention-list .q{display:inline-block;min-width:3.2em;text-align:right;font-family:monospace}
-#attention-list .why{color:#555}
-#attention-list a{color:#124;text-decoration:none;font-family:monospace}
-#attention-list a.locate{color:#7b3294}
-.toolbar{margin:.3em 0;font-size:.9em}
-.toolbar button{min-width:2.2em}
-#schematic-view{height:75vh;border:1px solid #ccc;overflow:hidden;cursor:grab;touch-action:none;background:#fff}
-#schematic-view.dragging{cursor:grabbing}
-#schematic-view>svg{width:100%;height:100%;display:block}
-#schematic-view .manholes>*{cursor:pointer}
-#schematic-view .conduit.hl,#schematic-view .conduit.picked{stroke:#ff1493;stroke-width:10px}
-#schematic-view .manholes>.picked{fill:#ff1493}
-.labels-more text{display:none}
-.labels-more text.on{display:inline}
-.no-profiles{font-style:italic}
-#profiles svg{max-width:100%;height:auto;display:block;margin:.4em 0;border:1px solid #eee}
-#conduits .table-wrap{overflow:auto;max-height:85vh;border:1px solid #ccc}
-#conduit-table{border-collapse:collapse;font-size:12px}
-#conduit-table th{position:sticky;top:0;z-index:2;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
-#conduit-table .key{position:sticky;left:0;z-index:1;background:#fff}
-#conduit-table th.key{z-index:3;background:#eee}
-#conduit-table th[aria-sort=ascending]::after{content:" \25B2"}
-#conduit-table th[aria-sort=descending]::after{content:" \25BC"}
-#conduit-table td{padding:.1em .4em;border-bottom:1px solid #eee;white-space:nowrap}
-#conduit-table tr.att td{background:#fff4f8}
-#conduit-table tr:target td,#conduit-table tr.picked td{background:#ffd6e8}
-footer{margin-top:2em;color:#777;font-size:.8em}
-)CSS";
-
-const char* const PAGE_SCRIPT = R"JS(
+// The review page's script: sorts and filters the full table, highlights
+// and finds conduits, zooms and pans the schematic and draws the profiles.
+// It works on what the page holds: the schematic's ids (conduit K is "c-K",
+// manholes carry data-k), the attention list, the full table and the
+// profile figures in the element gravo-data: {"slope": slope mode,
+// "legend": the profiles' legend, "fails": the colour of a failing conduit,
+// "c": [[slot, slot it discharges into, length, upstream invert, downstream
+// invert, rise, normal depth or null, flags (1 force main, 2 surcharged,
+// 4 fails a check)]], "t": [[root slot, [trunk slots from the head down]]]}.
+// The figures are the very doubles the standalone profile is drawn from, so
+// that the page draws and writes every figure as that picture does.
 (function () {
   'use strict';
   var NS = 'http://www.w3.org/2000/svg';
@@ -390,6 +340,3 @@ const char* const PAGE_SCRIPT = R"JS(
   filter();
   document.body.setAttribute('data-ready', String(Math.round(performance.now())));
 })();
-)JS";
-
-}  // namespace gravo
