@@ -181,11 +181,11 @@ std::string jsonNumber(double v) {
 }
 
 // The figures of every conduit's profile and every outfall's trunk, as JSON:
-// numbers only, and the fixed words of the profiles' legend (names come from
-// the schematic).
+// numbers only, and the fixed words of the profiles' legend and style sheet
+// (names come from the schematic).
 std::string profileData(const State& s, const std::vector<Design>& designs) {
     std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"legend\":\"" +
-                       PROFILE_LEGEND + "\",\"fails\":\"" + FAILS_COLOUR + "\",\"c\":[";
+                       PROFILE_LEGEND + "\",\"style\":\"" + profileStyle() + "\",\"c\":[";
     std::string roots = "],\"t\":[";
     bool firstC = true, firstT = true;
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {

@@ -298,6 +298,8 @@ class ReviewPageTest(unittest.TestCase):
         into_b = next(c for c in data["c"] if c[1] in conduit)
         self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
         self.assertIn("normal depth in each conduit at the design flow", data["legend"])
+        # The page's profiles take the standalone profile's style sheet.
+        self.assertEqual(ET.fromstring(out).find(SVG + "style").text, data["style"])
 
     def test_profile_svg(self):
         example = next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT"))
