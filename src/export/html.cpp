@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "export/csv.h"
 #include "export/export.h"
@@ -48,6 +49,16 @@ struct Writer {
         if (ok) ok = out.writeLine(rec);
     }
 };
+
+// The text of a file, TEXT, as it is: each of its lines a record (a last
+// line without a line end too).
+void fileText(Writer& w, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        w.line(std::string(text.substr(0, end)));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
 
 std::string trimmed(const std::string& name) {
     const std::size_t first = name.find_first_not_of(' ');
@@ -170,11 +181,11 @@ std::string jsonNumber(double v) {
 }
 
 // The figures of every conduit's profile and every outfall's trunk, as JSON:
-// numbers only, and the fixed words of the profiles' legend (names come from
-// the schematic).
+// numbers only, and the fixed words of the profiles' legend and style sheet
+// (names come from the schematic).
 std::string profileData(const State& s, const std::vector<Design>& designs) {
     std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"legend\":\"" +
-                       PROFILE_LEGEND + "\",\"fails\":\"" + FAILS_COLOUR + "\",\"c\":[";
+                       PROFILE_LEGEND + "\",\"style\":\"" + profileStyle() + "\",\"c\":[";
     std::string roots = "],\"t\":[";
     bool firstC = true, firstT = true;
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
@@ -396,7 +407,7 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     w.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     w.line("<title>" + (title.empty() ? std::string("GRAVO network review") : title) + "</title>");
     w.line("<style>");
-    w.line(PAGE_CSS);
+    fileText(w, PAGE_CSS);
     w.line("</style>");
     w.line("</head>");
     w.line(std::string("<body data-length-unit=\"") + (s.IUNITS[2] == 2 ? "m" : "ft") +
@@ -416,7 +427,7 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     // The figures are numbers and fixed words only, so nothing in them can end the script.
     w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs) + "</script>");
     w.line("<script>");
-    w.line(PAGE_SCRIPT);
+    fileText(w, PAGE_SCRIPT);
     w.line("</script>");
     w.line("</body>");
     w.line("</html>");

@@ -50,6 +50,19 @@ double tickStep(double range) {
 
 }  // namespace
 
+std::string profileStyle() {
+    // A conduit that fails a design check is drawn in the failures' own
+    // colour, never in a capacity band's, whose green would read as sound.
+    return std::string(
+               ".profile{font-family:monospace;font-size:11px}.axis{stroke:#333333;fill:none}"
+               ".grid{stroke:#dddddd}.invert{stroke:#333333;stroke-width:2;fill:none}"
+               ".crown{stroke:#777777;stroke-width:1;fill:none}.normal-depth{stroke:#2c7bb6;stroke-width:1.5;"
+               "fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke:") +
+           FAILS_COLOUR +
+           ";stroke-width:4}.mh{stroke:#333333;stroke-width:1}.mh-label{text-anchor:middle}"
+           ".drop{fill:#7b3294}";
+}
+
 std::vector<int> trunkOf(const State& s, int ROOT) {
     std::vector<int> up;  // from the outfall upstream
     for (int k = ROOT;;) {
@@ -165,17 +178,7 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
     std::vector<std::string> out;
     out.push_back("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\"" + attr("width", W) +
                   attr("height", H) + " viewBox=\"0 0 " + num(W) + " " + num(H) + "\">");
-    // A conduit that fails a design check is drawn in the failures' own
-    // colour, never in a capacity band's, whose green would read as sound.
-    out.push_back(
-        "<style>.profile{font-family:monospace;font-size:11px}.axis{stroke:#333333;fill:none}"
-        ".grid{stroke:#dddddd}.invert{stroke:#333333;stroke-width:2;fill:none}"
-        ".crown{stroke:#777777;stroke-width:1;fill:none}.normal-depth{stroke:#2c7bb6;stroke-width:1.5;fill:"
-        "none}"
-        ".pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke:" +
-        std::string(FAILS_COLOUR) +
-        ";stroke-width:4}"
-        ".mh{stroke:#333333;stroke-width:1}.mh-label{text-anchor:middle}.drop{fill:#7b3294}</style>");
+    out.push_back("<style>" + profileStyle() + "</style>");
     out.push_back("<rect x=\"0\" y=\"0\"" + attr("width", W) + attr("height", H) + " fill=\"#ffffff\"/>");
     std::string title = "Profile";
     if (!p.manholes.empty())

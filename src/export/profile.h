@@ -27,6 +27,10 @@ constexpr const char* PROFILE_LEGEND =
     "invert black (thick pink: fails a design check), crown grey, "
     "normal depth in each conduit at the design flow blue";
 
+// The style sheet of a profile's picture: its lines, pipe, marks and texts.
+// The review page hands it to the profiles its script draws.
+std::string profileStyle();
+
 // The trunk of the tree whose root entry is ROOT: from the outfall upstream,
 // at each manhole the incoming gravity conduit with the largest design flow
 // (a force main only where nothing else comes in; on a tie the first in the
@@ -87,7 +91,10 @@ Profile profileOf(const State& s, const std::vector<Design>& designs, const std:
 // The profile as a standalone SVG picture, one record a line: title, axes
 // with their units and scale, the invert, crown and normal-depth lines, manholes
 // with names and drops, hover figures from conduitTip. NAMES (gravo-import's
-// names file) name the manholes and the conduits by the table's IDs.
+// names file) name the manholes and the conduits by the table's IDs. The
+// review page's script draws its profiles as this does, element by element,
+// from the figures the page is given; a change here is made there too, and
+// the browser test holds the two to one drawing.
 std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& designs, const Profile& p,
                                     const NameMap* names = nullptr);
 

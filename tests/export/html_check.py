@@ -17,6 +17,7 @@ import html.parser
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,7 @@ import xml.etree.ElementTree as ET
 
 BINARY = None
 NETWORKS = []
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "export", "assets")
 SVG = "{http://www.w3.org/2000/svg}"
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"}
 # Elements whose end tag HTML lets go unwritten; the page writes every one.
@@ -191,6 +193,49 @@ class ReviewPageTest(unittest.TestCase):
                 # The columns that stay in view are held so by the style sheet.
                 self.assertRegex(text, r"#conduit-table \.key\{position:sticky;left:0;")
 
+    def test_the_style_and_script_are_the_files(self):
+        # The page carries review.css and review.js byte for byte, each the
+        # whole content of its element.
+        text, _ = self.page_of(next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT")))
+        for tag, name in (("style", "review.css"), ("script", "review.js")):
+            with self.subTest(name=name), open(os.path.join(ASSETS, name), encoding="utf-8", newline="") as f:
+                self.assertIn("\n<%s>\n%s</%s>\n" % (tag, f.read(), tag), text)
+
+    def test_an_asset_that_would_end_its_element_is_refused(self):
+        # The build's embedding step refuses a style sheet or a script that
+        # holds its own element's end tag, in any case: the browser would end
+        # the element there.
+        cmake = shutil.which("cmake")
+        if not cmake:
+            self.skipTest("cmake not found")
+        cases = [
+            # label, style sheet, script, refused
+            ("clean files are embedded", "p{color:red}\n", "var a = '<b>';\n", None),
+            ("an end of script in the script", "p{}\n", "x = '</script>';\n", "</script"),
+            ("an end of script in upper case", "p{}\n", "x = '</SCRIPT >';\n", "</script"),
+            ("an end of style in the style sheet", "p{}</Style>\n", "1;\n", "</style"),
+        ]
+        for label, css, script, refused in cases:
+            with self.subTest(label):
+                for name, body in (("a.css", css), ("a.js", script)):
+                    with open(os.path.join(self.dir, name), "w", newline="") as f:
+                        f.write(body)
+                out = os.path.join(self.dir, "a.cpp")
+                p = subprocess.run([cmake, "-DCSS=a.css", "-DSCRIPT=a.js", "-DOUT=" + out, "-P",
+                                    os.path.join(ASSETS, "embed.cmake")], cwd=self.dir, capture_output=True,
+                                   text=True)
+                if refused:
+                    self.assertNotEqual(0, p.returncode)
+                    self.assertIn('holds "%s"' % refused, p.stderr)
+                    self.assertFalse(os.path.exists(out))
+                else:
+                    self.assertEqual(0, p.returncode, p.stderr)
+                    with open(out) as f:
+                        source = f.read()
+                    # "p{" is \x70\x7b: every byte escaped, none left to the compiler's reading.
+                    self.assertIn('"\\x70\\x7b', source)
+                    os.remove(out)
+
     def test_worst_first(self):
         # By the load on the section in the ground, design flow over the
         # capacity of the existing section as the CSV gives them: the conduit
@@ -253,6 +298,8 @@ class ReviewPageTest(unittest.TestCase):
         into_b = next(c for c in data["c"] if c[1] in conduit)
         self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
         self.assertIn("normal depth in each conduit at the design flow", data["legend"])
+        # The page's profiles take the standalone profile's style sheet.
+        self.assertEqual(ET.fromstring(out).find(SVG + "style").text, data["style"])
 
     def test_profile_svg(self):
         example = next(d for d in NETWORKS if d.endswith("EXAMPLE.DAT"))

@@ -7,10 +7,12 @@
 // heading sorts the table, whose manhole columns stay in view while it
 // scrolls sideways and whose failed checks and new size are in a window 1400
 // pixels wide, a manhole clicked in the schematic draws the line from it to
-// its outfall, a trunk is drawn with the very texts of the standalone
-// profile, and a data set in slope mode says there are no profiles. A screenshot of each
-// page is left in the output folder, with the time the page took to become
-// usable printed beside it (a figure, not a limit).
+// its outfall, that line and every trunk are drawn element by element,
+// every coordinate and text, as the standalone profile draws them (with a
+// names file too), and a data set in slope mode says there are no
+// profiles. A screenshot of each page is left in the output folder, with
+// the time the page took to become usable printed beside it (a figure, not
+// a limit).
 //
 // node review_test.js GRAVO_EXPORT OUTDIR CHROMIUM DATAFILE...
 'use strict';
@@ -48,16 +50,97 @@ function readCsv(file) {
   });
 }
 
-// The texts of an SVG picture written by gravo-export, in order.
-function svgTexts(svg) {
-  const unescape = (s) => s.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
-    .replace(/&apos;/g, "'").replace(/&#x([0-9A-F]+);/g, (m, h) => String.fromCharCode(parseInt(h, 16)))
-    .replace(/&amp;/g, '&');
-  return [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => unescape(m[1]));
+// The page draws a profile in the browser, from the figures the program
+// gives it, and gravo-export --profile-svg draws the same in C++. They are
+// held to one drawing: every profile the page draws here is read back as
+// records, one an element in document order (its name, its attributes
+// sorted, the text of an element that holds no other), and must have the
+// very records of the standalone picture of the same line, every
+// coordinate and every text as written. Only the namespace declaration,
+// which a picture of its own needs and one inside the page has from the
+// page, is left out.
+async function sameDrawing(tab, selector, standalone, what) {
+  const drawings = await tab.evaluate((selector, standalone) => {
+    const records = (root) => [root, ...root.querySelectorAll('*')].map((e) =>
+      [e.localName, ...[...e.attributes].filter((a) => a.name !== 'xmlns')
+        .map((a) => a.name + '="' + a.value + '"').sort()].join(' ') +
+      (e.children.length ? '' : ' | ' + e.textContent));
+    const own = new DOMParser().parseFromString(standalone, 'image/svg+xml');
+    const drawn = document.querySelector(selector);
+    return {page: drawn ? records(drawn) : [], own: records(own.documentElement)};
+  }, selector, standalone);
+  assert.ok(drawings.page.length > 0, what + ': nothing drawn at ' + selector);
+  assert.deepStrictEqual(drawings.page, drawings.own, what + ' as --profile-svg draws it');
+}
+
+// The standalone profile from manhole FROM (the trunk when FROM is an
+// outfall), as gravo-export writes it with ARGS before the data file.
+function profileSvg(data, from, args = []) {
+  return execFileSync(exporter, [...args, '--profile-svg', '-', '--from', from, data],
+    {stdio: ['ignore', 'pipe', 'ignore'], encoding: 'utf8'});
+}
+
+// Every trunk the page draws against --profile-svg from its outfall: the
+// outfall by its name in the data file, which the conduit into it carries
+// in the schematic.
+async function sameTrunks(tab, data, args, what) {
+  const outfalls = await tab.evaluate(() => JSON.parse(document.getElementById('gravo-data').textContent).t
+    .filter((t) => t[1].length)
+    .map((t) => document.getElementById('c-' + t[1][t[1].length - 1]).getAttribute('data-down')));
+  assert.ok(outfalls.length >= 1, what + ': the trunks are drawn');
+  for (let i = 0; i < outfalls.length; i++)
+    await sameDrawing(tab, '#trunks > svg:nth-child(' + (i + 1) + ')', profileSvg(data, outfalls[i], args),
+      what + ': the trunk into ' + outfalls[i]);
+  return outfalls.length;
 }
 
 function needsAttention(r) {
   return ['redesigned', 'over-500', 'no-capacity'].includes(r.status) || r.checks !== '';
+}
+
+// A line of two conduits, A to B to OUT, 100 ft each and all but flat, so
+// that the names of A and B stand side by side, 420 px apart, in a profile.
+// Its names file gives them IDs of 34 letters beyond ASCII, 68 bytes in
+// UTF-8: the standalone profile sizes a name's room by its bytes, 2 * (68 *
+// 3.3 + 2) = 452.8 px for the two, more than 420, and leaves B's name out;
+// by its 34 letters the two would take 2 * (34 * 3.3 + 2) = 228.4 px and
+// both would show. The outfall's ID and the pipe's hold markup.
+const NAMED_DAT = `GRAVO
+CROWDED NAMES
+11111
+SUBSYSTEM 1
+A B 100.02 100.01 8 .013 100
+0 100
+B OUT 100.01 100.00 8 .013 100
+0 100
+`;
+const NAMED_CSV = 'kind,id,name,x,y\n' +
+  'manhole,' + '\u00d8'.repeat(34) + ',A,,\n' +
+  'manhole,' + '\u00c5'.repeat(34) + ',B,,\n' +
+  'manhole,"Auslauf <S\u00fcd> & ""Ost""",OUT,,\n' +
+  'pipe,Leitung \u20193\u2019 <main>,B,,\n';
+
+// The trunk of NAMED_DAT drawn by the page with its names file, against
+// --profile-svg with the same file: the IDs, escaped and read back, in the
+// title, the marks and the hover texts, and B's name left out.
+async function checkNamedProfile(browser) {
+  const data = path.join(outDir, 'named.dat'), names = path.join(outDir, 'named.names.csv');
+  const page = path.join(outDir, 'review-named.html');
+  fs.writeFileSync(data, NAMED_DAT, 'latin1');
+  fs.writeFileSync(names, NAMED_CSV, 'utf8');
+  execFileSync(exporter, ['--names', names, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
+  const own = profileSvg(data, 'OUT', ['--names', names]);
+  assert.ok(!own.includes('>' + '\u00c5'.repeat(34) + '</text>') && own.includes('>' + '\u00d8'.repeat(34) + '</text>'),
+    'named: the standalone profile leaves out the name of B and keeps that of A');
+  const tab = await browser.newPage();
+  const problems = [];
+  tab.on('pageerror', (e) => problems.push('script error: ' + e.message));
+  await tab.goto('file://' + path.resolve(page), {waitUntil: 'load'});
+  await tab.waitForSelector('body[data-ready]', {timeout: 30000});
+  await sameTrunks(tab, data, ['--names', names], 'named');
+  assert.deepStrictEqual(problems, [], 'named: no errors');
+  console.log('named: the trunk with the IDs of a names file drawn as --profile-svg draws it');
+  await tab.close();
 }
 
 async function checkPage(browser, data) {
@@ -71,6 +154,7 @@ async function checkPage(browser, data) {
     if (e.status !== 3) throw e;
   }
   const rows = readCsv(csv);
+  let trunks = 0;
   // The schematic as written: its whole picture.
   const [, fullW, fullH] = fs.readFileSync(page, 'utf8').match(/<svg xmlns="http:\/\/www.w3.org\/2000\/svg" width="([\d.]+)" height="([\d.]+)"/).map(Number);
   const slopeMode = fs.readFileSync(data, 'latin1').split(/\r?\n/).some((l) => /^SLOP/i.test(l.trim()));
@@ -191,15 +275,8 @@ async function checkPage(browser, data) {
     await ring.click();
     const names = await tab.$$eval('#profile-picked svg .pf-manhole', (gs) => gs.map((g) => g.getAttribute('data-name')));
     assert.deepStrictEqual(names, lineOf(head), base + ': the profile from ' + head);
-    const trunks = await tab.$$eval('#trunks svg', (s) => s.length);
-    assert.ok(trunks >= 1, base + ': the trunks are drawn');
-    // The first trunk says and rounds every figure as the standalone
-    // profile of the same trunk does.
-    const drawn = await tab.$$eval('#trunks svg:first-child text', (ts) => ts.map((t) => t.textContent));
-    const outfall = drawn[0].replace(/^Profile from .* to /, '');
-    const own = svgTexts(execFileSync(exporter, ['--profile-svg', '-', '--from', outfall, data],
-      {stdio: ['ignore', 'pipe', 'ignore'], encoding: 'latin1'}));
-    assert.deepStrictEqual(drawn, own, base + ': the trunk into ' + outfall + ' as --profile-svg draws it');
+    await sameDrawing(tab, '#profile-picked > svg', profileSvg(data, head), base + ': the profile from ' + head);
+    trunks = await sameTrunks(tab, data, [], base);
   }
   // Highlighting a conduit from the attention list.
   if (listed.length) {
@@ -211,7 +288,8 @@ async function checkPage(browser, data) {
   await tab.screenshot({path: path.join(outDir, 'review-' + base + '.png')});
   assert.deepStrictEqual(problems, [], base + ': no errors and nothing fetched');
   const size = fs.statSync(page).size;
-  console.log(base + ': ' + rows.length + ' conduits, ' + listed.length + ' need attention, page ' + size +
+  console.log(base + ': ' + rows.length + ' conduits, ' + listed.length + ' need attention, ' + trunks +
+              ' trunks drawn as --profile-svg draws them, page ' + size +
               ' bytes, script done ' + ready + ' ms and first paint ' + painted + ' ms after the start, attention list down to ' +
               Math.round(bottom) + ' px');
   await tab.close();
@@ -227,9 +305,9 @@ async function checkPage(browser, data) {
   });
   let failed = false;
   try {
-    for (const data of networks) {
+    for (const check of [...networks.map((data) => () => checkPage(browser, data)), () => checkNamedProfile(browser)]) {
       try {
-        await checkPage(browser, data);
+        await check();
       } catch (e) {
         failed = true;
         console.error(e.stack || String(e));

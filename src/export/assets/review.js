@@ -1,64 +1,14 @@
-// The review page's style sheet and script. The script works on what the
-// page holds: the schematic's ids (conduit K is "c-K", manholes carry
-// data-k), the attention list, the full table and the profile figures in the
-// element gravo-data: {"slope": slope mode, "legend": the profiles' legend,
-// "fails": the colour of a failing conduit, "c": [[slot, slot it discharges
-// into, length, upstream invert, downstream invert, rise, normal depth or
-// null, flags (1 force main, 2 surcharged, 4 fails a check)]], "t": [[root
-// slot, [trunk slots from the head down]]]}. The figures are the very
-// doubles the standalone profile is drawn from, so that the page draws and
-// writes every figure as that picture does.
-#include "export/html_assets.h"
-
-namespace gravo {
-
-const char* const PAGE_CSS = R"CSS(
-body{font-family:system-ui,sans-serif;margin:0 1.5em 2em;color:#222;background:#fff}
-h1{font-size:1.4em;margin:.6em 0 .1em}
-h2{font-size:1.1em;margin:1.2em 0 .4em;border-bottom:1px solid #ccc}
-.analysis,.hint{color:#555;font-size:.85em;margin:.2em 0}
-#summary p{margin:.3em 0}
-.counts{display:flex;flex-wrap:wrap;gap:.3em .8em;margin:.2em 0;font-size:.9em}
-.counts dt{font-weight:bold;min-width:6em}
-.counts dd{margin:0;padding:0 .4em;border-left:4px solid #ccc}
-.counts dd.failing{border-color:#f4a3c4}
-.st-ok{border-color:#1a9850!important}.st-redesigned{border-color:#7b3294!important}
-.st-over-500{border-color:#000!important}.st-force-main{border-color:#2c7bb6!important}
-.st-no-capacity{border-color:#d7191c!important}
-#attention-list{columns:22em;column-gap:1.2em;margin:.3em 0;padding-left:2.6em;font-size:12px;line-height:17px}
-#attention-list li{white-space:nowrap;overflow:hidden;text-overflow:ellipsis;break-inside:avoid;
-  border-left:4px solid #f4a3c4;padding-left:.3em;cursor:pointer}
-#attention-list li:hover,#attention-list li.picked{background:#fde8f1}
-#attention-list .q{display:inline-block;min-width:3.2em;text-align:right;font-family:monospace}
-#attention-list .why{color:#555}
-#attention-list a{color:#124;text-decoration:none;font-family:monospace}
-#attention-list a.locate{color:#7b3294}
-.toolbar{margin:.3em 0;font-size:.9em}
-.toolbar button{min-width:2.2em}
-#schematic-view{height:75vh;border:1px solid #ccc;overflow:hidden;cursor:grab;touch-action:none;background:#fff}
-#schematic-view.dragging{cursor:grabbing}
-#schematic-view>svg{width:100%;height:100%;display:block}
-#schematic-view .manholes>*{cursor:pointer}
-#schematic-view .conduit.hl,#schematic-view .conduit.picked{stroke:#ff1493;stroke-width:10px}
-#schematic-view .manholes>.picked{fill:#ff1493}
-.labels-more text{display:none}
-.labels-more text.on{display:inline}
-.no-profiles{font-style:italic}
-#profiles svg{max-width:100%;height:auto;display:block;margin:.4em 0;border:1px solid #eee}
-#conduits .table-wrap{overflow:auto;max-height:85vh;border:1px solid #ccc}
-#conduit-table{border-collapse:collapse;font-size:12px}
-#conduit-table th{position:sticky;top:0;z-index:2;background:#eee;cursor:pointer;padding:.2em .4em;vertical-align:bottom}
-#conduit-table .key{position:sticky;left:0;z-index:1;background:#fff}
-#conduit-table th.key{z-index:3;background:#eee}
-#conduit-table th[aria-sort=ascending]::after{content:" \25B2"}
-#conduit-table th[aria-sort=descending]::after{content:" \25BC"}
-#conduit-table td{padding:.1em .4em;border-bottom:1px solid #eee;white-space:nowrap}
-#conduit-table tr.att td{background:#fff4f8}
-#conduit-table tr:target td,#conduit-table tr.picked td{background:#ffd6e8}
-footer{margin-top:2em;color:#777;font-size:.8em}
-)CSS";
-
-const char* const PAGE_SCRIPT = R"JS(
+// The review page's script: sorts and filters the full table, highlights
+// and finds conduits, zooms and pans the schematic and draws the profiles.
+// It works on what the page holds: the schematic's ids (conduit K is "c-K",
+// manholes carry data-k), the attention list, the full table and the
+// profile figures in the element gravo-data: {"slope": slope mode,
+// "legend": the profiles' legend, "style": their style sheet, "c": [[slot,
+// slot it discharges into, length, upstream invert, downstream invert,
+// rise, normal depth or null, flags (1 force main, 2 surcharged, 4 fails a
+// check)]], "t": [[root slot, [trunk slots from the head down]]]}.
+// The figures are the very doubles the standalone profile is drawn from, so
+// that the page draws and writes every figure as that picture does.
 (function () {
   'use strict';
   var NS = 'http://www.w3.org/2000/svg';
@@ -183,6 +133,17 @@ const char* const PAGE_SCRIPT = R"JS(
     var t = v.toFixed(d);
     return /^-[0.]*$/.test(t) ? t.slice(1) : t;
   }
+  // The bytes of TEXT in UTF-8: the standalone profile sizes a name's room by them.
+  var utf8 = new TextEncoder();
+  function bytes(text) { return utf8.encode(text).length; }
+  // The profile of LINE, the slots from the head down. It is drawn here, in
+  // the browser, when it is asked for, because the page cannot carry a
+  // drawing of every line a click may ask for: each line has scales of its
+  // own, and the lines of a large network add up to many times its
+  // conduits. The standalone profile (gravo-export --profile-svg) draws the
+  // same from the same figures; the browser test holds the two to one
+  // drawing, element by element, every coordinate and text, so a change to
+  // either is a change to both.
   function drawProfile(line) {
     var W = 960, H = 420, L = 80, R = 40, T = 70, B = 60, pw = W - L - R, ph = H - T - B;
     var spans = [], x = 0, lo = Infinity, hi = -Infinity;
@@ -197,38 +158,36 @@ const char* const PAGE_SCRIPT = R"JS(
     lo -= pad; hi += pad;
     function xAt(d) { return L + d / len * pw; }
     function yAt(e) { return T + (hi - e) / (hi - lo) * ph; }
-    function X(d) { return fmt(xAt(d), 2); }
-    function Y(e) { return fmt(yAt(e), 2); }
-    var s = el('svg', {'class': 'profile', width: W, height: H, viewBox: '0 0 ' + W + ' ' + H});
-    s.setAttribute('data-line', line.join(' '));
-    el('style', {}, s, '.profile{font-family:monospace;font-size:11px}.axis{stroke:#333;fill:none}' +
-      '.grid{stroke:#ddd}.invert{stroke:#333;stroke-width:2;fill:none}.crown{stroke:#777;fill:none}' +
-      '.normal-depth{stroke:#2c7bb6;stroke-width:1.5;fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}' +
-      '.fails{stroke:' + data.fails + ';stroke-width:4}.mh{stroke:#333}.mh-label{text-anchor:middle}' +
-      '.drop{fill:#7b3294}');
-    el('rect', {x: 0, y: 0, width: W, height: H, fill: '#fff'}, s);
+    // Every coordinate with two decimals, as the standalone profile writes it.
+    function N(v) { return fmt(v, 2); }
+    function X(d) { return N(xAt(d)); }
+    function Y(e) { return N(yAt(e)); }
+    var s = el('svg', {'class': 'profile', width: N(W), height: N(H), viewBox: '0 0 ' + N(W) + ' ' + N(H)});
+    el('style', {}, s, data.style);
+    el('rect', {x: 0, y: 0, width: N(W), height: N(H), fill: '#ffffff'}, s);
     var head = nameOf(line[0]), tail = nameOf(byK[line[line.length - 1]].to);
     el('text', {x: 20, y: 24, 'font-size': 14, 'font-weight': 'bold'}, s, 'Profile from ' + head + ' to ' + tail);
     el('text', {x: 20, y: 42}, s, data.legend);
     el('text', {x: 20, y: 56}, s, 'vertical scale ' + fmt((ph / (hi - lo)) / (pw / len), 1) + ' times the horizontal');
     var ex = step(len), ey = step(hi - lo), d, e;
     for (d = 0; d <= len + 1e-9; d += ex) {
-      el('line', {'class': 'grid', x1: X(d), y1: T, x2: X(d), y2: T + ph}, s);
-      el('text', {x: X(d), y: T + ph + 16, 'text-anchor': 'middle'}, s, fmt(d, 0));
+      el('line', {'class': 'grid', x1: X(d), y1: N(T), x2: X(d), y2: N(T + ph)}, s);
+      el('text', {x: X(d), y: N(T + ph + 16), 'text-anchor': 'middle'}, s, fmt(d, 0));
     }
     for (e = Math.ceil(lo / ey) * ey; e <= hi + 1e-9; e += ey) {
-      el('line', {'class': 'grid', x1: L, y1: Y(e), x2: L + pw, y2: Y(e)}, s);
-      el('text', {x: L - 6, y: fmt(yAt(e) + 4, 2), 'text-anchor': 'end'}, s, fmt(e, ey < 1 ? 1 : 0));
+      el('line', {'class': 'grid', x1: N(L), y1: Y(e), x2: N(L + pw), y2: Y(e)}, s);
+      el('text', {x: N(L - 6), y: N(yAt(e) + 4), 'text-anchor': 'end'}, s, fmt(e, ey < 1 ? 1 : 0));
     }
-    el('rect', {'class': 'axis', x: L, y: T, width: pw, height: ph}, s);
+    el('rect', {'class': 'axis', x: N(L), y: N(T), width: N(pw), height: N(ph)}, s);
     var lu = document.body.getAttribute('data-length-unit'), eu = document.body.getAttribute('data-elevation-unit');
-    el('text', {x: L + pw / 2, y: H - 14, 'text-anchor': 'middle'}, s, 'distance from the head (' + lu + ')');
-    el('text', {transform: 'translate(16 ' + (T + ph / 2) + ') rotate(-90)', 'text-anchor': 'middle'}, s,
+    el('text', {x: N(L + pw / 2), y: N(H - 14), 'text-anchor': 'middle'}, s, 'distance from the head (' + lu + ')');
+    el('text', {transform: 'translate(16 ' + N(T + ph / 2) + ') rotate(-90)', 'text-anchor': 'middle'}, s,
       'elevation (' + eu + ')');
     spans.forEach(function (sp) {
       var c = sp.c, fm = c.fm ? ' fm' : '';
       var g = el('g', {'class': 'span', 'data-k': c.k}, s);
-      el('title', {}, g, tipOf(c.k));
+      // The schematic's hover text on one line, its line breaks as "; ".
+      el('title', {}, g, tipOf(c.k).split('\n').join('; '));
       el('polygon', {'class': 'pipe', points: [X(sp.x0) + ',' + Y(c.i0), X(sp.x1) + ',' + Y(c.i1),
         X(sp.x1) + ',' + Y(c.i1 + c.rise), X(sp.x0) + ',' + Y(c.i0 + c.rise)].join(' ')}, g);
       el('line', {'class': 'crown' + fm, x1: X(sp.x0), y1: Y(c.i0 + c.rise), x2: X(sp.x1), y2: Y(c.i1 + c.rise)}, g);
@@ -241,7 +200,7 @@ const char* const PAGE_SCRIPT = R"JS(
     // head's names first; every manhole tells its figures on hover.
     var marks = [], kept = {name: [], drop: []};
     function room(kind, x, y, text) {
-      var half = text.length * 3.3 + 2, b = {x0: x - half, x1: x + half, y0: y - 10, y1: y + 2};
+      var half = bytes(text) * 3.3 + 2, b = {x0: x - half, x1: x + half, y0: y - 10, y1: y + 2};
       var clear = kept[kind].every(function (o) { return !(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1); });
       if (clear) kept[kind].push(b);
       return clear;
@@ -390,6 +349,3 @@ const char* const PAGE_SCRIPT = R"JS(
   filter();
   document.body.setAttribute('data-ready', String(Math.round(performance.now())));
 })();
-)JS";
-
-}  // namespace gravo
