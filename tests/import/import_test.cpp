@@ -18,6 +18,7 @@
 #include "hydraulics/load.h"
 #include "import/table.h"
 #include "network/store.h"
+#include "platform/digest.h"
 #include "support/fakes.h"
 #include "support/session.h"
 
@@ -31,9 +32,12 @@ struct Import {
     test::MemoryFiles files;
     std::ostringstream out, err;
     int operator()(const std::vector<std::string>& argv) {
-        const auto read = [this](const std::string& name, std::string& text) {
+        const auto read = [this](const std::string& name, std::string& text, std::string& why) {
             const auto it = files.files.find(name);
-            if (it == files.files.end()) return false;
+            if (it == files.files.end()) {
+                why = "no such file";
+                return false;
+            }
             text = it->second;
             return true;
         };
@@ -104,26 +108,45 @@ TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
     Import run;
     run.files.files["pipes.csv"] = PIPES_CSV;
     ASSERT_EQ(run({"--title", "NORTH AREA", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
-    // Worked by hand: the IDs of more than 8 characters get generated names,
-    // the two subsystem labels take numbers 1 and 2 in order of appearance,
-    // blank cells are not given.
-    EXPECT_EQ(run.files.files["NET.DAT"],
-              "GRAVO\nNORTH AREA\n11111\nSUBSYSTEM 1\n"
-              "M0000001 M0000002 850.200 847.600 8 .01300 400\n"
-              "          0   180         .000        .0000          0          0\n"
-              "M0000002   NTH104 847.400 845.100 10 380\n"
-              "          0   240         .000        .0000          0          0\n"
-              "  NTH104    WWTP1 845.000 842.200 RECT 12 18 .01500 500\n"
-              "      25000   320         .000        .0000          0          0\n"
-              "SUBSYSTEM 2\n"
-              "   RIVPS    WWTP1 806.000 815.000 6 .01100 1200\n"
-              "          0     0         .000        .0000          0     300000\n");
+    // Worked by hand from the data file's layout, as STORE writes it: the
+    // title in 80 columns; the defaults of subsystems 1 and 2 (the start-up
+    // ones: no infiltration, n .013, 150 a person), the start-up peaking
+    // table (factor 1 from 0 to 100000 people) and criteria (.80 of capacity
+    // for old and new conduits). The conduits go in analysis order, each
+    // first card squeezed to one blank between fields: inverts F10.2, the
+    // shape's word and dimensions I5, n F6.4 (a blank n is the subsystem's
+    // .013), the length I5; the second card in six fields of 10 columns:
+    // inflow, population, flow per capita F10.0 (a blank is the default 150),
+    // upstream pipe F10.0, infiltration, pump. The IDs of more than 8
+    // characters get generated names, the two subsystem labels take numbers 1
+    // and 2 in order of appearance.
+    EXPECT_EQ(
+        run.files.files["NET.DAT"],
+        "GRAVO\nNORTH AREA" + std::string(70, ' ') +
+            "\n11111\n"
+            "INFI       1       0 2       0\nMANN       1  .01300 2  .01300\nFLPC       1     150 2     150\n"
+            "PEAK           1.00     1.00\nPOPULATION       0.  100000.\n"
+            "FCAPAC    OLD    .80\nFCAPAC    NEW    .80\n"
+            "SUBSYSTEM   1\n"
+            "M0000001 M0000002 850.20 847.60 CIRC 8 .0130 400 \n"
+            "         0       180      150.        0.         0         0\n"
+            "M0000002 NTH104 847.40 845.10 CIRC 10 .0130 380 \n"
+            "         0       240      150.        0.         0         0\n"
+            "NTH104 WWTP1 845.00 842.20 RECT 12 18 .0150 500 \n"
+            "     25000       320      150.        0.         0         0\n"
+            "SUBSYSTEM   2\n"
+            "RIVPS WWTP1 806.00 815.00 CIRC 6 .0110 1200 \n"
+            "         0         0      150.        0.         0    300000\n");
+    // The names, after the data file they belong to and the digest of its text.
     EXPECT_EQ(run.files.files["NET.DAT.names.csv"],
               "kind,id,name,x,y\n"
-              "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
-              "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
-              "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
-              "pipe,WW-000104; river,RIVPS,,\n");
+              "data,NET.DAT," +
+                  textDigest(run.files.files["NET.DAT"]) +
+                  ",,\n"
+                  "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
+                  "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
+                  "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
+                  "pipe,WW-000104; river,RIVPS,,\n");
     const Loaded l = load(run.files.files["NET.DAT"]);
     expectNoWarning(l.transcript);
     EXPECT_EQ(l.bench->state().NCOND, 4);
@@ -272,10 +295,23 @@ TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
         "peak = 4 3 2.5 2\npopulation = 0 1000 5000 20000\nfcapac = OLD .80\nfdepth = NEW .5 15 .75\n";
     ASSERT_EQ(run({"--defaults", "defaults.txt", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
     const std::string data = run.files.files["NET.DAT"];
-    EXPECT_NE(data.find("INFI       1 500 2 500\nMANN       1 .01300\nFLPC       1 100 2 80\n"
-                        "FCAPAC OLD .80\nFDEPTH NEW .50 15.0 .75\nPEAK       4.00 3.00 2.50 2.00\n"
-                        "POPULATION 0 1000 5000 20000\n"),
-              std::string::npos)
+    // Subsystem defaults as pairs of I2 and I8 (n F8.5), the peaking
+    // factors F9.2 and populations F9.0, the criteria rows: FCAPAC OLD .80
+    // alone, FDEPTH NEW .50 below 15.0 inches and .75 above (F7.2, F5.1,
+    // F5.2); the NEW capacity row is the start-up one the FDEPTH row replaced.
+    EXPECT_NE(
+        data.find(
+            "INFI       1     500 2     500\nMANN       1  .01300 2  .01300\nFLPC       1     100 2      80\n"
+            "PEAK           4.00     3.00     2.50     2.00\n"
+            "POPULATION       0.    1000.    5000.   20000.\nFCAPAC    OLD    .80\nFDEPTH    NEW    .50 15.0 "
+            " .75\n"),
+        std::string::npos)
+        << data;
+    // A conduit with no rate of its own takes its subsystem's: 500 in
+    // subsystem 1; the pumped one none; flows per capita 100 and 80.
+    EXPECT_NE(data.find("         0       180      100.        0.       500         0\n"), std::string::npos)
+        << data;
+    EXPECT_NE(data.find("         0         0       80.        0.         0    300000\n"), std::string::npos)
         << data;
     const Loaded l = load(data);
     expectNoWarning(l.transcript);
@@ -296,11 +332,15 @@ TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
     Import run;
     run.files.files["s.csv"] = "from,to,up_invert,slope,diameter\nA,B,10,.005,8\nB,C,9,0.004,10\n";
     ASSERT_EQ(run({"--slope-mode", "--units", "22222", "-o", "NET.DAT", "s.csv"}), 0) << run.err.str();
+    // The SLOPE card before the conduits, each slope F10.5 in place of the inverts.
     EXPECT_EQ(
         run.files.files["NET.DAT"],
-        "GRAVO\ns.csv\n22222\nSLOPE\nSUBSYSTEM 1\n"
-        "       A        B .0050000 8\n          0     0         .000        .0000          0          0\n"
-        "       B        C .0040000 10\n          0     0         .000        .0000          0          0\n");
+        "GRAVO\ns.csv" + std::string(75, ' ') +
+            "\n22222\nINFI       1       0\nMANN       1  .01300\nFLPC       1     150\n"
+            "PEAK           1.00     1.00\nPOPULATION       0.  100000.\nFCAPAC    OLD    .80\n"
+            "FCAPAC    NEW    .80\n SLOPE\nSUBSYSTEM   1\n"
+            "A B .00500 CIRC 8 .0130 \n         0         0      150.        0.         0         0\n"
+            "B C .00400 CIRC 10 .0130 \n         0         0      150.        0.         0         0\n");
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 
     SKIP_WITHOUT_GEOJSON();
@@ -468,8 +508,9 @@ TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
 
 // The two cards of the one conduit of a data file, after its SUBSYSTEM card.
 std::string conduitCards(const std::string& data) {
-    const auto at = data.find("SUBSYSTEM 1\n");
-    return at == std::string::npos ? data : data.substr(at + 12);
+    const std::string card = "SUBSYSTEM   1\n";
+    const auto at = data.find(card);
+    return at == std::string::npos ? data : data.substr(at + card.size());
 }
 
 TEST(Import, ColumnsByTheNamesGisLayersGiveAndUnitsAtTheirEnd) {
@@ -479,48 +520,52 @@ TEST(Import, ColumnsByTheNamesGisLayersGiveAndUnitsAtTheirEnd) {
         std::string table;
         std::string cards;  // the conduit's two cards as written
     };
-    const std::string bare = "          0     0         .000        .0000          0          0\n";
-    const std::string fifty = "          0    50         .000        .0000          0          0\n";
+    // The first card squeezed: names, inverts F10.2, the shape and its
+    // dimension I5, n F6.4 (the subsystem's .013 when the table gives none),
+    // the length I5. The second in fields of 10 columns: inflow, population,
+    // flow per capita F10.0 (the default 150), upstream pipe F10.0,
+    // infiltration and pump.
+    const std::string bare = "         0         0      150.        0.         0         0\n";
+    const std::string fifty = "         0        50      150.        0.         0         0\n";
     const std::vector<Case> cases = {
         {"an asset table's short names", "11111",
          "pipe_id,us_mh,ds_mh,us_il,ds_il,dia,length,pop_served,manning_n\nP1,A,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         {"blanks, capitals and an apostrophe", "11111",
          "Pipe ID,US Manhole,DS Manhole,US IL,DS IL,Pipe Diameter,Pipe Length,Population Served,Manning's n\n"
          "P1,A,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         {"n_value and a doubled underscore", "11111",
          "from,to,us_inv,ds_inv,diameter,len,population__served,n_value\nA,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         // 300 mm / 25.4 = 11.81 in, held whole: 12.
         {"millimetres to inches", "11111",
          "from,to,up_invert,dn_invert,diameter_mm,length\nA,B,10,9,300,100\n",
-         "       A        B 10.000 9.000 12 100\n" + bare},
+         "A B 10.00 9.00 CIRC 12 .0130 100 \n" + bare},
         // 8 in x 2.54 = 20.32 cm, held whole: 20.
         {"inches to centimetres", "22222", "from,to,up_invert,dn_invert,dia_in,length\nA,B,10,9,8,100\n",
-         "       A        B 10.000 9.000 20 100\n" + bare},
+         "A B 10.00 9.00 CIRC 20 .0130 100 \n" + bare},
         // Centimetres in a metric data set: 25 stays 25, no rounding of a product.
         {"the data set's own unit", "22222",
          "from,to,up_invert,dn_invert,diameter_cm,length_m\nA,B,10,9,25,100\n",
-         "       A        B 10.000 9.000 25 100\n" + bare},
+         "A B 10.00 9.00 CIRC 25 .0130 100 \n" + bare},
         // 3.048 m / 0.3048 = 10 ft, 2.7432 m = 9 ft, 30.48 m = 100 ft.
         {"metres to feet, the unit in brackets", "11111",
          "from,to,US IL (m),DS IL (m),rise,Length [m]\nA,B,3.048,2.7432,8,30.48\n",
-         "       A        B 10.000 9.000 8 100\n" + bare},
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n" + bare},
         // 328 ft x 0.3048 = 99.97 m, held whole: 100.
         {"feet to metres", "22222", "from,to,up_invert,dn_invert,rise,length_ft\nA,B,10,9,8,328\n",
-         "       A        B 10.000 9.000 8 100\n" + bare},
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n" + bare},
         // Digits 21211: elevations in metres, lengths in feet, dimensions in
-        // centimetres. 32.808 ft x 0.3048 = 9.99988 m (10.000), 29.528 ft =
-        // 9.00013 m (9.000); 30 m / 0.3048 = 98.43 ft (98); 250 mm = 25 cm.
+        // centimetres. 32.808 ft x 0.3048 = 9.99988 m (10.00), 29.528 ft =
+        // 9.00013 m (9.00); 30 m / 0.3048 = 98.43 ft (98); 250 mm = 25 cm.
         {"each quantity by its own unit digit", "21211",
          "from,to,us_il_ft,ds_il_ft,diameter_mm,length_m\nA,B,32.808,29.528,250,30\n",
-         "       A        B 10.000 9.000 25 98\n" + bare},
-        // 2640 ft / 5280 = 0.5 mile of upstream pipe.
+         "A B 10.00 9.00 CIRC 25 .0130 98 \n" + bare},
+        // 10560 ft / 5280 = 2 miles of upstream pipe.
         {"feet of upstream pipe to miles", "11111",
-         "from,to,up_invert,dn_invert,rise,length,upstream_pipe_ft\nA,B,10,9,8,100,2640\n",
-         "       A        B 10.000 9.000 8 100\n          0     0         .000        .5000          0       "
-         "   0\n"},
+         "from,to,up_invert,dn_invert,rise,length,upstream_pipe_ft\nA,B,10,9,8,100,10560\n",
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n         0         0      150.        2.         0         0\n"},
     };
     for (const Case& c : cases) {
         Import run;
@@ -610,35 +655,42 @@ TEST(Import, APeakingMethodIsThePeakingEquationOfItsCurve) {
         double factor;         // the peaking factor at the whole population
         double flow;           // the second conduit's maximum wet weather flow, cfs
     };
+    // The coefficients C1 to C6 in F8.3; the 1/6 of Gifft's exponent, which
+    // three decimals would make .167 (64^.167 = 2.0028, a factor of 2.4965),
+    // in the eight digits that single precision reads back as itself.
+    const std::string HARMON = "PEAK EQUA  18.000   1.000    .500   4.000   1.000    .500";
+    const std::string BABBITT = "PEAK EQUA   5.000    .000    .000    .000   1.000    .200";
+    const std::string GIFFT = "PEAK EQUA   5.000    .000    .000    .000   1.000 .16666667";
     // Flows: population x 150 gallons a person a day (the default) x the
     // factor, over 646272 gallons a day in a cfs; no infiltration is given.
     const std::vector<Case> cases = {
         // Harmon, 1 + 14 / (4 + X^0.5), X in thousands: X = 16, 1 + 14 / 8 =
         // 2.75; 16000 x 150 x 2.75 / 646272 = 10.2124 cfs.
-        {"harmon", {"--peaking", "harmon"}, "", "PEAK EQUA 18 1 .5 4 1 .5", 8000, 2.75, 10.2124},
+        {"harmon", {"--peaking", "harmon"}, "", HARMON, 8000, 2.75, 10.2124},
         // Babbitt, 5 / X^0.2: X = 32, 32^0.2 = 2, 5 / 2 = 2.5;
         // 32000 x 150 x 2.5 / 646272 = 18.5680 cfs.
-        {"babbitt", {"--peaking", "babbitt"}, "", "PEAK EQUA 5 0 0 0 1 .2", 16000, 2.5, 18.5680},
+        {"babbitt", {"--peaking", "babbitt"}, "", BABBITT, 16000, 2.5, 18.5680},
         // Gifft, 5 / X^(1/6): X = 64, 64^(1/6) = 2, 5 / 2 = 2.5;
         // 64000 x 150 x 2.5 / 646272 = 37.1361 cfs.
-        {"gifft", {"--peaking", "GIFFT"}, "", "PEAK EQUA 5 0 0 0 1 .1666667", 32000, 2.5, 37.1361},
+        {"gifft", {"--peaking", "GIFFT"}, "", GIFFT, 32000, 2.5, 37.1361},
         {"the defaults file's method",
          {"--defaults", "d.txt"},
          "peaking = Babbitt\n",
-         "PEAK EQUA 5 0 0 0 1 .2",
+         BABBITT,
          16000,
          2.5,
          18.5680},
         {"the command line's method over the defaults file's table",
          {"--defaults", "d.txt", "--peaking", "harmon"},
          "peak = 4 2\npopulation = 0 100000\n",
-         "PEAK EQUA 18 1 .5 4 1 .5",
+         HARMON,
          8000,
          2.75,
          10.2124},
         // No peaking: a factor of 1, and the maximum wet weather flow is the
-        // average dry one: 16000 x 150 / 646272 = 3.7136 cfs.
-        {"no peaking", {}, "", "", 8000, 1.0, 3.7136},
+        // average dry one: 16000 x 150 / 646272 = 3.7136 cfs; the card is
+        // the start-up table STORE writes: a factor of 1 from 0 to 100000 people.
+        {"no peaking", {}, "", "PEAK           1.00     1.00", 8000, 1.0, 3.7136},
     };
     for (const Case& c : cases) {
         Import run;
@@ -650,19 +702,15 @@ TEST(Import, APeakingMethodIsThePeakingEquationOfItsCurve) {
         argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
         ASSERT_EQ(run(argv), 0) << c.label << "\n" << run.err.str();
         const std::string data = run.files.files["NET.DAT"];
-        // The one peaking card, or none.
+        // The one peaking card.
         const auto peak = data.find("PEAK");
-        if (c.card.empty()) {
-            EXPECT_EQ(peak, std::string::npos) << c.label << data;
-        } else {
-            ASSERT_NE(peak, std::string::npos) << c.label << data;
-            EXPECT_EQ(data.substr(peak, c.card.size() + 1), c.card + "\n") << c.label << data;
-            EXPECT_EQ(data.find("PEAK", peak + 1), std::string::npos) << c.label << data;
-        }
+        ASSERT_NE(peak, std::string::npos) << c.label << data;
+        EXPECT_EQ(data.substr(peak, c.card.size() + 1), c.card + "\n") << c.label << data;
+        EXPECT_EQ(data.find("PEAK", peak + 1), std::string::npos) << c.label << data;
         Loaded l = load(data);
         expectNoWarning(l.transcript);
         State& s = l.bench->state();
-        EXPECT_EQ(s.PKEQN, !c.card.empty()) << c.label;
+        EXPECT_EQ(s.PKEQN, c.card.compare(0, 9, "PEAK EQUA") == 0) << c.label;
         EXPECT_NEAR(peakingFactor(s, 2.0f * static_cast<float>(c.half)), c.factor, 1e-5) << c.label;
         exportRun(s, 3, 0.0f);
         const Slot second = conduitFrom(s, "B");
