@@ -470,7 +470,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             return at[k] < 0 ? std::string() : trim(r.cells[static_cast<std::size_t>(at[k])]);
         };
         // A number of column K: required, or 0 when blank; false after a
-        // problem. Every real is held in single precision.
+        // problem. Every real of the data file is held in single precision.
         auto num = [&](int k, double& v, bool needed) {
             const std::string c = cell(k);
             if (c.empty()) {
@@ -483,7 +483,9 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
                 return false;
             }
             v *= columns.scale[k];
-            if (!singleHolds(v)) {
+            // The coordinates go to the names file, not to GRAVO's tables.
+            const bool placing = k == C_UPX || k == C_UPY || k == C_DNX || k == C_DNY;
+            if (!placing && !singleHolds(v)) {
                 p.add(r.row, COLUMNS[k].name,
                       c + " cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude");
                 return false;

@@ -3,6 +3,8 @@
 #include "import/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,11 +16,14 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/names.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "import/table.h"
 #include "network/store.h"
 #include "platform/digest.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "support/fakes.h"
 #include "support/session.h"
 
@@ -274,6 +279,26 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
         {"one column with a unit and without",
          "upnode,dnnode,up_invert,dn_invert,rise,length,Diameter (mm)\nA,B,10,9,8,100,200\n",
          {"t.csv:1: rise: given twice (as rise and Diameter (mm))"}},
+        // Values no card holds, which GRAVO would have refused or read as others.
+        {"an invert that single precision holds as 0",
+         head + ",A,B,1E-200,-1,8,100,,\n",
+         {"t.csv:2: up_invert: 1E-200 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in "
+          "magnitude"}},
+        {"a Manning coefficient that would be the subsystem's default",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,n\nA,B,10,9,8,100,1E-300\n",
+         {"t.csv:2: n: 1E-300 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude"}},
+        {"coordinates beyond any map",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,up_x,up_y\nA,B,10,9,8,100,1E300,0\n",
+         {"t.csv:2: up_x: 1E300 cannot be held: a coordinate must lie within 1000000000"}},
+        {"half a mile of upstream pipe, which would load as 1",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,upp\nA,B,10,9,8,100,.5\n",
+         {"t.csv:2: upp: .5 cannot be held: the data file keeps a value of .5 or more in whole units"}},
+        {"a length one beyond the length field",
+         head + ",A,B,10,9,8,32768,,\n",
+         {"t.csv:2: length: 32768 cannot be held: the data file takes 0 to 32767"}},
+        {"a Latin-1 ID, which no output could carry as text",
+         head + ",CAF\xC9,B,10,9,8,100,,\n",
+         {"t.csv:2: upnode: the field is not UTF-8 text"}},
     };
     for (const Case& c : cases) {
         Import run;
@@ -319,13 +344,18 @@ TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
 
     Import bad;
     bad.files.files["pipes.csv"] = PIPES_CSV;
-    bad.files.files["d.txt"] = "peak = 2 3\nmanning = 21 .013\ncolour = red\n";
+    // A subsystem number far beyond any is judged before it is taken as a
+    // whole number, and a factor beyond single precision is refused.
+    bad.files.files["d.txt"] =
+        "peak = 2 3\nmanning = 21 .013\ncolour = red\ninfiltration = 1e10 5\npeak = 1e39\n";
     EXPECT_EQ(bad({"--defaults", "d.txt", "-o", "NET.DAT", "pipes.csv"}), 1);
     EXPECT_EQ(bad.err.str(),
               "d.txt:1: peak: the factors must be above 0, each not greater than the one before\n"
               "d.txt:2: manning: a subsystem number is not a whole number from 1 to 20\n"
               "d.txt:3: colour: not a key gravo-import knows\n"
-              "gravo-import: 3 problems, nothing written\n");
+              "d.txt:4: infiltration: a subsystem number is not a whole number from 1 to 20\n"
+              "d.txt:5: peak: a number beyond what GRAVO holds (1.2E-38 to 3.4E38 in magnitude)\n"
+              "gravo-import: 5 problems, nothing written\n");
 }
 
 TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
@@ -864,6 +894,193 @@ TEST(Import, UsageErrors) {
         Import run;
         EXPECT_EQ(run(argv), 2) << (argv.empty() ? "" : argv[0]);
         EXPECT_NE(run.err.str().find(IMUSE), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace gravo
+
+namespace gravo {
+namespace {
+
+// gravo-import over the real disk, from DIR as its working directory.
+struct DiskImport {
+    test::ScratchDir dir;
+    std::ostringstream out, err;
+    int operator()(const std::vector<std::string>& argv) {
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        DiskFiles files;
+        const auto read = [](const std::string& name, std::string& text, std::string& why) {
+            return readWholeFile(name, IMPORT_READ_LIMIT, text, why);
+        };
+        const int status = importMain(argv, read, files, out, err);
+        std::filesystem::current_path(cwd);
+        return status;
+    }
+};
+
+const std::string FLAT = "from,to,up_invert,dn_invert,rise,length\nA,B,10,9,8,100\n";
+
+TEST(Import, RefusesAnOutputThatReachesAnInputByAnyName) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        std::string why;  // after "gravo-import: "
+    };
+    const std::vector<Case> cases = {
+        {"the same name",
+         {"-o", "P.csv", "P.csv"},
+         "the data file P.csv would replace the pipe table P.csv (they are one file)"},
+        {"./ before it",
+         {"-o", "./P.csv", "P.csv"},
+         "the data file ./P.csv would replace the pipe table P.csv (they are one file)"},
+        {"through another directory",
+         {"-o", "a/../P.csv", "P.csv"},
+         "the data file a/../P.csv would replace the pipe table P.csv (they are one file)"},
+        {"a hard link",
+         {"-o", "HARD.csv", "P.csv"},
+         "the data file HARD.csv would replace the pipe table P.csv (they are one file)"},
+        {"a symbolic link",
+         {"-o", "SOFT.csv", "P.csv"},
+         "the data file SOFT.csv would replace the pipe table P.csv (they are one file)"},
+        {"the defaults file",
+         {"--defaults", "D.TXT", "-o", "./D.TXT", "P.csv"},
+         "the data file ./D.TXT would replace the defaults file D.TXT (they are one file)"},
+        {"the names file it would write",
+         {"-o", "NET.DAT", "./NET.DAT.names.csv"},
+         "the names file NET.DAT.names.csv would replace the pipe table ./NET.DAT.names.csv (they are one "
+         "file)"},
+    };
+    for (const Case& c : cases) {
+        DiskImport run;
+        run.dir.write("P.csv", FLAT);
+        run.dir.write("NET.DAT.names.csv", FLAT);
+        run.dir.write("D.TXT", "infiltration = 5\n");
+        std::filesystem::create_directory(run.dir.path() + "/a");
+        ASSERT_EQ(0, ::symlink("P.csv", (run.dir.path() + "/SOFT.csv").c_str()));
+        ASSERT_EQ(0, ::link((run.dir.path() + "/P.csv").c_str(), (run.dir.path() + "/HARD.csv").c_str()));
+        EXPECT_EQ(run(c.argv), 2) << c.label;
+        EXPECT_EQ(run.err.str(), "gravo-import: " + c.why + "\n" + IMUSE + "\n") << c.label;
+        EXPECT_EQ(run.dir.read("P.csv"), FLAT) << c.label;
+        EXPECT_EQ(run.dir.read("NET.DAT.names.csv"), FLAT) << c.label;
+        EXPECT_EQ(run.dir.read("D.TXT"), "infiltration = 5\n") << c.label;
+    }
+}
+
+TEST(Import, InputsArePlainFilesReadWithinABound) {
+    DiskImport run;
+    ASSERT_EQ(0, ::mkfifo((run.dir.path() + "/PIPES.csv").c_str(), 0600));
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"/dev/zero",
+         "gravo-import: cannot read /dev/zero: not a plain file (a device, a FIFO or a socket)\n"},
+        {"PIPES.csv",
+         "gravo-import: cannot read PIPES.csv: not a plain file (a device, a FIFO or a socket)\n"},
+    };
+    for (const auto& c : cases) {
+        run.err.str("");
+        EXPECT_EQ(run({"-o", "Z.DAT", c.name}), 1) << c.name;
+        EXPECT_EQ(run.err.str(), c.said);
+        EXPECT_FALSE(run.dir.exists("Z.DAT"));
+    }
+    // A defaults file is read the same way.
+    run.dir.write("P.csv", FLAT);
+    run.err.str("");
+    EXPECT_EQ(run({"--defaults", "/dev/zero", "-o", "Z.DAT", "P.csv"}), 1);
+    EXPECT_EQ(run.err.str(),
+              "gravo-import: cannot read /dev/zero: not a plain file (a device, a FIFO or a socket)\n");
+    EXPECT_FALSE(run.dir.exists("Z.DAT"));
+}
+
+TEST(Import, ALayerThatIsNoLayerIsAProblemNotAnEnd) {
+    SKIP_WITHOUT_GEOJSON();
+    const std::string feature = R"({"type":"Feature","properties":{"from":"A","to":"B","up_invert":10,)"
+                                R"("dn_invert":9,"rise":8},"geometry":)";
+    const struct {
+        const char* label;
+        std::string layer;
+        std::string said;
+    } cases[] = {
+        {"a geometry type that is no string (66 bytes)",
+         R"({"type":"FeatureCollection","features":[{"geometry":{"type":[]}}]})",
+         "g.geojson:1: geometry: not a LineString or MultiLineString\n"},
+        // 3-4-5 triangles: 8000 x 5 = 40000 units, beyond the 32767 of a length.
+        {"a line longer than a length holds",
+         R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:2272"}},"features":[)" +
+             feature + R"({"type":"LineString","coordinates":[[0,0],[24000,32000]]}}]})",
+         "g.geojson:1: length: the line is 40000.0 units long: the data file takes 0 to 32767\n"},
+        {"coordinates beyond any map",
+         R"({"type":"FeatureCollection","features":[)" + feature +
+             R"({"type":"LineString","coordinates":[[1E300,0],[0,1]]}}]})",
+         "g.geojson:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
+    };
+    for (const auto& c : cases) {
+        Import run;
+        run.files.files["g.geojson"] = c.layer;
+        EXPECT_EQ(run({"-o", "NET.DAT", "g.geojson"}), 1) << c.label;
+        EXPECT_EQ(run.err.str().substr(0, c.said.size()), c.said) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(run.files.files.count("NET.DAT"), 0u) << c.label;
+    }
+}
+
+TEST(Import, TheNamesFileIsWrittenFirstAndBelongsToItsDataFile) {
+    // The names are committed, the data file not: the old data file stays,
+    // and the names, which name the new one's digest, are refused with it.
+    Import run;
+    run.files.files["t.csv"] = FLAT;
+    run.files.files["NET.DAT"] = "GRAVO\nOLD\n11111\n";
+    run.files.failCommitAt = 2;
+    EXPECT_EQ(run({"-o", "NET.DAT", "t.csv"}), 1);
+    EXPECT_EQ(run.err.str(), "gravo-import: cannot write NET.DAT\n");
+    EXPECT_EQ(run.files.log, (std::vector<std::string>{"write NET.DAT.names.csv", "commit NET.DAT.names.csv",
+                                                       "write NET.DAT", "discard NET.DAT"}));
+    NameMap map;
+    std::string why;
+    EXPECT_FALSE(readNames(run.files, "NET.DAT.names.csv", map, why));
+    EXPECT_EQ(
+        why, "NET.DAT.names.csv: not the names of NET.DAT as it is now (written with another version of it)");
+
+    // Written whole, the pair is read together, from any directory.
+    Import again;
+    again.files.files["t.csv"] = FLAT;
+    ASSERT_EQ(again({"-o", "out/NET.DAT", "t.csv"}), 0) << again.err.str();
+    EXPECT_TRUE(readNames(again.files, "out/NET.DAT.names.csv", map, why)) << why;
+    EXPECT_EQ(map.manholeId["A"], "A");
+    // A data file changed since is no longer the names'.
+    again.files.files["out/NET.DAT"] += "SUBSYSTEM 2\n";
+    EXPECT_FALSE(readNames(again.files, "out/NET.DAT.names.csv", map, why));
+
+    // A names file that cannot be written is told by its own name, and
+    // nothing is written.
+    Import full;
+    full.files.files["t.csv"] = FLAT;
+    full.files.failOpenAt = 1;
+    EXPECT_EQ(full({"-o", "NET.DAT", "t.csv"}), 1);
+    EXPECT_EQ(full.err.str(), "gravo-import: cannot write NET.DAT.names.csv\n");
+    EXPECT_EQ(full.files.files.size(), 1u);
+}
+
+TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
+    Import run;
+    ASSERT_EQ(run({"--help"}), 0);
+    EXPECT_EQ(run.out.str(), optionsHelp(IMUSE, importOptions()));
+    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE  the data file written"), std::string::npos)
+        << run.out.str();
+    // A stream that takes nothing, as standard output on a full device.
+    for (const char* option : {"--help", "--version"}) {
+        std::ostream lost(nullptr);
+        std::ostringstream err;
+        test::MemoryFiles files;
+        EXPECT_EQ(importMain({option}, nullptr, files, lost, err), 1) << option;
+        EXPECT_NE(err.str().find("gravo-import: cannot write"), std::string::npos) << option;
+    }
+    if (std::filesystem::exists("/dev/full")) {
+        const std::string command = std::string(GRAVO_IMPORT_BINARY) + " --help >/dev/full 2>/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
 }
 
