@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         finding("loading the data file written ends the run:\n" + console.transcript());
     }
     const std::string said = console.transcript();
-    for (const char* word : {"DISREGARD", "WARNING", "ASSUMED", "FORCE MAIN", "NOT IN ACCEPTED", "TERMINATED",
-                             "ABORTED", "LINE, NUMBER", "CLOSED LOOP", "ALREADY BEEN USED", "IDENTICAL",
-                             "VALUE OF", "IMPROPER"})
-        if (said.find(word) != std::string::npos) finding(std::string("the loader says ") + word + ":\n" + said);
+    for (const char* word :
+         {"DISREGARD", "WARNING", "ASSUMED", "FORCE MAIN", "NOT IN ACCEPTED", "TERMINATED", "ABORTED",
+          "LINE, NUMBER", "CLOSED LOOP", "ALREADY BEEN USED", "IDENTICAL", "VALUE OF", "IMPROPER"})
+        if (said.find(word) != std::string::npos)
+            finding(std::string("the loader says ") + word + ":\n" + said);
     if (state->NSKIP != 0) finding("the loader disregarded part of the data file:\n" + said);
     CsvText names;
     std::vector<CsvProblem> problems;
