@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/digest.h"
+
 namespace gravo {
 
 namespace {
@@ -44,6 +46,24 @@ bool csvFields(const std::string& line, std::vector<std::string>& fields) {
     return !quoted;
 }
 
+namespace {
+
+// Whether the data file DATA, named as it stands beside the names file
+// NAMES, has the digest gravo-import recorded when it wrote the two: names
+// left from another version of it would join the results to the wrong IDs.
+bool dataMatches(FileSystem& fs, const std::string& names, const std::string& data,
+                 const std::string& digest) {
+    const std::size_t slash = names.find_last_of('/');
+    const std::string path = slash == std::string::npos ? data : names.substr(0, slash + 1) + data;
+    std::unique_ptr<InFile> file = fs.openRead(path);
+    if (!file) return false;
+    std::string text, line;
+    while (file->readLine(line)) text += line + "\n";
+    return textDigest(text) == digest;
+}
+
+}  // namespace
+
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why) {
     std::unique_ptr<InFile> file = fs.openRead(name);
     if (!file) {
@@ -68,6 +88,14 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
             continue;
         }
         if (line.empty()) continue;
+        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "data") {
+            if (!dataMatches(fs, name, fields[1], fields[2])) {
+                why = name + ": not the names of " + fields[1] +
+                      " as it is now (written with another version of it)";
+                return false;
+            }
+            continue;
+        }
         if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "crs" && !fields[1].empty()) {
             map.crs = fields[1];
             continue;

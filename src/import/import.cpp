@@ -1,9 +1,11 @@
-// gravo-import: the columns of a pipe table, their checks, the names of the
-// manholes and the cards of the data file written from them.
+// gravo-import's steps: the columns of a pipe table and their checks, the
+// subsystems, the network in the tables of a run, the names of the manholes,
+// and the names file and data file written from them.
 #include "import/import.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -12,43 +14,20 @@
 #include <set>
 #include <sstream>
 
+#include "core/finish.h"
 #include "core/version.h"
 #include "import/table.h"
+#include "network/rdfile.h"
+#include "network/readback.h"
+#include "network/store.h"
+#include "network/struct.h"
+#include "platform/csv.h"
+#include "platform/digest.h"
 #include "platform/format.h"
 
 namespace gravo {
 
 namespace {
-
-// The columns gravo-import knows, each with the other names GIS layers and
-// asset tables give it. A header is matched without regard to case, with
-// blanks and hyphens read as underscores.
-enum Col {
-    C_ID,
-    C_UP,
-    C_DN,
-    C_UPINV,
-    C_DNINV,
-    C_SLOPE,
-    C_SHAPE,
-    C_RISE,
-    C_SPAN,
-    C_BOT,
-    C_N,
-    C_LENGTH,
-    C_INFLOW,
-    C_POP,
-    C_FPC,
-    C_UPP,
-    C_INFILT,
-    C_PUMP,
-    C_SUB,
-    C_UPX,
-    C_UPY,
-    C_DNX,
-    C_DNY,
-    C_COUNT
-};
 
 // What a column measures, and so which unit digit of the data set a unit
 // at the end of its name is converted to.
@@ -191,57 +170,42 @@ bool number(const std::string& cell, double& v) {
 constexpr double SHORT_MAX = 32767.0;
 constexpr double LONG_MAX_CARD = 2147483583.0;
 
-// The section keywords a card's first field is read as by its first four
-// letters: a manhole name beginning with one cannot start a conduit record.
-const std::set<std::string> KEYWORDS = {"INFI", "MANN", "FLPC", "PEAK", "POPU", "TYPE",
-                                        "COND", "REDE", "FCAP", "FDEP", "SUBS", "SLOP"};
-
 // Whether GRAVO can hold a manhole ID as its name: at most 8 printable
 // characters without a blank, starting with a letter (so that it is not read
-// as a number), and not starting with a section keyword.
+// as a number), and not read as a card keyword by its first four letters in
+// any case.
 bool holdable(const std::string& id) {
     if (id.empty() || id.size() > 8 || !std::isalpha(static_cast<unsigned char>(id[0]))) return false;
     for (char c : id)
         if (c <= ' ' || c > '~') return false;
-    std::string head = id.substr(0, 4);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return KEYWORDS.count(head) == 0;
+    std::string upper = id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return !beginsLikeCard(upper);
 }
 
-// One pipe as checked, in the units of the data file.
-struct Pipe {
-    std::size_t row = 0;
-    std::string id, up, dn;
-    double upInv = 0, dnInv = 0, slope = 0;
-    std::string shape = "CIRC";
-    long dims[3] = {0, 0, 0};
-    double n = 0;  // 0 = the subsystem's default
-    long length = 0;
-    long inflow = 0, pop = 0, infilt = 0, pump = 0;
-    double fpc = 0, upp = 0;
-    int sub = 1;
-    bool hasUpXY = false, hasDnXY = false;
-    Point upXY, dnXY;
-};
+// Whether single precision, in which GRAVO holds every real, holds V: 0, or
+// a magnitude from the smallest normal number to the largest. A smaller one
+// would be held as 0 or lose its digits, a larger one is no number at all.
+bool singleHolds(double v) {
+    const double m = std::fabs(v);
+    return m == 0.0 || (m >= FLT_MIN && m <= FLT_MAX);
+}
 
-struct Problems {
-    std::string file;
-    std::vector<std::string> lines;
-    void add(std::size_t row, const std::string& column, const std::string& reason) {
-        lines.push_back(file + ":" + std::to_string(row) + ": " + column + ": " + reason);
-    }
-};
+// The largest coordinate a names file takes: room for any plane's metres or
+// feet, and a bound on what the pictures and maps draw from it.
+constexpr double COORD_MAX = 1e9;
 
-std::string shapeWord(std::string s) {
+// The shape a cell names, as its index into SHAPNM (1 CIRC to 6 HORS); a
+// blank cell is a circle; 0 for a shape GRAVO does not know.
+int shapeOf(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     s = trim(s);
-    static const std::map<std::string, std::string> words = {
-        {"CIRC", "CIRC"}, {"CIRCULAR", "CIRC"},   {"RECT", "RECT"}, {"RECTANGULAR", "RECT"},
-        {"OBLO", "OBLO"}, {"OBLONG", "OBLO"},     {"TRAP", "TRAP"}, {"TRAPEZOIDAL", "TRAP"},
-        {"TRIA", "TRIA"}, {"TRIANGULAR", "TRIA"}, {"HORS", "HORS"}, {"HORSESHOE", "HORS"},
-        {"", "CIRC"}};
+    static const std::map<std::string, int> words = {
+        {"CIRC", 1}, {"CIRCULAR", 1},    {"RECT", 2}, {"RECTANGULAR", 2}, {"OBLO", 3}, {"OBLONG", 3},
+        {"TRAP", 4}, {"TRAPEZOIDAL", 4}, {"TRIA", 5}, {"TRIANGULAR", 5},  {"HORS", 6}, {"HORSESHOE", 6},
+        {"", 1}};
     const auto it = words.find(s);
-    return it == words.end() ? "" : it->second;
+    return it == words.end() ? 0 : it->second;
 }
 
 // The length of a line in its plane's units: every part, segment by segment.
@@ -253,27 +217,20 @@ double lineLength(const PipeRow& r) {
     return total;
 }
 
-// The cards of the defaults file, as key = value lines.
-struct Defaults {
-    std::vector<std::string> cards;      // every card but the peaking's, in the file's order
-    std::vector<std::string> peakCards;  // the peaking table or equation; empty = none
-    bool infiltration = false;           // some subsystem's infiltration rate is above 0
-};
-
 // The peaking curves of sewer design that the data file's peaking equation,
 // (C1 + C2 X^C3) / (C4 + C5 X^C6) with X the population in thousands, holds
 // exactly, by the names --peaking and the defaults file give them.
 struct PeakingMethod {
     const char* name;
-    const char* coefficients;  // C1 to C6 as the PEAK EQUA card gives them
+    float coefficients[6];  // C1 to C6
 };
 const PeakingMethod PEAKING_METHODS[] = {
     // Harmon: 1 + 14 / (4 + X^0.5) = (18 + X^0.5) / (4 + X^0.5).
-    {"harmon", "18 1 .5 4 1 .5"},
+    {"harmon", {18, 1, .5f, 4, 1, .5f}},
     // Babbitt: 5 / X^0.2; C2 = 0 leaves the numerator 5, C4 = 0 the denominator X^0.2.
-    {"babbitt", "5 0 0 0 1 .2"},
-    // Gifft: 5 / X^(1/6), the exponent to the seven digits a coefficient is held with.
-    {"gifft", "5 0 0 0 1 .1666667"},
+    {"babbitt", {5, 0, 0, 0, 1, .2f}},
+    // Gifft: 5 / X^(1/6), the exponent as near as single precision holds it.
+    {"gifft", {5, 0, 0, 0, 1, 1.0f / 6.0f}},
 };
 
 // The method of NAME, in any case; null for none.
@@ -289,21 +246,6 @@ std::string peakingMethodNames() {
     return "harmon, babbitt or gifft";
 }
 
-std::string peakingCard(const PeakingMethod& m) {
-    return std::string("PEAK EQUA ") + m.coefficients;
-}
-
-// The text of a number as a card gives it: F with DECIMALS, or in
-// exponent form when that field would lose it.
-std::string cardNumber(double v, int decimals) {
-    // A whole number is written without the point the F field would give it.
-    if (decimals == 0 && std::fabs(v) < 2e9) return trim(I(12, std::lround(v)));
-    std::string f = trim(F(24, decimals, v));
-    if (f.find('*') != std::string::npos || (v != 0.0 && std::strtod(f.c_str(), nullptr) == 0.0))
-        f = trim(E(14, 6, v));
-    return f;
-}
-
 bool numbersOf(const std::string& text, std::vector<double>& out) {
     std::string word;
     std::istringstream in(text);
@@ -315,287 +257,130 @@ bool numbersOf(const std::string& text, std::vector<double>& out) {
     return true;
 }
 
-// Reads the defaults file: subsystem defaults as "infiltration = S RATE ...",
-// "manning = S N ...", "fpc = S FLOW ..." (or a single value for every
-// subsystem), "peak = F1 F2 ...", "population = P1 P2 ...",
-// "peak_equation = C1 ... C6" or "peaking = NAME" (one of them), and criteria
-// rows "fcapac = [OLD|NEW] ..." and "fdepth = [OLD|NEW] ...". Blank lines and
-// lines starting with # are passed over.
-void readDefaults(const std::string& file, const std::string& text, const std::set<int>& subsystems,
-                  Defaults& d, Problems& p) {
-    std::istringstream in(text);
-    std::string line;
-    std::size_t lineNo = 0;
-    std::vector<double> peak, popu;
-    std::size_t peakLine = 0;
-    std::size_t equationLine = 0, namedLine = 0;  // lines of peak_equation and peaking
-    Problems own{file, {}};
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        const std::string t = trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        const auto eq = t.find('=');
-        if (eq == std::string::npos) {
-            own.add(lineNo, "", "not a key = value line");
-            continue;
-        }
-        const std::string key = normalName(trim(t.substr(0, eq)));
-        std::string value = trim(t.substr(eq + 1));
-        std::vector<double> v;
-        if (key == "infiltration" || key == "manning" || key == "fpc") {
-            if (!numbersOf(value, v) || v.empty()) {
-                own.add(lineNo, key, "not a list of numbers");
-                continue;
-            }
-            std::vector<std::pair<int, double>> pairs;
-            if (v.size() == 1) {
-                for (int sub : subsystems) pairs.push_back({sub, v[0]});
-            } else if (v.size() % 2 != 0) {
-                own.add(lineNo, key, "not pairs of a subsystem and its value");
-                continue;
-            } else {
-                for (std::size_t i = 0; i < v.size(); i += 2)
-                    pairs.push_back({static_cast<int>(v[i]), v[i + 1]});
-                bool good = true;
-                for (std::size_t i = 0; i < v.size(); i += 2)
-                    if (v[i] != std::floor(v[i]) || v[i] < 1 || v[i] > 20) good = false;
-                if (!good) {
-                    own.add(lineNo, key, "a subsystem number is not a whole number from 1 to 20");
-                    continue;
-                }
-            }
-            bool good = true;
-            for (const auto& pr : pairs)
-                if (key == "infiltration" && pr.second > 0.0) d.infiltration = true;
-            for (const auto& pr : pairs) {
-                if (key == "manning" && !(pr.second > 0.0 && pr.second <= 1.0)) good = false;
-                if (key != "manning" &&
-                    !(pr.second >= 0.0 && pr.second <= (key == "fpc" ? SHORT_MAX : LONG_MAX_CARD)))
-                    good = false;
-            }
-            if (!good) {
-                own.add(lineNo, key,
-                        key == "manning" ? "a Manning coefficient must be above 0 and at most 1"
-                                         : "a value must be from 0 to " +
-                                               std::string(key == "fpc" ? "32767" : "2147483583"));
-                continue;
-            }
-            const std::string word = key == "infiltration" ? "INFI" : key == "manning" ? "MANN" : "FLPC";
-            for (std::size_t first = 0; first < pairs.size(); first += 5) {
-                std::string card = A(4, word) + X(6);
-                for (std::size_t i = first; i < std::min(first + 5, pairs.size()); ++i) {
-                    card += " " + trim(I(2, pairs[i].first)) + " ";
-                    card += key == "manning" ? cardNumber(pairs[i].second, 5)
-                                             : trim(I(11, std::lround(pairs[i].second)));
-                }
-                d.cards.push_back(card);
-            }
-        } else if (key == "peak" || key == "population") {
-            auto& list = key == "peak" ? peak : popu;
-            if (!numbersOf(value, list) || list.empty() || list.size() > 7) {
-                own.add(lineNo, key, "not a list of one to seven numbers");
-                list.clear();
-                continue;
-            }
-            bool ordered = true;
-            for (std::size_t i = 1; i < list.size(); ++i)
-                if (key == "peak" ? list[i] > list[i - 1] : list[i] < list[i - 1]) ordered = false;
-            for (double x : list)
-                if (!(x > 0.0) && key == "peak") ordered = false;
-            if (!ordered) {
-                own.add(lineNo, key,
-                        key == "peak" ? "the factors must be above 0, each not greater than the one before"
-                                      : "each population must not be smaller than the one before");
-                list.clear();
-                continue;
-            }
-            if (key == "peak") peakLine = lineNo;
-        } else if (key == "peak_equation") {
-            if (!numbersOf(value, v) || v.size() != 6) {
-                own.add(lineNo, key, "not six numbers");
-                continue;
-            }
-            std::string card = "PEAK EQUA";
-            for (double c : v) card += " " + cardNumber(c, 3);
-            d.peakCards.push_back(card);
-            equationLine = lineNo;
-        } else if (key == "peaking") {
-            const PeakingMethod* m = peakingMethod(value);
-            if (!m) {
-                own.add(lineNo, key, "unknown method \"" + value + "\" (" + peakingMethodNames() + ")");
-                continue;
-            }
-            d.peakCards.push_back(peakingCard(*m));
-            namedLine = lineNo;
-        } else if (key == "fcapac" || key == "fdepth") {
-            std::string card = key == "fcapac" ? "FCAPAC" : "FDEPTH";
-            std::string upper = value.substr(0, 3);
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if ((upper == "OLD" || upper == "NEW") && (value.size() == 3 || value[3] == ' ')) {
-                card += " " + upper;
-                value = value.substr(3);
-            }
-            // Fraction, size, ..., fraction: at most ten fractions, and a size
-            // after the last one only after the tenth.
-            if (!numbersOf(value, v) || v.empty() || v.size() > 20 || (v.size() % 2 == 0 && v.size() != 20)) {
-                own.add(lineNo, key, "not a row of fractions and sizes");
-                continue;
-            }
-            bool good = true;
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                if (i % 2 == 0 && (v[i] < 0.3 || v[i] > 1.0)) good = false;
-                if (i % 2 == 1 && (!(v[i] > 0.0) || (i >= 3 && v[i] < v[i - 2]))) good = false;
-            }
-            if (!good) {
-                own.add(lineNo, key, "each fraction must be from 0.3 to 1.0, and the sizes must not fall");
-                continue;
-            }
-            for (std::size_t i = 0; i < v.size(); ++i) card += " " + cardNumber(v[i], i % 2 == 0 ? 2 : 1);
-            d.cards.push_back(card);
-        } else {
-            own.add(lineNo, key, "not a key gravo-import knows");
-        }
-    }
-    if (!peak.empty() || !popu.empty()) {
-        if (peak.size() != popu.size()) {
-            own.add(peakLine ? peakLine : lineNo, "population",
-                    "the peaking table needs one population for each factor");
-        } else {
-            std::string pk = "PEAK" + X(6), po = "POPULATION";
-            for (std::size_t i = 0; i < peak.size(); ++i) {
-                pk += " " + cardNumber(peak[i], 2);
-                po += " " + cardNumber(popu[i], 0);
-            }
-            d.peakCards.push_back(pk);
-            d.peakCards.push_back(po);
-        }
-    }
-    // One peaking: a named method beside a table or an equation would leave
-    // the reader to pick one of them.
-    if (namedLine && (peakLine || equationLine))
-        own.add(namedLine, "peaking", "a peaking table or peak_equation is given too: give one of them");
-    for (auto& l : own.lines) p.lines.push_back(l);
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A coordinate as the names file gives it: three decimals.
+std::string coordinate(double v) {
+    return trim(F(24, 3, v));
+}
+
+// A console that shows nothing: STRUCT lists the outfalls as it links the
+// network, which gravo-import reports in its own words.
+class SilentConsole : public Console {
+protected:
+    bool getLine(std::string&) override { return false; }
+    void put(const std::string&) override {}
+    bool echoes() const override { return false; }
+};
+
+// The last part of a path: the names file records its data file by the
+// name it has beside it.
+std::string baseName(const std::string& name) {
+    return name.substr(name.find_last_of('/') + 1);
 }
 
 }  // namespace
 
+const std::vector<Option>& importOptions() {
+    static const std::vector<Option> table = {
+        {"--units", 0, "CODE",
+         "five digits, each 1 (english) or 2 (metric): elevations, lengths, sizes, flows, output"},
+        {"--title", 0, "TEXT",
+         "the data file's title (at most 80 plain characters; default the table's name)"},
+        {"--slope-mode", 0, "", "the table gives slopes, not downstream inverts"},
+        {"--defaults", 0, "FILE", "subsystem defaults, peaking and criteria as key = value lines"},
+        {"--peaking", 0, "NAME", "a peaking curve: " + peakingMethodNames()},
+        {"--strict", 0, "", "a column not used is a problem, not a warning"},
+        {"--output", 'o', "DATAFILE", "the data file written (its names file beside it, DATAFILE.names.csv)"},
+        {"--help", 0, "", "this help"},
+        {"--version", 0, "", "the version"},
+    };
+    return table;
+}
+
 bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std::string& why) {
-    std::set<std::string> seen;
-    bool options = true;
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < argv.size(); ++i) {
-        std::string a = argv[i];
-        if (!options || a.size() < 2 || a[0] != '-') {
-            rest.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            options = false;
-            continue;
-        }
-        std::string name = a, value;
-        bool inlineValue = false;
-        const auto eq = a.find('=');
-        if (a.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-            inlineValue = true;
-        }
-        if (name == "--help" || name == "--version" || name == "--slope-mode" || name == "--strict") {
-            if (inlineValue) {
-                why = name + " takes no value";
-                return false;
-            }
-            if (name == "--help") args.help = true;
-            if (name == "--version") args.version = true;
-            if (name == "--slope-mode") args.slopeMode = true;
-            if (name == "--strict") args.strict = true;
-            continue;
-        }
-        if (name != "--units" && name != "--title" && name != "--defaults" && name != "--peaking" &&
-            name != "-o" && name != "--output") {
-            why = "unknown option " + name;
+    ParsedOptions o;
+    if (!parseOptions(importOptions(), argv, o, why)) return false;
+    args.help = o.has("--help");
+    args.version = o.has("--version");
+    args.slopeMode = o.has("--slope-mode");
+    args.strict = o.has("--strict");
+    args.defaults = o.value("--defaults");
+    args.output = o.value("--output");
+    if (o.has("--units")) {
+        const std::string value = o.value("--units");
+        bool good = value.size() == 5;
+        for (char c : value) good = good && (c == '1' || c == '2');
+        if (!good) {
+            why = "--units takes five digits, each 1 (english) or 2 (metric)";
             return false;
         }
-        if (name == "--output") name = "-o";
-        if (!seen.insert(name).second) {
-            why = name + " given twice";
+        args.units = value;
+    }
+    if (o.has("--title")) {
+        const std::string value = o.value("--title");
+        bool good = value.size() <= 80;
+        for (char c : value) good = good && c >= ' ' && c <= '~';
+        if (!good) {
+            why = "--title takes at most 80 plain printable characters";
             return false;
         }
-        if (!inlineValue) {
-            if (i + 1 >= argv.size()) {
-                why = name + " needs a value";
-                return false;
-            }
-            value = argv[++i];
+        args.title = value;
+    }
+    if (o.has("--peaking")) {
+        const PeakingMethod* m = peakingMethod(o.value("--peaking"));
+        if (!m) {
+            why = "--peaking takes " + peakingMethodNames();
+            return false;
         }
-        if (name == "--units") {
-            bool good = value.size() == 5;
-            for (char c : value) good = good && (c == '1' || c == '2');
-            if (!good) {
-                why = "--units takes five digits, each 1 (english) or 2 (metric)";
-                return false;
-            }
-            args.units = value;
-        } else if (name == "--title") {
-            bool good = value.size() <= 80;
-            for (char c : value) good = good && c >= ' ' && c <= '~';
-            if (!good) {
-                why = "--title takes at most 80 plain printable characters";
-                return false;
-            }
-            args.title = value;
-        } else if (name == "--defaults") {
-            args.defaults = value;
-        } else if (name == "--peaking") {
-            if (!peakingMethod(value)) {
-                why = "--peaking takes " + peakingMethodNames();
-                return false;
-            }
-            args.peaking = peakingMethod(value)->name;
-        } else {
-            args.output = value;
-        }
+        args.peaking = m->name;
     }
     if (args.help || args.version) return true;
-    if (rest.size() != 1) {
-        why = rest.empty() ? "no pipe table given" : "more than one pipe table given";
+    if (o.operands.size() != 1) {
+        why = o.operands.empty() ? "no pipe table given" : "more than one pipe table given";
         return false;
     }
-    args.pipes = rest[0];
+    args.pipes = o.operands[0];
     if (args.output.empty()) {
         why = "no data file given (-o DATAFILE)";
-        return false;
-    }
-    if (args.output == args.pipes || args.output == args.defaults) {
-        why = "the data file would replace an input";
         return false;
     }
     return true;
 }
 
-int importMain(const std::vector<std::string>& argv, const ReadWhole& read, FileSystem& files,
-               std::ostream& out, std::ostream& err) {
-    ImportArgs args;
-    std::string why;
-    if (!parseImportArgs(argv, args, why)) {
-        err << IMPNAM << ": " << why << "\n" << IMUSE << "\n";
-        return 2;
+std::string namesFileOf(const std::string& data) {
+    return data + ".names.csv";
+}
+
+bool outputsApart(FileSystem& fs, const ImportArgs& args, std::string& why) {
+    const std::string outputs[2] = {args.output, namesFileOf(args.output)};
+    const std::string what[2] = {"the data file " + args.output,
+                                 "the names file " + namesFileOf(args.output)};
+    for (int k = 0; k < 2; ++k) {
+        if (sameTarget(fs, outputs[k], args.pipes)) {
+            why = what[k] + " would replace the pipe table " + args.pipes + " (they are one file)";
+            return false;
+        }
+        if (!args.defaults.empty() && sameTarget(fs, outputs[k], args.defaults)) {
+            why = what[k] + " would replace the defaults file " + args.defaults + " (they are one file)";
+            return false;
+        }
     }
-    if (args.help) {
-        out << IMUSE << "\n";
-        return 0;
-    }
-    if (args.version) {
-        out << IMPNAM << " " << VERSION() << "\n";
-        return 0;
-    }
-    std::string text;
-    if (!read(args.pipes, text)) {
-        err << IMPNAM << ": cannot read " << args.pipes << "\n";
-        return 1;
+    return true;
+}
+
+void Problems::add(std::size_t row, const std::string& column, const std::string& reason) {
+    lines.push_back(file + ":" + std::to_string(row) + ": " + column + ": " + reason);
+}
+
+bool readTable(const ImportArgs& args, const ReadWhole& read, PipeTable& table, std::ostream& err) {
+    std::string text, why;
+    if (!read(args.pipes, text, why)) {
+        err << IMPNAM << ": cannot read " << args.pipes << ": " << why << "\n";
+        return false;
     }
     std::string lower = args.pipes;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -608,25 +393,23 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     const std::string foreign = foreignTable(text, geo ? "a GeoJSON layer" : "a CSV table");
     if (!foreign.empty()) {
         err << args.pipes << ": " << foreign << "\n";
-        return 1;
+        return false;
     }
-    PipeTable table;
-    std::vector<TableProblem> tableProblems;
+    std::vector<TableProblem> problems;
+    const bool ok = geo ? readGeoJson(text, table, problems) : readCsv(text, table, problems);
     Problems p{args.pipes, {}};
-    const bool read_ok = geo ? readGeoJson(text, table, tableProblems) : readCsv(text, table, tableProblems);
-    for (const auto& t : tableProblems) p.add(t.row, t.column, t.reason);
-    if (!read_ok) {
-        for (const auto& l : p.lines) err << l << "\n";
-        return 1;
-    }
+    for (const auto& t : problems) p.add(t.row, t.column, t.reason);
+    for (const auto& l : p.lines) err << l << "\n";
+    return ok;
+}
 
-    // The columns: each known name or alias once. A name that is a column's
-    // with a unit after it (diameter_mm, length_ft) is that column, its values
-    // converted from the unit to the data set's.
-    int at[C_COUNT];
-    double scale[C_COUNT];  // data-set units per unit of the column's values
-    std::fill(at, at + C_COUNT, -1);
-    std::fill(scale, scale + C_COUNT, 1.0);
+bool mapColumns(const PipeTable& table, const ImportArgs& args, Columns& columns, Problems& p) {
+    // Each known name or alias once. A name that is a column's with a unit
+    // after it (diameter_mm, length_ft) is that column, its values converted
+    // from the unit to the data set's.
+    const std::size_t before = p.lines.size();
+    std::fill(columns.at, columns.at + C_COUNT, -1);
+    std::fill(columns.scale, columns.scale + C_COUNT, 1.0);
     std::vector<bool> used(table.header.size(), false);
     for (std::size_t c = 0; c < table.header.size(); ++c) {
         const std::string h = normalName(table.header[c]);
@@ -642,13 +425,13 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         }
         if (k < 0) continue;
         used[c] = true;
-        if (at[k] >= 0) {
+        if (columns.at[k] >= 0) {
             p.add(1, COLUMNS[k].name,
-                  "given twice (as " + table.header[static_cast<std::size_t>(at[k])] + " and " +
+                  "given twice (as " + table.header[static_cast<std::size_t>(columns.at[k])] + " and " +
                       table.header[c] + ")");
             continue;
         }
-        at[k] = static_cast<int>(c);
+        columns.at[k] = static_cast<int>(c);
         if (!unit) continue;
         if (COLUMNS[k].quantity == Q_NONE)
             p.add(
@@ -656,44 +439,38 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
                 std::string("ends in the unit ") + unit->suffix +
                     ", which gravo-import converts only for inverts, lengths, dimensions and upstream pipe");
         else
-            scale[k] = unit->tenthsOfMm / dataSetUnit(COLUMNS[k].quantity, args.units);
+            columns.scale[k] = unit->tenthsOfMm / dataSetUnit(COLUMNS[k].quantity, args.units);
     }
     std::vector<int> required = {C_UP, C_DN, C_UPINV, C_RISE};
     required.push_back(args.slopeMode ? C_SLOPE : C_DNINV);
     if (!args.slopeMode && !table.geometry) required.push_back(C_LENGTH);
     for (int k : required)
-        if (at[k] < 0) p.add(1, COLUMNS[k].name, "missing: the table has no such column");
+        if (columns.at[k] < 0) p.add(1, COLUMNS[k].name, "missing: the table has no such column");
     // Known columns this table's mode passes over are not used either: a slope
     // beside inverts, a downstream invert beside a slope, and the manholes'
     // coordinates of a layer whose lines give them.
     std::vector<int> passedOver = {args.slopeMode ? C_DNINV : C_SLOPE};
     if (table.geometry) passedOver.insert(passedOver.end(), {C_UPX, C_UPY, C_DNX, C_DNY});
     for (int k : passedOver)
-        if (at[k] >= 0) used[static_cast<std::size_t>(at[k])] = false;
-    std::string unused;
+        if (columns.at[k] >= 0) used[static_cast<std::size_t>(columns.at[k])] = false;
+    columns.unused.clear();
     for (std::size_t c = 0; c < table.header.size(); ++c)
-        if (!used[c]) unused += (unused.empty() ? "" : ", ") + table.header[c];
-    if (!unused.empty() && !args.strict) err << args.pipes << ": columns not used: " << unused << "\n";
-    const std::string refused = args.pipes + ":1: columns not used: " + unused + " (--strict)";
-    if (!p.lines.empty()) {
-        for (const auto& l : p.lines) err << l << "\n";
-        if (!unused.empty() && args.strict) err << refused << "\n";
-        return 1;
-    }
-    if (!unused.empty() && args.strict) p.lines.push_back(refused);
+        if (!used[c]) columns.unused += (columns.unused.empty() ? "" : ", ") + table.header[c];
+    return p.lines.size() == before;
+}
 
-    // Each row checked into a pipe.
+std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, const ImportArgs& args,
+                            Problems& p) {
     std::vector<Pipe> pipes;
-    std::map<std::string, int> subsystemOf;  // a subsystem's label and its number
-    std::set<int> numbered;
-    std::vector<std::pair<std::string, std::size_t>> labels;
+    const int* at = columns.at;
     for (const PipeRow& r : table.rows) {
         Pipe q;
         q.row = r.row;
         auto cell = [&](int k) {
             return at[k] < 0 ? std::string() : trim(r.cells[static_cast<std::size_t>(at[k])]);
         };
-        // A number of column K: required, or 0 when blank; false after a problem.
+        // A number of column K: required, or 0 when blank; false after a
+        // problem. Every real of the data file is held in single precision.
         auto num = [&](int k, double& v, bool needed) {
             const std::string c = cell(k);
             if (c.empty()) {
@@ -705,7 +482,14 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
                 p.add(r.row, COLUMNS[k].name, "\"" + c + "\" is not a number");
                 return false;
             }
-            v *= scale[k];
+            v *= columns.scale[k];
+            // The coordinates go to the names file, not to GRAVO's tables.
+            const bool placing = k == C_UPX || k == C_UPY || k == C_DNX || k == C_DNY;
+            if (!placing && !singleHolds(v)) {
+                p.add(r.row, COLUMNS[k].name,
+                      c + " cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude");
+                return false;
+            }
             return true;
         };
         // A whole-number entry of the data file: rounded, within 0..MAX.
@@ -728,36 +512,29 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         if (q.dn.empty()) p.add(r.row, "dnnode", "missing");
         if (!q.up.empty() && q.up == q.dn) p.add(r.row, "dnnode", "the same manhole as upnode");
         bool good = true;
-        double v = 0;
-        if (num(C_UPINV, v, true)) {
-            q.upInv = v;
+        // An invert within 999999, as the data file's columns take it.
+        auto invert = [&](int k, double& out) {
+            double v = 0;
+            if (!num(k, v, true)) return false;
+            out = v;
             if (std::fabs(v) >= 1e6) {
-                p.add(r.row, "up_invert",
-                      cell(C_UPINV) + " cannot be held: an invert must lie within 999999");
-                good = false;
+                p.add(r.row, COLUMNS[k].name, cell(k) + " cannot be held: an invert must lie within 999999");
+                return false;
             }
-        } else {
-            good = false;
-        }
-        if (args.slopeMode) {
+            return true;
+        };
+        good = invert(C_UPINV, q.upInv) && good;
+        if (args.slopeMode)
             good = num(C_SLOPE, q.slope, true) && good;
-        } else if (num(C_DNINV, v, true)) {
-            q.dnInv = v;
-            if (std::fabs(v) >= 1e6) {
-                p.add(r.row, "dn_invert",
-                      cell(C_DNINV) + " cannot be held: an invert must lie within 999999");
-                good = false;
-            }
-        } else {
-            good = false;
-        }
-        q.shape = shapeWord(cell(C_SHAPE));
-        if (q.shape.empty()) {
+        else
+            good = invert(C_DNINV, q.dnInv) && good;
+        q.shape = shapeOf(cell(C_SHAPE));
+        if (q.shape == 0) {
             p.add(r.row, "shape",
                   "unknown shape \"" + cell(C_SHAPE) + "\" (CIRC, RECT, OBLO, TRAP, TRIA or HORS)");
             good = false;
         } else {
-            const int count = q.shape == "CIRC" ? 1 : q.shape == "TRAP" ? 3 : 2;
+            const int count = q.shape == 1 ? 1 : q.shape == 4 ? 3 : 2;
             const int dimCols[3] = {C_RISE, C_SPAN, C_BOT};
             for (int d = 0; d < count; ++d) {
                 if (!whole(dimCols[d], q.dims[d], SHORT_MAX, true)) {
@@ -768,17 +545,35 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
                 }
             }
         }
-        if (num(C_N, q.n, false) && !cell(C_N).empty() && !(q.n > 0.0 && q.n <= 0.08)) {
+        if (num(C_N, q.n, false) && !cell(C_N).empty() && !manningReadsBack(static_cast<float>(q.n))) {
             p.add(r.row, "n",
                   cell(C_N) + " cannot be held: a Manning coefficient must be above 0 and at most 0.08");
+            good = false;
+        }
+        // The ends of a layer's line lie within the names file's range, or
+        // the line has no length and no place on the map.
+        bool placed = true;
+        for (const auto& part : r.parts)
+            for (const Point& pt : part)
+                if (!(std::fabs(pt.x) <= COORD_MAX && std::fabs(pt.y) <= COORD_MAX)) placed = false;
+        if (!placed) {
+            p.add(r.row, "geometry", "a coordinate beyond 1000000000 in magnitude");
             good = false;
         }
         if (cell(C_LENGTH).empty() && table.geometry && !r.parts.empty()) {
             if (!table.projected) {
                 p.add(r.row, "length", "missing, and the layer's coordinates are longitude and latitude");
                 good = false;
-            } else {
-                q.length = std::lround(lineLength(r));
+            } else if (placed) {
+                const double length = lineLength(r);
+                if (std::round(length) > SHORT_MAX) {
+                    p.add(r.row, "length",
+                          "the line is " + trim(F(24, 1, length)) +
+                              " units long: the data file takes 0 to 32767");
+                    good = false;
+                } else {
+                    q.length = std::lround(length);
+                }
             }
         } else if (!whole(C_LENGTH, q.length, SHORT_MAX, !args.slopeMode)) {
             good = false;
@@ -791,22 +586,33 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         good = whole(C_POP, q.pop, SHORT_MAX, false) && good;
         good = whole(C_INFILT, q.infilt, LONG_MAX_CARD, false) && good;
         good = whole(C_PUMP, q.pump, LONG_MAX_CARD, false) && good;
-        if (num(C_FPC, q.fpc, false) && (q.fpc < 0.0 || q.fpc > 1e7)) {
-            p.add(r.row, "fpc",
-                  cell(C_FPC) + " cannot be held: a flow per capita must be from 0 to 10000000");
-            good = false;
-        }
-        if (num(C_UPP, q.upp, false) && (q.upp < 0.0 || q.upp > 1e6)) {
-            p.add(r.row, "upp", cell(C_UPP) + " cannot be held: upstream pipe must be from 0 to 1000000");
-            good = false;
-        }
-        // A pipe that does not fall is a force main only with its pump.
+        // The data file keeps a flow per capita and upstream pipe in whole
+        // units (a value below .5 in the decimals it needs): .5 mile would
+        // load as 1.
+        auto wholeUnits = [&](int k, double v) {
+            const float f = static_cast<float>(v);
+            if (f < 0.5f || std::nearbyint(f) == f) return true;
+            p.add(r.row, COLUMNS[k].name,
+                  cell(k) + " cannot be held: the data file keeps a value of .5 or more in whole units");
+            return false;
+        };
+        const auto ranged = [&](int k, double& v, double max, const std::string& what) {
+            if (!num(k, v, false)) return false;
+            if (v < 0.0 || v > max) {
+                p.add(r.row, COLUMNS[k].name,
+                      cell(k) + " cannot be held: " + what + " must be from 0 to " +
+                          trim(I(12, static_cast<long>(max))));
+                return false;
+            }
+            return wholeUnits(k, v);
+        };
+        good = ranged(C_FPC, q.fpc, 1e7, "a flow per capita") && good;
+        good = ranged(C_UPP, q.upp, 1e6, "upstream pipe") && good;
+        // A pipe that does not fall, as GRAVO holds its inverts, is a force
+        // main only with its pump.
         if (good && q.pump == 0) {
-            const bool falls =
-                args.slopeMode
-                    ? static_cast<float>(q.slope) > 0.0f
-                    : static_cast<float>(std::strtod(trim(F(12, 3, q.upInv)).c_str(), nullptr)) >
-                          static_cast<float>(std::strtod(trim(F(12, 3, q.dnInv)).c_str(), nullptr));
+            const bool falls = args.slopeMode ? static_cast<float>(q.slope) > 0.0f
+                                              : static_cast<float>(q.upInv) > static_cast<float>(q.dnInv);
             if (!falls) {
                 p.add(r.row, args.slopeMode ? "slope" : "dn_invert",
                       "the pipe does not fall and has no pump");
@@ -821,102 +627,499 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         double sv;
         if (sub.empty()) {
             q.sub = 1;
-            numbered.insert(1);
         } else if (number(sub, sv) && sv == std::floor(sv) && sv >= 1 && sv <= 20) {
             q.sub = static_cast<int>(sv);
-            numbered.insert(q.sub);
         } else {
-            q.sub = 0;  // a label, numbered below
-            if (!subsystemOf.count(sub)) {
-                subsystemOf[sub] = 0;
-                labels.push_back({sub, r.row});
-            }
+            q.sub = 0;  // a label, numbered with the others
+            q.label = sub;
         }
         // Coordinates of the ends: the line's first and last points, or the columns.
         if (!r.parts.empty()) {
-            q.hasUpXY = q.hasDnXY = true;
+            q.hasUpXY = q.hasDnXY = placed;
             q.upXY = r.parts.front().front();
             q.dnXY = r.parts.back().back();
         } else {
-            double x, y;
-            if (num(C_UPX, x, false) && num(C_UPY, y, false) && !cell(C_UPX).empty() &&
-                !cell(C_UPY).empty()) {
-                q.hasUpXY = true;
-                q.upXY = {x, y};
-            }
-            if (num(C_DNX, x, false) && num(C_DNY, y, false) && !cell(C_DNX).empty() &&
-                !cell(C_DNY).empty()) {
-                q.hasDnXY = true;
-                q.dnXY = {x, y};
-            }
+            auto point = [&](int kx, int ky, Point& pt) {
+                double x, y;
+                if (cell(kx).empty() || cell(ky).empty() || !num(kx, x, false) || !num(ky, y, false))
+                    return false;
+                for (int k : {kx, ky})
+                    if (std::fabs(k == kx ? x : y) > COORD_MAX) {
+                        p.add(r.row, COLUMNS[k].name,
+                              cell(k) + " cannot be held: a coordinate must lie within 1000000000");
+                        return false;
+                    }
+                pt = {x, y};
+                return true;
+            };
+            q.hasUpXY = point(C_UPX, C_UPY, q.upXY);
+            q.hasDnXY = point(C_DNX, C_DNY, q.dnXY);
         }
         pipes.push_back(q);
     }
-    // Labels take the numbers the table leaves free, in the order they appear.
+    return pipes;
+}
+
+std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
+    std::set<int> numbered;
+    std::vector<std::pair<std::string, std::size_t>> labels;  // each label and the row it first appears on
+    std::map<std::string, int> numberOf;
+    for (const Pipe& q : pipes) {
+        if (q.sub != 0)
+            numbered.insert(q.sub);
+        else if (numberOf.emplace(q.label, 0).second)
+            labels.push_back({q.label, q.row});
+    }
     int next = 1;
     for (const auto& [label, row] : labels) {
-        while (next <= 20 && numbered.count(next)) ++next;
-        if (next > 20) {
+        while (next <= MAXSUB && numbered.count(next)) ++next;
+        if (next > MAXSUB) {
             p.add(row, "subsystem", "more than 20 subsystems (\"" + label + "\" has no number left)");
             continue;
         }
-        subsystemOf[label] = next;
+        numberOf[label] = next;
         numbered.insert(next++);
     }
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-        if (pipes[i].sub != 0) continue;
-        const std::string label = trim(table.rows[i].cells[static_cast<std::size_t>(at[C_SUB])]);
-        pipes[i].sub = subsystemOf[label];
-    }
+    for (Pipe& q : pipes)
+        if (q.sub == 0) q.sub = numberOf[q.label];
+    return numbered;
+}
 
-    // The network: one pipe leaving each manhole, and no closed loop.
-    std::map<std::string, std::size_t> leaving;  // manhole -> its pipe
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-        if (pipes[i].up.empty()) continue;
-        const auto [it, fresh] = leaving.emplace(pipes[i].up, i);
-        if (!fresh)
-            p.add(pipes[i].row, "upnode",
-                  "two pipes leave manhole " + pipes[i].up + " (the other on row " +
-                      std::to_string(pipes[it->second].row) + ")");
-    }
-    std::vector<int> mark(pipes.size(), 0);  // 0 unseen, 1 on the path, 2 done
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-        std::vector<std::size_t> path;
-        std::size_t k = i;
-        while (mark[k] == 0) {
-            mark[k] = 1;
-            path.push_back(k);
-            const auto it = leaving.find(pipes[k].dn);
-            if (it == leaving.end()) break;
-            k = it->second;
-            if (mark[k] == 1) {
-                // Back on this path: the pipes from k on form a loop.
-                std::size_t first = pipes[k].row;
-                for (std::size_t j : path)
-                    if (std::find(path.begin(), path.end(), k) <= std::find(path.begin(), path.end(), j))
-                        first = std::min(first, pipes[j].row);
-                p.add(first, "dnnode", "the pipes through manhole " + pipes[k].up + " form a closed loop");
-                break;
+Manholes nameManholes(const std::vector<Pipe>& pipes) {
+    Manholes m;
+    std::set<std::string> taken;
+    for (const Pipe& q : pipes)
+        for (int e = 0; e < 2; ++e) {
+            const std::string& id = e == 0 ? q.up : q.dn;
+            if (id.empty()) continue;
+            if (!m.nameOf.count(id)) {
+                m.nameOf[id] = "";
+                m.order.push_back(id);
+                if (holdable(id)) {
+                    m.nameOf[id] = id;
+                    taken.insert(id);
+                }
             }
+            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !m.xy.count(id)) m.xy[id] = e == 0 ? q.upXY : q.dnXY;
         }
-        for (std::size_t j : path) mark[j] = 2;
+    long serial = 0;
+    for (const std::string& id : m.order) {
+        if (!m.nameOf[id].empty()) continue;
+        std::string name;
+        // M and seven digits: the serial number with leading zeros.
+        do {
+            name = "M" + I(7, ++serial);
+            std::replace(name.begin(), name.end(), ' ', '0');
+        } while (taken.count(name));
+        m.nameOf[id] = name;
+        taken.insert(name);
     }
+    return m;
+}
 
-    Defaults defaults;
-    if (!args.defaults.empty()) {
-        std::string dtext;
-        if (!read(args.defaults, dtext)) {
-            err << IMPNAM << ": cannot read " << args.defaults << "\n";
+DefaultsGiven readDefaults(const std::string& file, const std::string& text, const std::set<int>& subsystems,
+                           State& s, Problems& p) {
+    DefaultsGiven given;
+    std::istringstream in(text);
+    std::string line;
+    std::size_t lineNo = 0;
+    std::vector<double> peak, popu, equation;
+    const PeakingMethod* named = nullptr;
+    std::size_t peakLine = 0, equationLine = 0, namedLine = 0;
+    Problems own{file, {}};
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const auto eq = t.find('=');
+        if (eq == std::string::npos) {
+            own.add(lineNo, "", "not a key = value line");
+            continue;
+        }
+        const std::string key = normalName(trim(t.substr(0, eq)));
+        std::string value = trim(t.substr(eq + 1));
+        std::vector<double> v;
+        // Every number of a line as single precision holds it.
+        const auto held = [&](const std::vector<double>& list) {
+            for (double x : list)
+                if (!singleHolds(x)) {
+                    own.add(lineNo, key, "a number beyond what GRAVO holds (1.2E-38 to 3.4E38 in magnitude)");
+                    return false;
+                }
+            return true;
+        };
+        if (key == "infiltration" || key == "manning" || key == "fpc") {
+            if (!numbersOf(value, v) || v.empty()) {
+                own.add(lineNo, key, "not a list of numbers");
+                continue;
+            }
+            // The subsystem numbers are judged before any is taken as one.
+            std::vector<std::pair<int, double>> pairs;
+            if (v.size() == 1) {
+                for (int sub : subsystems) pairs.push_back({sub, v[0]});
+            } else if (v.size() % 2 != 0) {
+                own.add(lineNo, key, "not pairs of a subsystem and its value");
+                continue;
+            } else {
+                bool good = true;
+                for (std::size_t i = 0; i < v.size(); i += 2)
+                    if (v[i] != std::floor(v[i]) || v[i] < 1 || v[i] > MAXSUB) good = false;
+                if (!good) {
+                    own.add(lineNo, key, "a subsystem number is not a whole number from 1 to 20");
+                    continue;
+                }
+                for (std::size_t i = 0; i < v.size(); i += 2)
+                    pairs.push_back({static_cast<int>(v[i]), v[i + 1]});
+            }
+            bool good = true;
+            for (const auto& pr : pairs) {
+                if (key == "manning" && !(pr.second > 0.0 && pr.second <= 1.0)) good = false;
+                if (key != "manning" &&
+                    !(pr.second >= 0.0 && pr.second <= (key == "fpc" ? SHORT_MAX : LONG_MAX_CARD)))
+                    good = false;
+            }
+            if (!good) {
+                own.add(lineNo, key,
+                        key == "manning" ? "a Manning coefficient must be above 0 and at most 1"
+                                         : "a value must be from 0 to " +
+                                               std::string(key == "fpc" ? "32767" : "2147483583"));
+                continue;
+            }
+            if (!held(v)) continue;
+            for (const auto& [sub, x] : pairs) {
+                if (key == "infiltration") s.SUBINF[sub] = static_cast<int32_t>(std::lround(x));
+                if (key == "manning") s.SUBMAN[sub] = static_cast<float>(x);
+                if (key == "fpc") s.SUBFPC[sub] = static_cast<int16_t>(std::lround(x));
+            }
+        } else if (key == "peak" || key == "population") {
+            auto& list = key == "peak" ? peak : popu;
+            list.clear();
+            if (!numbersOf(value, list) || list.empty() || list.size() > NPEAK) {
+                own.add(lineNo, key, "not a list of one to seven numbers");
+                list.clear();
+                continue;
+            }
+            bool ordered = true;
+            for (std::size_t i = 1; i < list.size(); ++i)
+                if (key == "peak" ? list[i] > list[i - 1] : list[i] < list[i - 1]) ordered = false;
+            for (double x : list)
+                if (!(x > 0.0) && key == "peak") ordered = false;
+            if (!ordered) {
+                own.add(lineNo, key,
+                        key == "peak" ? "the factors must be above 0, each not greater than the one before"
+                                      : "each population must not be smaller than the one before");
+                list.clear();
+                continue;
+            }
+            if (!held(list)) {
+                list.clear();
+                continue;
+            }
+            if (key == "peak") peakLine = lineNo;
+        } else if (key == "peak_equation") {
+            if (!numbersOf(value, v) || v.size() != 6) {
+                own.add(lineNo, key, "not six numbers");
+                continue;
+            }
+            if (!held(v)) continue;
+            equation = v;
+            equationLine = lineNo;
+        } else if (key == "peaking") {
+            const PeakingMethod* m = peakingMethod(value);
+            if (!m) {
+                own.add(lineNo, key, "unknown method \"" + value + "\" (" + peakingMethodNames() + ")");
+                continue;
+            }
+            named = m;
+            namedLine = lineNo;
+        } else if (key == "fcapac" || key == "fdepth") {
+            const std::string head = upper(value.substr(0, 3));
+            int row = 0;  // 1 existing conduits, 2 new ones, 0 both
+            if ((head == "OLD" || head == "NEW") && (value.size() == 3 || value[3] == ' ')) {
+                row = head == "OLD" ? 1 : 2;
+                value = value.substr(3);
+            }
+            // Fraction, size, ..., fraction: at most ten fractions, and a size
+            // after the last one only after the tenth.
+            if (!numbersOf(value, v) || v.empty() || v.size() > 2 * NCRIT ||
+                (v.size() % 2 == 0 && v.size() != 2 * NCRIT)) {
+                own.add(lineNo, key, "not a row of fractions and sizes");
+                continue;
+            }
+            bool good = true;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (i % 2 == 0 && (v[i] < 0.3 || v[i] > 1.0)) good = false;
+                if (i % 2 == 1 && (!(v[i] > 0.0) || (i >= 3 && v[i] < v[i - 2]))) good = false;
+            }
+            if (!good) {
+                own.add(lineNo, key, "each fraction must be from 0.3 to 1.0, and the sizes must not fall");
+                continue;
+            }
+            if (!held(v)) continue;
+            // As the loader takes the card: point J's fraction and the size
+            // below which it applies, a 0 size ending the row.
+            for (int i = 1; i <= 2; ++i) {
+                if (row != 0 && row != i) continue;
+                s.ICRIT[i] = key == "fcapac" ? 1 : 2;
+                for (std::size_t j = 0; 2 * j < v.size(); ++j) {
+                    s.CRFRAC[i][j + 1] = static_cast<float>(v[2 * j]);
+                    s.CRDIAM[i][j + 1] = 2 * j + 1 < v.size() ? static_cast<float>(v[2 * j + 1]) : 0.0f;
+                }
+            }
+        } else {
+            own.add(lineNo, key, "not a key gravo-import knows");
+        }
+    }
+    if (!peak.empty() || !popu.empty()) {
+        if (peak.size() != popu.size()) {
+            own.add(peakLine ? peakLine : lineNo, "population",
+                    "the peaking table needs one population for each factor");
+        } else {
+            initPeaking(s);
+            for (std::size_t i = 0; i < peak.size(); ++i) {
+                s.PKFAC[i + 1] = static_cast<float>(peak[i]);
+                s.PKPOP[i + 1] = static_cast<float>(popu[i]);
+            }
+            given.peaking = true;
+        }
+    }
+    if (!equation.empty() || named) {
+        s.PKEQN = true;
+        for (int j = 1; j <= 6; ++j)
+            s.PKFAC[j] = named ? named->coefficients[j - 1] : static_cast<float>(equation[j - 1]);
+        given.peaking = true;
+    }
+    // One peaking: a named method beside a table or an equation would leave
+    // the reader to pick one of them.
+    if (namedLine && (peakLine || equationLine))
+        own.add(namedLine, "peaking", "a peaking table or peak_equation is given too: give one of them");
+    for (int sub = 1; sub <= MAXSUB; ++sub) given.infiltration = given.infiltration || s.SUBINF[sub] > 0;
+    for (auto& l : own.lines) p.lines.push_back(l);
+    return given;
+}
+
+std::unique_ptr<State> networkState(Console& console, FileSystem& files, const std::vector<Pipe>& pipes,
+                                    const Manholes& manholes) {
+    // Room for every pipe and a root entry for each manhole that starts no
+    // pipe: the tables never fill, so STRUCT never stops for their size.
+    std::set<std::string> upstream;
+    for (const Pipe& q : pipes) upstream.insert(q.up);
+    std::size_t outfalls = 0;
+    for (const std::string& id : manholes.order) outfalls += upstream.count(id) == 0;
+    Capacity c{static_cast<int>(pipes.size() + outfalls) + 1, static_cast<int>(outfalls) + 1};
+    c.grows = true;
+    return std::make_unique<State>(console, files, c);
+}
+
+void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manholes, const ImportArgs& args,
+                  Problems& p) {
+    std::string title = args.title;
+    if (title.empty()) {
+        // The table's name, as plain printable characters.
+        title = args.pipes.substr(0, 80);
+        for (char& ch : title)
+            if (ch < ' ' || ch > '~') ch = '?';
+    }
+    s.TITLE = title;
+    s.TITLE.resize(80, ' ');
+    for (int c = 1; c <= 5; ++c) s.IUNITS[c] = static_cast<int16_t>(args.units[c - 1] - '0');
+    s.SLOPMD = args.slopeMode;
+    const auto nameOf = [&](const std::string& id) {
+        const auto it = manholes.nameOf.find(id);
+        return it == manholes.nameOf.end() ? BLANK8 : A(8, it->second);
+    };
+    // Each pipe in the slot of its row, with what the loader copies in from
+    // the subsystem's defaults where the row gives nothing.
+    Slot k = 0;
+    for (const Pipe& q : pipes) {
+        ++k;
+        const int sub = q.sub >= 1 && q.sub <= MAXSUB ? q.sub : 1;
+        s.UPNODE[k] = nameOf(q.up);
+        s.DNNODE[k] = nameOf(q.dn);
+        s.UPELEV[k] = static_cast<float>(q.upInv);
+        s.DNELEV[k] = static_cast<float>(q.dnInv);
+        s.LENGTH[k] = static_cast<int16_t>(q.length);
+        s.ISUB[k] = static_cast<int16_t>(sub);
+        s.XMANN[k] = q.n > 0.0 ? static_cast<float>(q.n) : s.SUBMAN[sub];
+        s.ISHAPE[k] = static_cast<int16_t>(q.shape >= 1 ? q.shape : 1);
+        s.RISE[k] = static_cast<int16_t>(q.dims[0]);
+        s.SPAN[k] = static_cast<int16_t>(q.dims[1]);
+        s.BOT[k] = static_cast<int16_t>(q.dims[2]);
+        s.INFLOW[k] = static_cast<int32_t>(q.inflow);
+        s.IPOP[k] = static_cast<int16_t>(q.pop);
+        s.FPC[k] = q.fpc > 0.0 ? static_cast<float>(q.fpc) : static_cast<float>(s.SUBFPC[sub]);
+        s.UPP[k] = static_cast<float>(q.upp);
+        s.INFILT[k] = q.infilt > 0 ? static_cast<int32_t>(q.infilt) : s.SUBINF[sub];
+        s.IPUMP[k] = static_cast<int32_t>(q.pump);
+        // A force main takes no infiltration.
+        if (q.pump > 0) s.INFILT[k] = 0;
+        if (args.slopeMode)
+            s.SLOPE[k] = static_cast<float>(q.slope);
+        else if (q.length > 0)
+            computeSlope(s, s.UPELEV[k], s.DNELEV[k], s.LENGTH[k], s.SLOPE[k]);
+    }
+    s.NCOND = k;
+    takeSlots(s, k);
+
+    // STRUCT links the conduits; a conduit from a manhole another already
+    // leaves is dropped (its name blanked), and a closed loop ends the
+    // linking. Both are told at the rows of the table.
+    std::map<std::string, std::size_t> firstLeaving;  // name -> the index of the first pipe leaving it
+    for (std::size_t i = 0; i < pipes.size(); ++i)
+        if (!pipes[i].up.empty()) firstLeaving.emplace(s.UPNODE[static_cast<Slot>(i) + 1], i);
+    std::map<std::string, std::string> idOf;  // name -> ID
+    for (const auto& [id, name] : manholes.nameOf) idOf[A(8, name)] = id;
+    bool ended = false;
+    try {
+        STRUCT(s, k);
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        const Slot slot = static_cast<Slot>(i) + 1;
+        if (pipes[i].up.empty() || !isBlank(s.UPNODE[slot])) continue;
+        const std::size_t other = firstLeaving[A(8, manholes.nameOf.at(pipes[i].up))];
+        if (other == i) continue;
+        p.add(pipes[i].row, "upnode",
+              "two pipes leave manhole " + pipes[i].up + " (the other on row " +
+                  std::to_string(pipes[other].row) + ")");
+    }
+    if (!ended) return;
+    // The walk STRUCT stopped on is marked -1 in IORDER: it leads from where
+    // it began into the loop. Its first conduit is the one no other marked
+    // conduit discharges into, unless the walk began on the loop itself.
+    std::set<Slot> walk, into;
+    for (Slot i = 1; i <= k; ++i)
+        if (s.IORDER[i] == -1) {
+            walk.insert(i);
+            into.insert(s.ITO[i]);
+        }
+    if (walk.empty()) {
+        p.add(pipes.empty() ? 1 : pipes[0].row, "", "the network does not fit the tables of a run");
+        return;
+    }
+    Slot start = *walk.begin();
+    for (Slot i : walk)
+        if (!into.count(i)) start = i;
+    std::set<Slot> seen;
+    Slot at = start;
+    while (seen.insert(at).second) at = s.ITO[at];
+    // AT is the first conduit met twice: the loop runs through its upstream manhole.
+    std::size_t row = pipes[static_cast<std::size_t>(at) - 1].row;
+    for (Slot j = s.ITO[at]; j != at; j = s.ITO[j])
+        row = std::min(row, pipes[static_cast<std::size_t>(j) - 1].row);
+    p.add(row, "dnnode", "the pipes through manhole " + idOf[s.UPNODE[at]] + " form a closed loop");
+}
+
+std::string namesText(const ImportArgs& args, const PipeTable& table, const std::vector<Pipe>& pipes,
+                      const Manholes& manholes, const std::string& dataText) {
+    std::string text = csvRecord({"kind", "id", "name", "x", "y"}) + "\n";
+    const auto record = [&](const std::vector<std::string>& fields) { text += csvRecord(fields) + "\n"; };
+    // The data file these names belong to, by its name beside them and the
+    // digest of its text: a data file written after them, or not written,
+    // shows.
+    record({"data", baseName(args.output), textDigest(dataText), "", ""});
+    // The layer's coordinate system goes with the coordinates, so that the
+    // results go back onto the map where the pipes were.
+    if (!table.crs.empty()) record({"crs", table.crs, "", "", ""});
+    for (const std::string& id : manholes.order) {
+        const auto xy = manholes.xy.find(id);
+        const bool at = xy != manholes.xy.end();
+        record({"manhole", id, manholes.nameOf.at(id), at ? coordinate(xy->second.x) : "",
+                at ? coordinate(xy->second.y) : ""});
+    }
+    for (const Pipe& q : pipes)
+        if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", ""});
+    return text;
+}
+
+bool writeWhole(FileSystem& files, const std::string& name, const std::string& text, std::ostream& err) {
+    std::unique_ptr<OutFile> out = files.openWrite(name);
+    if (!out || !out->writeLines(text) || !out->commit()) {
+        err << IMPNAM << ": cannot write " << name << "\n";
+        return false;
+    }
+    return true;
+}
+
+int importMain(const std::vector<std::string>& argv, const ReadWhole& read, FileSystem& files,
+               std::ostream& out, std::ostream& err) {
+    ImportArgs args;
+    std::string why;
+    if (!parseImportArgs(argv, args, why)) {
+        err << IMPNAM << ": " << why << "\n" << IMUSE << "\n";
+        return 2;
+    }
+    if (args.help || args.version) {
+        out << (args.help ? optionsHelp(IMUSE, importOptions()) : IMPNAM + " " + VERSION() + "\n");
+        if (!out.flush()) {
+            err << IMPNAM << ": cannot write " << (args.help ? "the help" : "the version") << "\n";
             return 1;
         }
-        readDefaults(args.defaults, dtext, numbered, defaults, p);
+        return 0;
+    }
+    if (!outputsApart(files, args, why)) {
+        err << IMPNAM << ": " << why << "\n" << IMUSE << "\n";
+        return 2;
+    }
+
+    PipeTable table;
+    if (!readTable(args, read, table, err)) return 1;
+
+    Problems p{args.pipes, {}};
+    Columns columns;
+    const bool mapped = mapColumns(table, args, columns, p);
+    const std::string& unused = columns.unused;
+    if (!unused.empty() && !args.strict) err << args.pipes << ": columns not used: " << unused << "\n";
+    const std::string refused = args.pipes + ":1: columns not used: " + unused + " (--strict)";
+    if (!mapped) {
+        for (const auto& l : p.lines) err << l << "\n";
+        if (!unused.empty() && args.strict) err << refused << "\n";
+        return 1;
+    }
+    if (!unused.empty() && args.strict) p.lines.push_back(refused);
+
+    std::vector<Pipe> pipes = checkRows(table, columns, args, p);
+    const std::set<int> subsystems = numberSubsystems(pipes, p);
+    const Manholes manholes = nameManholes(pipes);
+    SilentConsole console;
+    std::unique_ptr<State> state = networkState(console, files, pipes, manholes);
+    State& s = *state;
+    // The defaults first, so that the conduits take their subsystem's
+    // defaults as the loader gives them; their problems are told after the
+    // network's.
+    Problems defaultsProblems{args.defaults, {}};
+    DefaultsGiven given;
+    if (!args.defaults.empty()) {
+        std::string dtext;
+        if (!read(args.defaults, dtext, why)) {
+            err << IMPNAM << ": cannot read " << args.defaults << ": " << why << "\n";
+            return 1;
+        }
+        given = readDefaults(args.defaults, dtext, subsystems, s, defaultsProblems);
     }
     // The command line's method takes the place of the defaults file's peaking.
     if (!args.peaking.empty()) {
-        if (!defaults.peakCards.empty() && p.lines.empty())
+        if (given.peaking && p.lines.empty() && defaultsProblems.lines.empty())
             err << IMPNAM << ": --peaking " << args.peaking << " takes the place of the peaking of "
                 << args.defaults << "\n";
-        defaults.peakCards = {peakingCard(*peakingMethod(args.peaking))};
+        const PeakingMethod* m = peakingMethod(args.peaking);
+        s.PKEQN = true;
+        for (int j = 1; j <= 6; ++j) s.PKFAC[j] = m->coefficients[j - 1];
+        given.peaking = true;
+    }
+    buildNetwork(s, pipes, manholes, args, p);
+    for (auto& l : defaultsProblems.lines) p.lines.push_back(l);
+    std::string data;
+    if (p.lines.empty()) {
+        // A card that STORE cannot write whole is the defaults' (every
+        // conduit's field is held within its card).
+        const std::string misfit = storeCards(s, data);
+        if (!misfit.empty())
+            p.add(0, "",
+                  "the data file cannot hold it: " + trim(misfit.substr(misfit.find_first_not_of(" \a"))));
     }
     if (!p.lines.empty()) {
         for (const auto& l : p.lines) err << l << "\n";
@@ -925,108 +1128,15 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         return 1;
     }
 
-    // Names: the IDs GRAVO can hold, else generated ones that no kept ID takes.
-    std::vector<std::string> order;  // manholes in the order they first appear
-    std::map<std::string, std::string> nameOf;
-    std::map<std::string, Point> xy;
-    std::set<std::string> taken;
-    for (const Pipe& q : pipes)
-        for (int e = 0; e < 2; ++e) {
-            const std::string& id = e == 0 ? q.up : q.dn;
-            if (!nameOf.count(id)) {
-                nameOf[id] = "";
-                order.push_back(id);
-                if (holdable(id)) {
-                    nameOf[id] = id;
-                    taken.insert(id);
-                }
-            }
-            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !xy.count(id)) xy[id] = e == 0 ? q.upXY : q.dnXY;
-        }
-    long serial = 0;
-    for (const std::string& id : order) {
-        if (!nameOf[id].empty()) continue;
-        std::string name;
-        // M and seven digits: the serial number with leading zeros.
-        do {
-            name = "M" + I(7, ++serial);
-            std::replace(name.begin(), name.end(), ' ', '0');
-        } while (taken.count(name));
-        nameOf[id] = name;
-        taken.insert(name);
-    }
-
-    // The data file.
-    std::vector<std::string> recs = {"GRAVO", args.title.empty() ? args.pipes.substr(0, 80) : args.title,
-                                     args.units};
-    for (const auto& c : defaults.cards) recs.push_back(c);
-    for (const auto& c : defaults.peakCards) recs.push_back(c);
-    if (args.slopeMode) recs.push_back("SLOPE");
-    std::vector<std::size_t> bySub(pipes.size());
-    for (std::size_t i = 0; i < pipes.size(); ++i) bySub[i] = i;
-    std::stable_sort(bySub.begin(), bySub.end(),
-                     [&](std::size_t a, std::size_t b) { return pipes[a].sub < pipes[b].sub; });
-    int current = 0;
-    for (std::size_t i : bySub) {
-        const Pipe& q = pipes[i];
-        if (q.sub != current) {
-            current = q.sub;
-            recs.push_back("SUBSYSTEM " + trim(I(3, current)));
-        }
-        std::string card = A(8, nameOf[q.up]) + X(1) + A(8, nameOf[q.dn]);
-        if (args.slopeMode)
-            card += X(1) + cardNumber(q.slope, 7);
-        else
-            card += X(1) + cardNumber(q.upInv, 3) + X(1) + cardNumber(q.dnInv, 3);
-        if (q.shape == "CIRC") {
-            card += X(1) + trim(I(5, q.dims[0]));
-        } else {
-            card += X(1) + q.shape;
-            for (int d = 0; d < (q.shape == "TRAP" ? 3 : 2); ++d) card += X(1) + trim(I(5, q.dims[d]));
-        }
-        if (q.n > 0.0) card += X(1) + cardNumber(q.n, 5);
-        if (q.length > 0) card += X(1) + trim(I(5, q.length));
-        recs.push_back(card);
-        recs.push_back(I(11, q.inflow) + I(6, q.pop) + X(1) + A(12, cardNumber(q.fpc, 3)) + X(1) +
-                       A(12, cardNumber(q.upp, 4)) + I(11, q.infilt) + I(11, q.pump));
-    }
-
-    // The names beside it: each manhole, then each pipe with an ID by the
-    // name of its upstream manhole, which names the conduit in GRAVO.
-    std::vector<std::string> names = {"kind,id,name,x,y"};
-    auto quoted = [](const std::string& s) {
-        if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-        std::string out = "\"";
-        for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + "\"";
-    };
-    // The layer's coordinate system goes with the coordinates, so that the
-    // results go back onto the map where the pipes were.
-    if (!table.crs.empty()) names.push_back("crs," + quoted(table.crs) + ",,,");
-    for (const std::string& id : order) {
-        const bool at = xy.count(id) > 0;
-        names.push_back("manhole," + quoted(id) + "," + nameOf[id] + "," +
-                        (at ? cardNumber(xy[id].x, 3) + "," + cardNumber(xy[id].y, 3) : std::string(",")));
-    }
-    for (const Pipe& q : pipes)
-        if (!q.id.empty()) names.push_back("pipe," + quoted(q.id) + "," + nameOf[q.up] + ",,");
-
-    std::unique_ptr<OutFile> data = files.openWrite(args.output);
-    std::unique_ptr<OutFile> map = data ? files.openWrite(args.output + ".names.csv") : nullptr;
-    bool written = data && map;
-    for (const auto& r : recs) written = written && data->writeLine(r);
-    for (const auto& r : names) written = written && map->writeLine(r);
-    written = written && data->commit() && map->commit();
-    if (!written) {
-        err << IMPNAM << ": cannot write " << args.output << "\n";
-        return 1;
-    }
+    // The names first, then the data file: a data file is never beside
+    // names that were not written for it.
+    const std::string names = namesFileOf(args.output);
+    if (!writeWhole(files, names, namesText(args, table, pipes, manholes, data), err)) return 1;
+    if (!writeWhole(files, args.output, data, err)) return 1;
 
     // What a default build of GRAVO holds: 1000 places for conduits and
     // outfalls together, and 20 outfalls.
-    std::size_t outfalls = 0;
-    for (const std::string& id : order)
-        if (!leaving.count(id)) ++outfalls;
+    const std::size_t outfalls = static_cast<std::size_t>(s.NROOT);
     if (pipes.size() > 1000)
         err << IMPNAM << ": note: " << pipes.size()
             << " conduits, more than the 1000 of a default build of gravo (gravo-export and a larger build "
@@ -1041,12 +1151,12 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     // GRAVO peaks by a factor of 1 and adds no infiltration unless the data
     // file says otherwise, so the maximum analyses of such a file give the
     // average dry weather flow: worth a word, since nothing else shows it.
-    bool populated = false, infiltrated = defaults.infiltration;
+    bool populated = false, infiltrated = given.infiltration;
     for (const Pipe& q : pipes) {
         populated = populated || q.pop > 0;
         infiltrated = infiltrated || q.infilt > 0;
     }
-    const bool unpeaked = populated && defaults.peakCards.empty();
+    const bool unpeaked = populated && !given.peaking;
     if (unpeaked && !infiltrated)
         err << IMPNAM << ": warning: no peaking and no infiltration given: in " << args.output
             << " every peaking factor is 1 and the maximum wet weather flow is the average dry weather flow; "
@@ -1062,8 +1172,8 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
             << " the maximum wet weather flow is the maximum dry weather flow; give an infiltration column "
                "or "
                "infiltration in a defaults file\n";
-    err << IMPNAM << ": " << pipes.size() << " conduits written to " << args.output << ", names to "
-        << args.output << ".names.csv\n";
+    err << IMPNAM << ": " << pipes.size() << " conduits written to " << args.output << ", names to " << names
+        << "\n";
     return 0;
 }
 

@@ -1,15 +1,26 @@
 // gravo-import: writes a GRAVO data file from a table of pipes (a CSV file or
 // a GeoJSON layer), with the mapping of the table's manhole IDs to the names
-// the data file gives them. Every problem of the table is found before
-// anything is written. Its main() is import_main.cpp.
+// the data file gives them. It fills the tables of a run as the loader
+// would, lets STRUCT judge the network and writes the cards STORE writes, so
+// that what it writes is what GRAVO itself stores. Every problem of the
+// table is found before anything is written. Its main() is import_main.cpp,
+// a list of the steps below.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/state.h"
+#include "import/table.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/options.h"
 
 namespace gravo {
 
@@ -17,6 +28,13 @@ const std::string IMPNAM = "gravo-import";
 const std::string IMUSE =
     "usage: gravo-import [--units CODE] [--title TEXT] [--slope-mode] [--defaults FILE] [--peaking NAME] "
     "[--strict] -o DATAFILE PIPES";
+
+// The most a pipe table or a defaults file may hold: 256 MiB, some million
+// pipes as CSV; anything larger is refused before it fills the memory.
+constexpr std::size_t IMPORT_READ_LIMIT = 256u << 20;
+
+// The options gravo-import takes, from which its --help is written.
+const std::vector<Option>& importOptions();
 
 // What the command line asked for.
 struct ImportArgs {
@@ -32,16 +50,152 @@ struct ImportArgs {
     bool version = false;
 };
 
-// Reads the arguments after the program name ("--title TEXT" or
-// "--title=TEXT"; "--" ends the options). False with a one-line reason in
-// WHY when the command line is not usable.
+// Reads the arguments after the program name against importOptions(). False
+// with a one-line reason in WHY when the command line is not usable.
 bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std::string& why);
 
-// Reads a whole file: false when it cannot be read.
-using ReadWhole = std::function<bool(const std::string& name, std::string& text)>;
+// The name of the names file written beside the data file DATA.
+std::string namesFileOf(const std::string& data);
 
-// The whole program: reads through READ, writes the data file and its names
-// file through FILES (each in place only when complete), --help and
+// Whether an output would replace an input, by whatever name or link either
+// is given: false with the reason in WHY.
+bool outputsApart(FileSystem& fs, const ImportArgs& args, std::string& why);
+
+// Reads a whole file: false with the reason in WHY when it cannot be read.
+using ReadWhole = std::function<bool(const std::string& name, std::string& text, std::string& why)>;
+
+// The problems found, each as "FILE:ROW: column: reason".
+struct Problems {
+    std::string file;
+    std::vector<std::string> lines;
+    void add(std::size_t row, const std::string& column, const std::string& reason);
+};
+
+// The columns gravo-import knows; a header is matched without regard to
+// case, with blanks and hyphens read as underscores.
+enum Col {
+    C_ID,
+    C_UP,
+    C_DN,
+    C_UPINV,
+    C_DNINV,
+    C_SLOPE,
+    C_SHAPE,
+    C_RISE,
+    C_SPAN,
+    C_BOT,
+    C_N,
+    C_LENGTH,
+    C_INFLOW,
+    C_POP,
+    C_FPC,
+    C_UPP,
+    C_INFILT,
+    C_PUMP,
+    C_SUB,
+    C_UPX,
+    C_UPY,
+    C_DNX,
+    C_DNY,
+    C_COUNT
+};
+
+// Where each known column stands in the table, and the factor its values
+// take to the data set's unit.
+struct Columns {
+    int at[C_COUNT];        // the column's index in the header; -1 = not there
+    double scale[C_COUNT];  // data-set units per unit of the column's values
+    std::string unused;     // the header's columns not used, ", " between them
+};
+
+// One pipe as checked, in the units of the data file.
+struct Pipe {
+    std::size_t row = 0;
+    std::string id, up, dn;
+    double upInv = 0, dnInv = 0, slope = 0;
+    int shape = 1;  // index into SHAPNM
+    long dims[3] = {0, 0, 0};
+    double n = 0;  // 0 = the subsystem's default
+    long length = 0;
+    long inflow = 0, pop = 0, infilt = 0, pump = 0;
+    double fpc = 0, upp = 0;
+    int sub = 1;        // 0 until a label is numbered
+    std::string label;  // the subsystem's label when it is not a number
+    bool hasUpXY = false, hasDnXY = false;
+    Point upXY, dnXY;
+};
+
+// The manholes of the pipes in the order they first appear, the name the
+// data file gives each ID, and the coordinates of those that have them.
+struct Manholes {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> nameOf;
+    std::map<std::string, Point> xy;
+};
+
+// What the defaults file and the command line gave beyond the tables'
+// start-up values, for the warnings of a file that does not peak.
+struct DefaultsGiven {
+    bool infiltration = false;  // some subsystem's infiltration rate is above 0
+    bool peaking = false;       // a peaking table, equation or method
+};
+
+// The steps of gravo-import, in the order importMain takes them.
+
+// Reads the pipe table named by ARGS through READ: a CSV table or a GeoJSON
+// layer by its name. False, having said why on ERR, when it is no table.
+bool readTable(const ImportArgs& args, const ReadWhole& read, PipeTable& table, std::ostream& err);
+
+// Finds the known columns by their names and aliases, with a unit at the
+// end of a name converted to the data set's. False with the problems of the
+// header; the unused columns are in COLUMNS either way.
+bool mapColumns(const PipeTable& table, const ImportArgs& args, Columns& columns, Problems& p);
+
+// Checks every row into a pipe; the problems of the rows go to P.
+std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, const ImportArgs& args,
+                            Problems& p);
+
+// Gives each subsystem label the numbers 1 to 20 that the numbered rows
+// leave free, in the order the labels first appear. The subsystems in use
+// are returned.
+std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p);
+
+// Names the manholes: an ID GRAVO can hold is its own name, any other is
+// given "M" and seven digits that no kept ID takes.
+Manholes nameManholes(const std::vector<Pipe>& pipes);
+
+// Reads the defaults file into the tables of S: subsystem defaults as
+// "infiltration = S RATE ...", "manning = S N ...", "fpc = S FLOW ..." (or
+// one value for every subsystem in SUBSYSTEMS), "peak = F1 F2 ...",
+// "population = P1 P2 ...", "peak_equation = C1 ... C6" or "peaking = NAME"
+// (one of them), and criteria rows "fcapac = [OLD|NEW] ..." and "fdepth =
+// [OLD|NEW] ...". Blank lines and lines starting with # are passed over.
+DefaultsGiven readDefaults(const std::string& file, const std::string& text, const std::set<int>& subsystems,
+                           State& s, Problems& p);
+
+// Makes the tables of a run sized to PIPES, over CONSOLE and FILES.
+std::unique_ptr<State> networkState(Console& console, FileSystem& files, const std::vector<Pipe>& pipes,
+                                    const Manholes& manholes);
+
+// Fills the conduit table of S with PIPES, as the loader would from their
+// cards, and links them with STRUCT. Its findings (two pipes leaving one
+// manhole, a closed loop) go to P at the rows of the table.
+void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manholes, const ImportArgs& args,
+                  Problems& p);
+
+// The names file's records: the data file it belongs to with the digest of
+// DATATEXT, the layer's coordinate system, each manhole, then each pipe
+// with an ID by the name of its upstream manhole, which names the conduit.
+std::string namesText(const ImportArgs& args, const PipeTable& table, const std::vector<Pipe>& pipes,
+                      const Manholes& manholes, const std::string& dataText);
+
+// Writes TEXT to the file NAME, in place only when complete. False, having
+// said so on ERR under NAME, when it could not be written.
+bool writeWhole(FileSystem& files, const std::string& name, const std::string& text, std::ostream& err);
+
+// The whole program: reads through READ, writes the names file and then the
+// data file through FILES (each in place only when complete, so that a names
+// file never stands beside a data file it was not written for), --help and
 // --version on OUT, every other message on ERR.
 // Returns the exit status: 0 written, 1 the table (or the defaults) has
 // problems and nothing was written, or a file could not be read or written,

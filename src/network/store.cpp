@@ -220,7 +220,13 @@ const std::string PEAK_MISFIT = bell("PEAKING TABLE DOES NOT FIT ON ITS CARDS.")
 void peakingCards(State& s, Cards& w) {
     if (s.PKEQN) {
         std::string rec = "PEAK EQUA";
-        for (int j = 1; j <= 6; ++j) join(rec, fitF(8, 3, s.PKFAC[j]));
+        // A coefficient the layout's three decimals would change (the 1/6 of
+        // a curve's exponent) is written in its shortest exact form, so that
+        // the stored file peaks as the loaded one did.
+        for (int j = 1; j <= 6; ++j) {
+            const std::string f = fitF(8, 3, s.PKFAC[j]);
+            join(rec, readBack(f) == s.PKFAC[j] ? f : exact(s.PKFAC[j]));
+        }
         w.card(rec, PEAK_MISFIT);
         return;
     }

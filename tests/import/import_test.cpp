@@ -3,6 +3,8 @@
 #include "import/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,10 +16,14 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/names.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "import/table.h"
 #include "network/store.h"
+#include "platform/digest.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "support/fakes.h"
 #include "support/session.h"
 
@@ -31,9 +37,12 @@ struct Import {
     test::MemoryFiles files;
     std::ostringstream out, err;
     int operator()(const std::vector<std::string>& argv) {
-        const auto read = [this](const std::string& name, std::string& text) {
+        const auto read = [this](const std::string& name, std::string& text, std::string& why) {
             const auto it = files.files.find(name);
-            if (it == files.files.end()) return false;
+            if (it == files.files.end()) {
+                why = "no such file";
+                return false;
+            }
             text = it->second;
             return true;
         };
@@ -104,26 +113,45 @@ TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
     Import run;
     run.files.files["pipes.csv"] = PIPES_CSV;
     ASSERT_EQ(run({"--title", "NORTH AREA", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
-    // Worked by hand: the IDs of more than 8 characters get generated names,
-    // the two subsystem labels take numbers 1 and 2 in order of appearance,
-    // blank cells are not given.
-    EXPECT_EQ(run.files.files["NET.DAT"],
-              "GRAVO\nNORTH AREA\n11111\nSUBSYSTEM 1\n"
-              "M0000001 M0000002 850.200 847.600 8 .01300 400\n"
-              "          0   180         .000        .0000          0          0\n"
-              "M0000002   NTH104 847.400 845.100 10 380\n"
-              "          0   240         .000        .0000          0          0\n"
-              "  NTH104    WWTP1 845.000 842.200 RECT 12 18 .01500 500\n"
-              "      25000   320         .000        .0000          0          0\n"
-              "SUBSYSTEM 2\n"
-              "   RIVPS    WWTP1 806.000 815.000 6 .01100 1200\n"
-              "          0     0         .000        .0000          0     300000\n");
+    // Worked by hand from the data file's layout, as STORE writes it: the
+    // title in 80 columns; the defaults of subsystems 1 and 2 (the start-up
+    // ones: no infiltration, n .013, 150 a person), the start-up peaking
+    // table (factor 1 from 0 to 100000 people) and criteria (.80 of capacity
+    // for old and new conduits). The conduits go in analysis order, each
+    // first card squeezed to one blank between fields: inverts F10.2, the
+    // shape's word and dimensions I5, n F6.4 (a blank n is the subsystem's
+    // .013), the length I5; the second card in six fields of 10 columns:
+    // inflow, population, flow per capita F10.0 (a blank is the default 150),
+    // upstream pipe F10.0, infiltration, pump. The IDs of more than 8
+    // characters get generated names, the two subsystem labels take numbers 1
+    // and 2 in order of appearance.
+    EXPECT_EQ(
+        run.files.files["NET.DAT"],
+        "GRAVO\nNORTH AREA" + std::string(70, ' ') +
+            "\n11111\n"
+            "INFI       1       0 2       0\nMANN       1  .01300 2  .01300\nFLPC       1     150 2     150\n"
+            "PEAK           1.00     1.00\nPOPULATION       0.  100000.\n"
+            "FCAPAC    OLD    .80\nFCAPAC    NEW    .80\n"
+            "SUBSYSTEM   1\n"
+            "M0000001 M0000002 850.20 847.60 CIRC 8 .0130 400 \n"
+            "         0       180      150.        0.         0         0\n"
+            "M0000002 NTH104 847.40 845.10 CIRC 10 .0130 380 \n"
+            "         0       240      150.        0.         0         0\n"
+            "NTH104 WWTP1 845.00 842.20 RECT 12 18 .0150 500 \n"
+            "     25000       320      150.        0.         0         0\n"
+            "SUBSYSTEM   2\n"
+            "RIVPS WWTP1 806.00 815.00 CIRC 6 .0110 1200 \n"
+            "         0         0      150.        0.         0    300000\n");
+    // The names, after the data file they belong to and the digest of its text.
     EXPECT_EQ(run.files.files["NET.DAT.names.csv"],
               "kind,id,name,x,y\n"
-              "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
-              "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
-              "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
-              "pipe,WW-000104; river,RIVPS,,\n");
+              "data,NET.DAT," +
+                  textDigest(run.files.files["NET.DAT"]) +
+                  ",,\n"
+                  "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
+                  "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
+                  "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
+                  "pipe,WW-000104; river,RIVPS,,\n");
     const Loaded l = load(run.files.files["NET.DAT"]);
     expectNoWarning(l.transcript);
     EXPECT_EQ(l.bench->state().NCOND, 4);
@@ -251,6 +279,26 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
         {"one column with a unit and without",
          "upnode,dnnode,up_invert,dn_invert,rise,length,Diameter (mm)\nA,B,10,9,8,100,200\n",
          {"t.csv:1: rise: given twice (as rise and Diameter (mm))"}},
+        // Values no card holds, which GRAVO would have refused or read as others.
+        {"an invert that single precision holds as 0",
+         head + ",A,B,1E-200,-1,8,100,,\n",
+         {"t.csv:2: up_invert: 1E-200 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in "
+          "magnitude"}},
+        {"a Manning coefficient that would be the subsystem's default",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,n\nA,B,10,9,8,100,1E-300\n",
+         {"t.csv:2: n: 1E-300 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude"}},
+        {"coordinates beyond any map",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,up_x,up_y\nA,B,10,9,8,100,1E300,0\n",
+         {"t.csv:2: up_x: 1E300 cannot be held: a coordinate must lie within 1000000000"}},
+        {"half a mile of upstream pipe, which would load as 1",
+         "upnode,dnnode,up_invert,dn_invert,rise,length,upp\nA,B,10,9,8,100,.5\n",
+         {"t.csv:2: upp: .5 cannot be held: the data file keeps a value of .5 or more in whole units"}},
+        {"a length one beyond the length field",
+         head + ",A,B,10,9,8,32768,,\n",
+         {"t.csv:2: length: 32768 cannot be held: the data file takes 0 to 32767"}},
+        {"a Latin-1 ID, which no output could carry as text",
+         head + ",CAF\xC9,B,10,9,8,100,,\n",
+         {"t.csv:2: upnode: the field is not UTF-8 text"}},
     };
     for (const Case& c : cases) {
         Import run;
@@ -272,10 +320,23 @@ TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
         "peak = 4 3 2.5 2\npopulation = 0 1000 5000 20000\nfcapac = OLD .80\nfdepth = NEW .5 15 .75\n";
     ASSERT_EQ(run({"--defaults", "defaults.txt", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
     const std::string data = run.files.files["NET.DAT"];
-    EXPECT_NE(data.find("INFI       1 500 2 500\nMANN       1 .01300\nFLPC       1 100 2 80\n"
-                        "FCAPAC OLD .80\nFDEPTH NEW .50 15.0 .75\nPEAK       4.00 3.00 2.50 2.00\n"
-                        "POPULATION 0 1000 5000 20000\n"),
-              std::string::npos)
+    // Subsystem defaults as pairs of I2 and I8 (n F8.5), the peaking
+    // factors F9.2 and populations F9.0, the criteria rows: FCAPAC OLD .80
+    // alone, FDEPTH NEW .50 below 15.0 inches and .75 above (F7.2, F5.1,
+    // F5.2); the NEW capacity row is the start-up one the FDEPTH row replaced.
+    EXPECT_NE(
+        data.find(
+            "INFI       1     500 2     500\nMANN       1  .01300 2  .01300\nFLPC       1     100 2      80\n"
+            "PEAK           4.00     3.00     2.50     2.00\n"
+            "POPULATION       0.    1000.    5000.   20000.\nFCAPAC    OLD    .80\nFDEPTH    NEW    .50 15.0 "
+            " .75\n"),
+        std::string::npos)
+        << data;
+    // A conduit with no rate of its own takes its subsystem's: 500 in
+    // subsystem 1; the pumped one none; flows per capita 100 and 80.
+    EXPECT_NE(data.find("         0       180      100.        0.       500         0\n"), std::string::npos)
+        << data;
+    EXPECT_NE(data.find("         0         0       80.        0.         0    300000\n"), std::string::npos)
         << data;
     const Loaded l = load(data);
     expectNoWarning(l.transcript);
@@ -283,24 +344,33 @@ TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
 
     Import bad;
     bad.files.files["pipes.csv"] = PIPES_CSV;
-    bad.files.files["d.txt"] = "peak = 2 3\nmanning = 21 .013\ncolour = red\n";
+    // A subsystem number far beyond any is judged before it is taken as a
+    // whole number, and a factor beyond single precision is refused.
+    bad.files.files["d.txt"] =
+        "peak = 2 3\nmanning = 21 .013\ncolour = red\ninfiltration = 1e10 5\npeak = 1e39\n";
     EXPECT_EQ(bad({"--defaults", "d.txt", "-o", "NET.DAT", "pipes.csv"}), 1);
     EXPECT_EQ(bad.err.str(),
               "d.txt:1: peak: the factors must be above 0, each not greater than the one before\n"
               "d.txt:2: manning: a subsystem number is not a whole number from 1 to 20\n"
               "d.txt:3: colour: not a key gravo-import knows\n"
-              "gravo-import: 3 problems, nothing written\n");
+              "d.txt:4: infiltration: a subsystem number is not a whole number from 1 to 20\n"
+              "d.txt:5: peak: a number beyond what GRAVO holds (1.2E-38 to 3.4E38 in magnitude)\n"
+              "gravo-import: 5 problems, nothing written\n");
 }
 
 TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
     Import run;
     run.files.files["s.csv"] = "from,to,up_invert,slope,diameter\nA,B,10,.005,8\nB,C,9,0.004,10\n";
     ASSERT_EQ(run({"--slope-mode", "--units", "22222", "-o", "NET.DAT", "s.csv"}), 0) << run.err.str();
+    // The SLOPE card before the conduits, each slope F10.5 in place of the inverts.
     EXPECT_EQ(
         run.files.files["NET.DAT"],
-        "GRAVO\ns.csv\n22222\nSLOPE\nSUBSYSTEM 1\n"
-        "       A        B .0050000 8\n          0     0         .000        .0000          0          0\n"
-        "       B        C .0040000 10\n          0     0         .000        .0000          0          0\n");
+        "GRAVO\ns.csv" + std::string(75, ' ') +
+            "\n22222\nINFI       1       0\nMANN       1  .01300\nFLPC       1     150\n"
+            "PEAK           1.00     1.00\nPOPULATION       0.  100000.\nFCAPAC    OLD    .80\n"
+            "FCAPAC    NEW    .80\n SLOPE\nSUBSYSTEM   1\n"
+            "A B .00500 CIRC 8 .0130 \n         0         0      150.        0.         0         0\n"
+            "B C .00400 CIRC 10 .0130 \n         0         0      150.        0.         0         0\n");
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 
     SKIP_WITHOUT_GEOJSON();
@@ -469,8 +539,9 @@ TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
 
 // The two cards of the one conduit of a data file, after its SUBSYSTEM card.
 std::string conduitCards(const std::string& data) {
-    const auto at = data.find("SUBSYSTEM 1\n");
-    return at == std::string::npos ? data : data.substr(at + 12);
+    const std::string card = "SUBSYSTEM   1\n";
+    const auto at = data.find(card);
+    return at == std::string::npos ? data : data.substr(at + card.size());
 }
 
 TEST(Import, ColumnsByTheNamesGisLayersGiveAndUnitsAtTheirEnd) {
@@ -480,48 +551,52 @@ TEST(Import, ColumnsByTheNamesGisLayersGiveAndUnitsAtTheirEnd) {
         std::string table;
         std::string cards;  // the conduit's two cards as written
     };
-    const std::string bare = "          0     0         .000        .0000          0          0\n";
-    const std::string fifty = "          0    50         .000        .0000          0          0\n";
+    // The first card squeezed: names, inverts F10.2, the shape and its
+    // dimension I5, n F6.4 (the subsystem's .013 when the table gives none),
+    // the length I5. The second in fields of 10 columns: inflow, population,
+    // flow per capita F10.0 (the default 150), upstream pipe F10.0,
+    // infiltration and pump.
+    const std::string bare = "         0         0      150.        0.         0         0\n";
+    const std::string fifty = "         0        50      150.        0.         0         0\n";
     const std::vector<Case> cases = {
         {"an asset table's short names", "11111",
          "pipe_id,us_mh,ds_mh,us_il,ds_il,dia,length,pop_served,manning_n\nP1,A,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         {"blanks, capitals and an apostrophe", "11111",
          "Pipe ID,US Manhole,DS Manhole,US IL,DS IL,Pipe Diameter,Pipe Length,Population Served,Manning's n\n"
          "P1,A,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         {"n_value and a doubled underscore", "11111",
          "from,to,us_inv,ds_inv,diameter,len,population__served,n_value\nA,B,10,9,8,100,50,.012\n",
-         "       A        B 10.000 9.000 8 .01200 100\n" + fifty},
+         "A B 10.00 9.00 CIRC 8 .0120 100 \n" + fifty},
         // 300 mm / 25.4 = 11.81 in, held whole: 12.
         {"millimetres to inches", "11111",
          "from,to,up_invert,dn_invert,diameter_mm,length\nA,B,10,9,300,100\n",
-         "       A        B 10.000 9.000 12 100\n" + bare},
+         "A B 10.00 9.00 CIRC 12 .0130 100 \n" + bare},
         // 8 in x 2.54 = 20.32 cm, held whole: 20.
         {"inches to centimetres", "22222", "from,to,up_invert,dn_invert,dia_in,length\nA,B,10,9,8,100\n",
-         "       A        B 10.000 9.000 20 100\n" + bare},
+         "A B 10.00 9.00 CIRC 20 .0130 100 \n" + bare},
         // Centimetres in a metric data set: 25 stays 25, no rounding of a product.
         {"the data set's own unit", "22222",
          "from,to,up_invert,dn_invert,diameter_cm,length_m\nA,B,10,9,25,100\n",
-         "       A        B 10.000 9.000 25 100\n" + bare},
+         "A B 10.00 9.00 CIRC 25 .0130 100 \n" + bare},
         // 3.048 m / 0.3048 = 10 ft, 2.7432 m = 9 ft, 30.48 m = 100 ft.
         {"metres to feet, the unit in brackets", "11111",
          "from,to,US IL (m),DS IL (m),rise,Length [m]\nA,B,3.048,2.7432,8,30.48\n",
-         "       A        B 10.000 9.000 8 100\n" + bare},
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n" + bare},
         // 328 ft x 0.3048 = 99.97 m, held whole: 100.
         {"feet to metres", "22222", "from,to,up_invert,dn_invert,rise,length_ft\nA,B,10,9,8,328\n",
-         "       A        B 10.000 9.000 8 100\n" + bare},
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n" + bare},
         // Digits 21211: elevations in metres, lengths in feet, dimensions in
-        // centimetres. 32.808 ft x 0.3048 = 9.99988 m (10.000), 29.528 ft =
-        // 9.00013 m (9.000); 30 m / 0.3048 = 98.43 ft (98); 250 mm = 25 cm.
+        // centimetres. 32.808 ft x 0.3048 = 9.99988 m (10.00), 29.528 ft =
+        // 9.00013 m (9.00); 30 m / 0.3048 = 98.43 ft (98); 250 mm = 25 cm.
         {"each quantity by its own unit digit", "21211",
          "from,to,us_il_ft,ds_il_ft,diameter_mm,length_m\nA,B,32.808,29.528,250,30\n",
-         "       A        B 10.000 9.000 25 98\n" + bare},
-        // 2640 ft / 5280 = 0.5 mile of upstream pipe.
+         "A B 10.00 9.00 CIRC 25 .0130 98 \n" + bare},
+        // 10560 ft / 5280 = 2 miles of upstream pipe.
         {"feet of upstream pipe to miles", "11111",
-         "from,to,up_invert,dn_invert,rise,length,upstream_pipe_ft\nA,B,10,9,8,100,2640\n",
-         "       A        B 10.000 9.000 8 100\n          0     0         .000        .5000          0       "
-         "   0\n"},
+         "from,to,up_invert,dn_invert,rise,length,upstream_pipe_ft\nA,B,10,9,8,100,10560\n",
+         "A B 10.00 9.00 CIRC 8 .0130 100 \n         0         0      150.        2.         0         0\n"},
     };
     for (const Case& c : cases) {
         Import run;
@@ -611,35 +686,42 @@ TEST(Import, APeakingMethodIsThePeakingEquationOfItsCurve) {
         double factor;         // the peaking factor at the whole population
         double flow;           // the second conduit's maximum wet weather flow, cfs
     };
+    // The coefficients C1 to C6 in F8.3; the 1/6 of Gifft's exponent, which
+    // three decimals would make .167 (64^.167 = 2.0028, a factor of 2.4965),
+    // in the eight digits that single precision reads back as itself.
+    const std::string HARMON = "PEAK EQUA  18.000   1.000    .500   4.000   1.000    .500";
+    const std::string BABBITT = "PEAK EQUA   5.000    .000    .000    .000   1.000    .200";
+    const std::string GIFFT = "PEAK EQUA   5.000    .000    .000    .000   1.000 .16666667";
     // Flows: population x 150 gallons a person a day (the default) x the
     // factor, over 646272 gallons a day in a cfs; no infiltration is given.
     const std::vector<Case> cases = {
         // Harmon, 1 + 14 / (4 + X^0.5), X in thousands: X = 16, 1 + 14 / 8 =
         // 2.75; 16000 x 150 x 2.75 / 646272 = 10.2124 cfs.
-        {"harmon", {"--peaking", "harmon"}, "", "PEAK EQUA 18 1 .5 4 1 .5", 8000, 2.75, 10.2124},
+        {"harmon", {"--peaking", "harmon"}, "", HARMON, 8000, 2.75, 10.2124},
         // Babbitt, 5 / X^0.2: X = 32, 32^0.2 = 2, 5 / 2 = 2.5;
         // 32000 x 150 x 2.5 / 646272 = 18.5680 cfs.
-        {"babbitt", {"--peaking", "babbitt"}, "", "PEAK EQUA 5 0 0 0 1 .2", 16000, 2.5, 18.5680},
+        {"babbitt", {"--peaking", "babbitt"}, "", BABBITT, 16000, 2.5, 18.5680},
         // Gifft, 5 / X^(1/6): X = 64, 64^(1/6) = 2, 5 / 2 = 2.5;
         // 64000 x 150 x 2.5 / 646272 = 37.1361 cfs.
-        {"gifft", {"--peaking", "GIFFT"}, "", "PEAK EQUA 5 0 0 0 1 .1666667", 32000, 2.5, 37.1361},
+        {"gifft", {"--peaking", "GIFFT"}, "", GIFFT, 32000, 2.5, 37.1361},
         {"the defaults file's method",
          {"--defaults", "d.txt"},
          "peaking = Babbitt\n",
-         "PEAK EQUA 5 0 0 0 1 .2",
+         BABBITT,
          16000,
          2.5,
          18.5680},
         {"the command line's method over the defaults file's table",
          {"--defaults", "d.txt", "--peaking", "harmon"},
          "peak = 4 2\npopulation = 0 100000\n",
-         "PEAK EQUA 18 1 .5 4 1 .5",
+         HARMON,
          8000,
          2.75,
          10.2124},
         // No peaking: a factor of 1, and the maximum wet weather flow is the
-        // average dry one: 16000 x 150 / 646272 = 3.7136 cfs.
-        {"no peaking", {}, "", "", 8000, 1.0, 3.7136},
+        // average dry one: 16000 x 150 / 646272 = 3.7136 cfs; the card is
+        // the start-up table STORE writes: a factor of 1 from 0 to 100000 people.
+        {"no peaking", {}, "", "PEAK           1.00     1.00", 8000, 1.0, 3.7136},
     };
     for (const Case& c : cases) {
         Import run;
@@ -651,19 +733,15 @@ TEST(Import, APeakingMethodIsThePeakingEquationOfItsCurve) {
         argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
         ASSERT_EQ(run(argv), 0) << c.label << "\n" << run.err.str();
         const std::string data = run.files.files["NET.DAT"];
-        // The one peaking card, or none.
+        // The one peaking card.
         const auto peak = data.find("PEAK");
-        if (c.card.empty()) {
-            EXPECT_EQ(peak, std::string::npos) << c.label << data;
-        } else {
-            ASSERT_NE(peak, std::string::npos) << c.label << data;
-            EXPECT_EQ(data.substr(peak, c.card.size() + 1), c.card + "\n") << c.label << data;
-            EXPECT_EQ(data.find("PEAK", peak + 1), std::string::npos) << c.label << data;
-        }
+        ASSERT_NE(peak, std::string::npos) << c.label << data;
+        EXPECT_EQ(data.substr(peak, c.card.size() + 1), c.card + "\n") << c.label << data;
+        EXPECT_EQ(data.find("PEAK", peak + 1), std::string::npos) << c.label << data;
         Loaded l = load(data);
         expectNoWarning(l.transcript);
         State& s = l.bench->state();
-        EXPECT_EQ(s.PKEQN, !c.card.empty()) << c.label;
+        EXPECT_EQ(s.PKEQN, c.card.compare(0, 9, "PEAK EQUA") == 0) << c.label;
         EXPECT_NEAR(peakingFactor(s, 2.0f * static_cast<float>(c.half)), c.factor, 1e-5) << c.label;
         exportRun(s, 3, 0.0f);
         const Slot second = conduitFrom(s, "B");
@@ -817,6 +895,193 @@ TEST(Import, UsageErrors) {
         Import run;
         EXPECT_EQ(run(argv), 2) << (argv.empty() ? "" : argv[0]);
         EXPECT_NE(run.err.str().find(IMUSE), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace gravo
+
+namespace gravo {
+namespace {
+
+// gravo-import over the real disk, from DIR as its working directory.
+struct DiskImport {
+    test::ScratchDir dir;
+    std::ostringstream out, err;
+    int operator()(const std::vector<std::string>& argv) {
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        DiskFiles files;
+        const auto read = [](const std::string& name, std::string& text, std::string& why) {
+            return readWholeFile(name, IMPORT_READ_LIMIT, text, why);
+        };
+        const int status = importMain(argv, read, files, out, err);
+        std::filesystem::current_path(cwd);
+        return status;
+    }
+};
+
+const std::string FLAT = "from,to,up_invert,dn_invert,rise,length\nA,B,10,9,8,100\n";
+
+TEST(Import, RefusesAnOutputThatReachesAnInputByAnyName) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        std::string why;  // after "gravo-import: "
+    };
+    const std::vector<Case> cases = {
+        {"the same name",
+         {"-o", "P.csv", "P.csv"},
+         "the data file P.csv would replace the pipe table P.csv (they are one file)"},
+        {"./ before it",
+         {"-o", "./P.csv", "P.csv"},
+         "the data file ./P.csv would replace the pipe table P.csv (they are one file)"},
+        {"through another directory",
+         {"-o", "a/../P.csv", "P.csv"},
+         "the data file a/../P.csv would replace the pipe table P.csv (they are one file)"},
+        {"a hard link",
+         {"-o", "HARD.csv", "P.csv"},
+         "the data file HARD.csv would replace the pipe table P.csv (they are one file)"},
+        {"a symbolic link",
+         {"-o", "SOFT.csv", "P.csv"},
+         "the data file SOFT.csv would replace the pipe table P.csv (they are one file)"},
+        {"the defaults file",
+         {"--defaults", "D.TXT", "-o", "./D.TXT", "P.csv"},
+         "the data file ./D.TXT would replace the defaults file D.TXT (they are one file)"},
+        {"the names file it would write",
+         {"-o", "NET.DAT", "./NET.DAT.names.csv"},
+         "the names file NET.DAT.names.csv would replace the pipe table ./NET.DAT.names.csv (they are one "
+         "file)"},
+    };
+    for (const Case& c : cases) {
+        DiskImport run;
+        run.dir.write("P.csv", FLAT);
+        run.dir.write("NET.DAT.names.csv", FLAT);
+        run.dir.write("D.TXT", "infiltration = 5\n");
+        std::filesystem::create_directory(run.dir.path() + "/a");
+        ASSERT_EQ(0, ::symlink("P.csv", (run.dir.path() + "/SOFT.csv").c_str()));
+        ASSERT_EQ(0, ::link((run.dir.path() + "/P.csv").c_str(), (run.dir.path() + "/HARD.csv").c_str()));
+        EXPECT_EQ(run(c.argv), 2) << c.label;
+        EXPECT_EQ(run.err.str(), "gravo-import: " + c.why + "\n" + IMUSE + "\n") << c.label;
+        EXPECT_EQ(run.dir.read("P.csv"), FLAT) << c.label;
+        EXPECT_EQ(run.dir.read("NET.DAT.names.csv"), FLAT) << c.label;
+        EXPECT_EQ(run.dir.read("D.TXT"), "infiltration = 5\n") << c.label;
+    }
+}
+
+TEST(Import, InputsArePlainFilesReadWithinABound) {
+    DiskImport run;
+    ASSERT_EQ(0, ::mkfifo((run.dir.path() + "/PIPES.csv").c_str(), 0600));
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"/dev/zero",
+         "gravo-import: cannot read /dev/zero: not a plain file (a device, a FIFO or a socket)\n"},
+        {"PIPES.csv",
+         "gravo-import: cannot read PIPES.csv: not a plain file (a device, a FIFO or a socket)\n"},
+    };
+    for (const auto& c : cases) {
+        run.err.str("");
+        EXPECT_EQ(run({"-o", "Z.DAT", c.name}), 1) << c.name;
+        EXPECT_EQ(run.err.str(), c.said);
+        EXPECT_FALSE(run.dir.exists("Z.DAT"));
+    }
+    // A defaults file is read the same way.
+    run.dir.write("P.csv", FLAT);
+    run.err.str("");
+    EXPECT_EQ(run({"--defaults", "/dev/zero", "-o", "Z.DAT", "P.csv"}), 1);
+    EXPECT_EQ(run.err.str(),
+              "gravo-import: cannot read /dev/zero: not a plain file (a device, a FIFO or a socket)\n");
+    EXPECT_FALSE(run.dir.exists("Z.DAT"));
+}
+
+TEST(Import, ALayerThatIsNoLayerIsAProblemNotAnEnd) {
+    SKIP_WITHOUT_GEOJSON();
+    const std::string feature = R"({"type":"Feature","properties":{"from":"A","to":"B","up_invert":10,)"
+                                R"("dn_invert":9,"rise":8},"geometry":)";
+    const struct {
+        const char* label;
+        std::string layer;
+        std::string said;
+    } cases[] = {
+        {"a geometry type that is no string (66 bytes)",
+         R"({"type":"FeatureCollection","features":[{"geometry":{"type":[]}}]})",
+         "g.geojson:1: geometry: not a LineString or MultiLineString\n"},
+        // 3-4-5 triangles: 8000 x 5 = 40000 units, beyond the 32767 of a length.
+        {"a line longer than a length holds",
+         R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:2272"}},"features":[)" +
+             feature + R"({"type":"LineString","coordinates":[[0,0],[24000,32000]]}}]})",
+         "g.geojson:1: length: the line is 40000.0 units long: the data file takes 0 to 32767\n"},
+        {"coordinates beyond any map",
+         R"({"type":"FeatureCollection","features":[)" + feature +
+             R"({"type":"LineString","coordinates":[[1E300,0],[0,1]]}}]})",
+         "g.geojson:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
+    };
+    for (const auto& c : cases) {
+        Import run;
+        run.files.files["g.geojson"] = c.layer;
+        EXPECT_EQ(run({"-o", "NET.DAT", "g.geojson"}), 1) << c.label;
+        EXPECT_EQ(run.err.str().substr(0, c.said.size()), c.said) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(run.files.files.count("NET.DAT"), 0u) << c.label;
+    }
+}
+
+TEST(Import, TheNamesFileIsWrittenFirstAndBelongsToItsDataFile) {
+    // The names are committed, the data file not: the old data file stays,
+    // and the names, which name the new one's digest, are refused with it.
+    Import run;
+    run.files.files["t.csv"] = FLAT;
+    run.files.files["NET.DAT"] = "GRAVO\nOLD\n11111\n";
+    run.files.failCommitAt = 2;
+    EXPECT_EQ(run({"-o", "NET.DAT", "t.csv"}), 1);
+    EXPECT_EQ(run.err.str(), "gravo-import: cannot write NET.DAT\n");
+    EXPECT_EQ(run.files.log, (std::vector<std::string>{"write NET.DAT.names.csv", "commit NET.DAT.names.csv",
+                                                       "write NET.DAT", "discard NET.DAT"}));
+    NameMap map;
+    std::string why;
+    EXPECT_FALSE(readNames(run.files, "NET.DAT.names.csv", map, why));
+    EXPECT_EQ(
+        why, "NET.DAT.names.csv: not the names of NET.DAT as it is now (written with another version of it)");
+
+    // Written whole, the pair is read together, from any directory.
+    Import again;
+    again.files.files["t.csv"] = FLAT;
+    ASSERT_EQ(again({"-o", "out/NET.DAT", "t.csv"}), 0) << again.err.str();
+    EXPECT_TRUE(readNames(again.files, "out/NET.DAT.names.csv", map, why)) << why;
+    EXPECT_EQ(map.manholeId["A"], "A");
+    // A data file changed since is no longer the names'.
+    again.files.files["out/NET.DAT"] += "SUBSYSTEM 2\n";
+    EXPECT_FALSE(readNames(again.files, "out/NET.DAT.names.csv", map, why));
+
+    // A names file that cannot be written is told by its own name, and
+    // nothing is written.
+    Import full;
+    full.files.files["t.csv"] = FLAT;
+    full.files.failOpenAt = 1;
+    EXPECT_EQ(full({"-o", "NET.DAT", "t.csv"}), 1);
+    EXPECT_EQ(full.err.str(), "gravo-import: cannot write NET.DAT.names.csv\n");
+    EXPECT_EQ(full.files.files.size(), 1u);
+}
+
+TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
+    Import run;
+    ASSERT_EQ(run({"--help"}), 0);
+    EXPECT_EQ(run.out.str(), optionsHelp(IMUSE, importOptions()));
+    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE  the data file written"), std::string::npos)
+        << run.out.str();
+    // A stream that takes nothing, as standard output on a full device.
+    for (const char* option : {"--help", "--version"}) {
+        std::ostream lost(nullptr);
+        std::ostringstream err;
+        test::MemoryFiles files;
+        EXPECT_EQ(importMain({option}, nullptr, files, lost, err), 1) << option;
+        EXPECT_NE(err.str().find("gravo-import: cannot write"), std::string::npos) << option;
+    }
+    if (std::filesystem::exists("/dev/full")) {
+        const std::string command = std::string(GRAVO_IMPORT_BINARY) + " --help >/dev/full 2>/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
 }
 

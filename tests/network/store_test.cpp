@@ -263,11 +263,13 @@ TEST(WriteStore, PeakingCards) {
          {1234567.0f, 2.0f, 0, 0, 0, 0, 0},
          {12345678.0f, 100000000.0f, 0, 0, 0, 0, 0},
          {"PEAK      1234567     2.00", "POPULATION 12345678. 1E8"}},
-        {"equation: six coefficients on one card",
+        // F8.3 where three decimals hold the coefficient; 12.3456 would read
+        // back as 12.346 and peak otherwise, so it is written whole.
+        {"equation: six coefficients on one card, none rounded",
          true,
          {1.5f, 2.0f, -0.5f, 0, 0, 12.3456f, 9.0f},
          {0, 0, 0, 0, 0, 0, 0},
-         {"PEAK EQUA   1.500   2.000   -.500    .000    .000  12.346"}},
+         {"PEAK EQUA   1.500   2.000   -.500    .000    .000 12.3456"}},
     };
     for (const Case& c : cases) {
         test::Bench b;
