@@ -843,8 +843,8 @@ DefaultsGiven readDefaults(const std::string& file, const std::string& text, con
             }
             // Fraction, size, ..., fraction: at most ten fractions, and a size
             // after the last one only after the tenth.
-            if (!numbersOf(value, v) || v.empty() || v.size() > 2 * NCRIT ||
-                (v.size() % 2 == 0 && v.size() != 2 * NCRIT)) {
+            if (!numbersOf(value, v) || v.empty() || v.size() > 2 * std::size_t{NCRIT} ||
+                (v.size() % 2 == 0 && v.size() != 2 * std::size_t{NCRIT})) {
                 own.add(lineNo, key, "not a row of fractions and sizes");
                 continue;
             }

@@ -56,14 +56,18 @@ std::string foreignTable(const std::string& text, const std::string& as) {
     const std::string layer = ": export the pipes layer as CSV or GeoJSON";
     const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
     const std::string notIt = ", not " + as;
-    if (starts("SQLite format 3\0", 16)) {
+    // The signatures are arrays, their NUL bytes and all.
+    static const char SQLITE[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                    'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+    static const char SHAPEFILE[4] = {0x00, 0x00, 0x27, 0x0A};
+    if (starts(SQLITE, sizeof SQLITE)) {
         // A GeoPackage says so in the application ID of its header.
         const std::string id = text.size() >= 72 ? text.substr(68, 4) : "";
         if (id == "GPKG" || id == "GP10" || id == "GP11")
             return "this is a GeoPackage (an SQLite database)" + notIt + layer;
         return "this is an SQLite database (such as a SpatiaLite layer)" + notIt + layer;
     }
-    if (starts("\x00\x00\x27\x0A", 4))
+    if (starts(SHAPEFILE, sizeof SHAPEFILE))
         return "this is a Shapefile (.shp, the lines without their fields)" + notIt + layer;
     // A dBASE table: its version byte, then the date of its last change.
     const unsigned v = byte(0);
