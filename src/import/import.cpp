@@ -14,6 +14,7 @@
 
 #include "core/version.h"
 #include "import/table.h"
+#include "platform/csv.h"
 #include "platform/format.h"
 
 namespace gravo {
@@ -993,23 +994,17 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
 
     // The names beside it: each manhole, then each pipe with an ID by the
     // name of its upstream manhole, which names the conduit in GRAVO.
-    std::vector<std::string> names = {"kind,id,name,x,y"};
-    auto quoted = [](const std::string& s) {
-        if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-        std::string out = "\"";
-        for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + "\"";
-    };
+    std::vector<std::string> names = {csvRecord({"kind", "id", "name", "x", "y"})};
     // The layer's coordinate system goes with the coordinates, so that the
     // results go back onto the map where the pipes were.
-    if (!table.crs.empty()) names.push_back("crs," + quoted(table.crs) + ",,,");
+    if (!table.crs.empty()) names.push_back(csvRecord({"crs", table.crs, "", "", ""}));
     for (const std::string& id : order) {
         const bool at = xy.count(id) > 0;
-        names.push_back("manhole," + quoted(id) + "," + nameOf[id] + "," +
-                        (at ? cardNumber(xy[id].x, 3) + "," + cardNumber(xy[id].y, 3) : std::string(",")));
+        names.push_back(csvRecord({"manhole", id, nameOf[id], at ? cardNumber(xy[id].x, 3) : "",
+                                   at ? cardNumber(xy[id].y, 3) : ""}));
     }
     for (const Pipe& q : pipes)
-        if (!q.id.empty()) names.push_back("pipe," + quoted(q.id) + "," + nameOf[q.up] + ",,");
+        if (!q.id.empty()) names.push_back(csvRecord({"pipe", q.id, nameOf[q.up], "", ""}));
 
     std::unique_ptr<OutFile> data = files.openWrite(args.output);
     std::unique_ptr<OutFile> map = data ? files.openWrite(args.output + ".names.csv") : nullptr;

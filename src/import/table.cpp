@@ -4,122 +4,45 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+
+#include "platform/csv.h"
 #ifdef GRAVO_HAVE_JSON
 #include <nlohmann/json.hpp>
 #endif
 
 namespace gravo {
 
-namespace {
-
-// The separator of the header line: the one of comma and semicolon that it
-// holds more often outside quotes.
-char separatorOf(const std::string& text, std::size_t from) {
-    std::size_t commas = 0, semicolons = 0;
-    bool quoted = false;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') quoted = !quoted;
-        if (quoted) continue;
-        if (c == '\n' || c == '\r') break;
-        if (c == ',') ++commas;
-        if (c == ';') ++semicolons;
-    }
-    return semicolons > commas ? ';' : ',';
-}
-
-}  // namespace
-
 bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems) {
-    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    const char sep = separatorOf(text, i);
-    std::size_t line = 1;
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::size_t> lines;
-    std::vector<std::string> record;
-    std::string field;
-    std::size_t start = line;
-    bool any = false;  // the record has a character or a separator
-    const std::size_t problemsBefore = problems.size();
-    auto endRecord = [&] {
-        record.push_back(field);
-        field.clear();
-        // A line with nothing on it is no record.
-        if (any) {
-            records.push_back(record);
-            lines.push_back(start);
-        }
-        record.clear();
-        any = false;
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '"' && field.empty()) {
-            // A quoted field: up to the quote that is not doubled.
-            const std::size_t opened = line;
-            any = true;
-            ++i;
-            bool closed = false;
-            while (i < text.size()) {
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                if (text[i] == '\n') ++line;
-                field += text[i++];
-            }
-            if (!closed) {
-                problems.push_back({opened, "", "a quoted field is not closed"});
-                break;
-            }
-            if (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') {
-                problems.push_back({line, "", "text after the closing quote of a field"});
-                while (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') ++i;
-            }
-            continue;
-        }
-        if (c == sep) {
-            any = true;
-            record.push_back(field);
-            field.clear();
-            ++i;
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            endRecord();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            ++i;
-            ++line;
-            start = line;
-            continue;
-        }
-        any = true;
-        field += c;
-        ++i;
+    CsvText csv;
+    std::vector<CsvProblem> read;
+    const bool ok = parseCsv(text, csv, read);
+    // A problem of a field is named by its column where the header names it.
+    for (const CsvProblem& p : read) {
+        const bool named = !csv.records.empty() && p.line > csv.records[0].line && p.field >= 1 &&
+                           p.field <= csv.records[0].fields.size();
+        const std::string column = p.field == 0 ? ""
+                                   : named      ? csv.records[0].fields[p.field - 1]
+                                                : "field " + std::to_string(p.field);
+        problems.push_back({p.line, column, p.reason});
     }
-    if (any || !field.empty()) endRecord();
-    if (problems.size() > problemsBefore) return false;
-    if (records.empty()) {
+    if (!ok) return false;
+    if (csv.records.empty()) {
         problems.push_back({1, "", "the file holds no header row"});
         return false;
     }
-    table.header = records[0];
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        if (records[r].size() != table.header.size()) {
-            problems.push_back({lines[r], "",
-                                std::to_string(records[r].size()) + " fields where the header has " +
+    const std::size_t before = problems.size();
+    table.header = csv.records[0].fields;
+    for (std::size_t r = 1; r < csv.records.size(); ++r) {
+        CsvRecord& rec = csv.records[r];
+        if (rec.fields.size() != table.header.size()) {
+            problems.push_back({rec.line, "",
+                                std::to_string(rec.fields.size()) + " fields where the header has " +
                                     std::to_string(table.header.size())});
             continue;
         }
-        table.rows.push_back({lines[r], records[r], {}});
+        table.rows.push_back({rec.line, std::move(rec.fields), {}});
     }
-    return problems.size() == problemsBefore;
+    return problems.size() == before;
 }
 
 std::string foreignTable(const std::string& text, const std::string& as) {
@@ -236,7 +159,10 @@ bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TablePro
             continue;
         }
         const json& g = f["geometry"];
-        const std::string type = g.value("type", "");
+        // A "type" that is not a string is no geometry's type: asked for as
+        // a string it would end the program.
+        const std::string type =
+            g.contains("type") && g["type"].is_string() ? g["type"].get<std::string>() : "";
         bool good = g.contains("coordinates");
         if (good && type == "LineString") {
             row.parts.emplace_back();

@@ -551,6 +551,73 @@ bool OutFile::writeLines(std::string text) {
     return true;
 }
 
+namespace {
+// The directory part of NAME, "." for a bare name, and the part after it.
+std::string dirPart(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+std::string lastPart(const std::string& name) {
+    return name.substr(name.find_last_of('/') + 1);
+}
+}  // namespace
+
+bool sameTarget(FileSystem& fs, const std::string& a, const std::string& b) {
+    if (a == b || fs.sameFile(a, b)) return true;
+    const bool there = fs.sameFile(a, a) || fs.sameFile(b, b);
+    return !there && !lastPart(a).empty() && lastPart(a) == lastPart(b) &&
+           fs.sameFile(dirPart(a), dirPart(b));
+}
+
+bool readWholeFile(const std::string& name, std::size_t limit, std::string& text, std::string& why) {
+    text.clear();
+    if (!usable(name)) {
+        why = "no such file";
+        return false;
+    }
+    // Opened without waiting and judged as the file opened, as openRead
+    // does: a FIFO with no writer would hold the open, a device the reads.
+    Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a directory, not a file"
+                                  : "not a plain file (a device, a FIFO or a socket)";
+        return false;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // The size is read, not trusted: a file that grows meanwhile stops at
+    // the limit all the same.
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) return true;
+        if (text.size() + static_cast<std::size_t>(got) > limit) {
+            text.clear();
+            why = "larger than the " + std::to_string(limit) + " bytes this program reads";
+            return false;
+        }
+        text.append(buf, static_cast<std::size_t>(got));
+    }
+}
+
 std::string trimRight(const std::string& s) {
     std::size_t n = s.find_last_not_of(' ');
     return n == std::string::npos ? std::string() : s.substr(0, n + 1);

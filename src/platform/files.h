@@ -82,6 +82,20 @@ private:
     std::string dir_;
 };
 
+// Whether the names A and B lead to one file, for a program that must not
+// write an output over one of its inputs: the same name, or names that reach
+// one existing file by any path or link (sameFile); and two names of files
+// not there yet when they stand in one directory under one last part. A
+// name that is a link to a file not there yet is found only once that file is.
+bool sameTarget(FileSystem& fs, const std::string& a, const std::string& b);
+
+// Reads the whole of the file NAME
+// into TEXT, for a program that reads its input at once: the file must be a
+// plain file (never a FIFO, a device or a directory, which could hold the
+// program or never end) of at most LIMIT bytes. False with a reason in WHY
+// ("not a plain file", "larger than ...", the system's reason).
+bool readWholeFile(const std::string& name, std::size_t limit, std::string& text, std::string& why);
+
 // Removes trailing blanks: names are held blank-padded in fixed-width fields.
 std::string trimRight(const std::string& s);
 

@@ -554,3 +554,70 @@ TEST(DiskFiles, TwoWritersOverwritingInPlaceAtOnceLeaveOneWritersWholeFile) {
 
 }  // namespace
 }  // namespace gravo
+
+namespace gravo {
+namespace {
+
+// The guard of a program against writing an output over an input: every
+// way a name reaches the input, and the names that reach another file.
+TEST(DiskFiles, SameTargetByAnyPathOrLinkAndForFilesNotThereYet) {
+    test::ScratchDir dir;
+    dir.write("P.csv", "X\n");
+    dir.write("COPY.csv", "X\n");
+    std::filesystem::create_directory(dir.path() + "/a");
+    ASSERT_EQ(0, ::symlink("P.csv", (dir.path() + "/SOFT.csv").c_str()));
+    ASSERT_EQ(0, ::link((dir.path() + "/P.csv").c_str(), (dir.path() + "/HARD.csv").c_str()));
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"P.csv", "P.csv", true},
+        {"./P.csv", "P.csv", true},
+        {"a/../P.csv", "P.csv", true},
+        {dir.path() + "/P.csv", "P.csv", true},
+        {"HARD.csv", "P.csv", true},
+        {"SOFT.csv", "P.csv", true},
+        {"COPY.csv", "P.csv", false},
+        {"NEW.DAT", "./NEW.DAT", true},     // neither there yet: one directory, one name
+        {"a/../NEW.DAT", "NEW.DAT", true},  // the directory reached another way
+        {"a/NEW.DAT", "NEW.DAT", false},
+        {"NEW.DAT", "P.csv", false},
+    };
+    // Relative names are taken from the working directory, as the programs take them.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    DiskFiles files;
+    for (const auto& c : cases) EXPECT_EQ(c.same, sameTarget(files, c.a, c.b)) << c.a << " and " << c.b;
+    std::filesystem::current_path(cwd);
+}
+
+TEST(DiskFiles, AWholeFileIsReadOnlyFromAPlainFileWithinItsBound) {
+    test::ScratchDir dir;
+    dir.write("TEN", "0123456789");
+    ASSERT_EQ(0, ::mkfifo((dir.path() + "/FIFO").c_str(), 0600));
+    struct Case {
+        const char* label;
+        std::string name;
+        std::size_t limit;
+        bool read;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"exactly as long as the bound", dir.path() + "/TEN", 10, true, ""},
+        {"one byte beyond it", dir.path() + "/TEN", 9, false, "larger than the 9 bytes this program reads"},
+        {"a FIFO without a writer does not hold the read", dir.path() + "/FIFO", 100, false,
+         "not a plain file (a device, a FIFO or a socket)"},
+        {"an endless device", "/dev/zero", 100, false, "not a plain file (a device, a FIFO or a socket)"},
+        {"a directory", dir.path(), 100, false, "a directory, not a file"},
+        {"no such file", dir.path() + "/GONE", 100, false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string text, why;
+        EXPECT_EQ(readWholeFile(c.name, c.limit, text, why), c.read) << c.label;
+        EXPECT_EQ(why, c.why) << c.label;
+        EXPECT_EQ(text, c.read ? "0123456789" : "") << c.label;
+    }
+}
+
+}  // namespace
+}  // namespace gravo
