@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "export/results.h"
 #include "hydraulics/calvel.h"
 #include "hydraulics/section.h"
 #include "network/struct.h"
@@ -356,37 +357,7 @@ bool anyFails(const std::vector<Design>& designs) {
 }
 
 std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs) {
-    if (s.IREORD != 0) ORDNET(s);
-    const std::vector<std::string>& codes = checkCodes();
-    std::vector<long> count(codes.size(), 0);
-    long conduits = 0, failing = 0;
-    for (const Design& d : designs) {
-        if (!d.judged) continue;
-        ++conduits;
-        if (!d.checks.empty()) ++failing;
-        for (const std::string& code : d.checks)
-            for (std::size_t i = 0; i < codes.size(); ++i)
-                if (codes[i] == code) ++count[i];
-    }
-    const auto whole = [](long n) { return I(widthFor(1, n), n); };
-    std::vector<std::string> lines;
-    lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (count[i] > 0)
-            lines.push_back("   " + codes[i] + X(16 - static_cast<int>(codes[i].size())) + I(8, count[i]));
-    const long shown = failing < 50 ? failing : 50;
-    long listed = 0;
-    for (int m = 1; m <= s.NORDER && listed < shown; ++m) {
-        const int k = s.IORDER[m];
-        if (k == 0) break;
-        if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
-        std::string codesText;
-        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : ", ") + code;
-        lines.push_back("   " + trim(s.UPNODE[k]) + " to " + trim(s.DNNODE[k]) + ": " + codesText);
-        ++listed;
-    }
-    if (failing > listed) lines.push_back("   and " + whole(failing - listed) + " more");
-    return lines;
+    return checkSummary(resultsTable(s, designs), designs);
 }
 
 }  // namespace gravo

@@ -78,7 +78,9 @@ Criteria criteriaFor(const State& s, const CriteriaSet& set);
 
 // The summary of the checks for the console, problems first: how many
 // conduits fail, a count per check that any conduit fails, and the failing
-// conduits in analysis order, at most 50 of them and then how many more.
+// conduits in analysis order, at most 50 of them and then how many more,
+// each by its two manholes' names (the summary of results.h, over the
+// records of the data file's names).
 std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs);
 
 // Whether any conduit fails a check.

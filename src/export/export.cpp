@@ -17,6 +17,7 @@
 #include "export/html.h"
 #include "export/names.h"
 #include "export/profile.h"
+#include "export/results.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
@@ -59,37 +60,12 @@ bool analysisWord(const std::string& word, int16_t& type) {
     return false;
 }
 
-// Whether TEXT is a plain decimal number: digits with or without a point
-// (at least one digit), then perhaps an exponent, E or e, a sign and digits.
-// No sign in front, since a factor is above 0, and none of the other forms a
-// C library reads as a number (hexadecimal, INF, NAN, blanks before it).
-bool decimal(const std::string& text) {
-    std::size_t i = 0, digits = 0;
-    const auto run = [&] {
-        std::size_t n = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++n;
-        return n;
-    };
-    digits += run();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        digits += run();
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (run() == 0) return false;
-    }
-    return i == text.size();
-}
-
-// A factor is a decimal number above 0 that a 4-byte real holds.
+// A factor is a decimal number above 0, written without a sign, that a
+// 4-byte real holds.
 bool factor(const std::string& text, float& f) {
-    if (!decimal(text)) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3.0e38) return false;
+    double v = 0.0;
+    if (text.empty() || text[0] == '+' || text[0] == '-' || !readDecimal(text, v)) return false;
+    if (v <= 0.0 || v > 3.0e38) return false;
     f = static_cast<float>(v);
     return f > 0.0f;
 }
@@ -178,35 +154,16 @@ bool isFile(const std::string& name) {
 // message, and its file name in the arguments (empty = not asked for), in
 // the order they are written.
 struct Output {
+    OutputKind kind;
     std::string option, what;
     const std::string* name;
 };
 std::vector<Output> outputs(const ExportArgs& args) {
-    return {{"--csv", "CSV", &args.csv},
-            {"--svg", "SVG", &args.svg},
-            {"--html", "page", &args.html},
-            {"--profile-svg", "profile", &args.profile},
-            {"--geojson", "GeoJSON", &args.geojson}};
-}
-
-// The summary of the checks with each failing conduit named by NAMES, the
-// table's IDs (conduitNames): checkSummary's lines, whose conduits are named
-// by their manholes in analysis order. Without NAMES, those lines as they are.
-std::vector<std::string> namedSummary(State& s, const std::vector<Design>& designs, const NameMap* names) {
-    std::vector<std::string> lines = checkSummary(s, designs);
-    if (!names) return lines;
-    std::size_t at = 1;  // past the first line, the count of failing conduits
-    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
-        const int k = s.IORDER[m];
-        if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
-        // The lines of the counts name no manholes, so they never begin so.
-        const std::string was = "   " + conduitName(s, k, nullptr, " to ") + ": ";
-        while (at < lines.size() && lines[at].compare(0, was.size(), was) != 0) ++at;
-        if (at == lines.size()) break;  // past the conduits listed
-        lines[at] = "   " + conduitName(s, k, names, " to ") + ": " + lines[at].substr(was.size());
-        ++at;
-    }
-    return lines;
+    return {{OutputKind::Csv, "--csv", "CSV", &args.csv},
+            {OutputKind::Svg, "--svg", "SVG", &args.svg},
+            {OutputKind::Page, "--html", "page", &args.html},
+            {OutputKind::Profile, "--profile-svg", "profile", &args.profile},
+            {OutputKind::GeoJson, "--geojson", "GeoJSON", &args.geojson}};
 }
 
 // Whether the maximum analysis IANTYP (2 or 3) just run peaked nothing and
@@ -491,8 +448,9 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
                     (args.IANTYP == 2 ? "dry" : "wet") + " weather flows are the average dry weather flows");
     const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
     const NameMap* mapped = args.names.empty() ? nullptr : &names;
+    const ResultsTable results = resultsTable(s, designs, mapped);
     const std::string from = " " + EXPNAM + ":";
-    for (const std::string& line : namedSummary(s, designs, mapped)) say(s, from + line);
+    for (const std::string& line : checkSummary(results, designs)) say(s, from + line);
     // The profile's line is found before anything is written, so that a
     // profile that cannot be drawn leaves every output as it was.
     std::vector<int> line;
@@ -517,14 +475,21 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         return EXIT_USAGE;
     }
     const auto write = [&](const Output& o, OutFile& file) {
-        if (o.option == "--csv") return writeCsv(s, file, designs, mapped);
-        if (o.option == "--geojson") return writeGeoJson(s, file, designs, names);
-        if (o.option == "--svg") {
-            SvgOptions options;
-            options.names = mapped;
-            return writeSvg(s, file, designs, options);
+        switch (o.kind) {
+            case OutputKind::Csv:
+                return writeCsv(file, results);
+            case OutputKind::GeoJson:
+                return writeGeoJson(s, file, results, names);
+            case OutputKind::Svg: {
+                SvgOptions options;
+                options.names = mapped;
+                return writeSvg(s, file, designs, options);
+            }
+            case OutputKind::Page:
+                return writeHtml(s, file, designs, results, mapped);
+            case OutputKind::Profile:
+                break;
         }
-        if (o.option == "--html") return writeHtml(s, file, designs, mapped);
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
         for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line), mapped))
             if (!file.writeLine(rec)) return false;

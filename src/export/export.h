@@ -30,6 +30,9 @@ const std::string EXUSE =
     "[--html FILE] [--profile-svg FILE --from NAME] [--checks FILE] [--catalogue LIST] [--fail-on-checks] "
     "[--names FILE] [--geojson FILE] DATAFILE";
 
+// The outputs gravo-export writes, in the order it writes them.
+enum class OutputKind { Csv, Svg, Page, Profile, GeoJson };
+
 // What the command line asked for.
 struct ExportArgs {
     int16_t IANTYP = 3;   // 1 average dry, 2 maximum dry, 3 maximum wet weather

@@ -772,7 +772,7 @@ TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
         s.CAPOLD[1] = c.capold;
         s.CAPNEW[1] = c.capnew;
         s.IPUMP[1] = c.pump;
-        EXPECT_EQ(c.status, conduitStatus(s, 1)) << c.label;
+        EXPECT_EQ(c.status, statusWord(conduitStatus(s, 1))) << c.label;
         EXPECT_EQ(c.cls, flowClass(s, 1)) << c.label;
     }
 }
