@@ -338,6 +338,23 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
     return true;
 }
 
+bool readCriteriaFile(FileSystem& fs, const std::string& name, CriteriaSet& set, std::string& why) {
+    std::string text, reason;
+    if (!fs.readWhole(name, CRITERIA_LIMIT, text, reason)) {
+        why = "cannot read the criteria file " + name + (fs.exists(name) ? " (" + reason + ")" : "");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+        from = end + 1;
+    }
+    return readCriteria(lines, name, set, why);
+}
+
 Criteria criteriaFor(const State& s, const CriteriaSet& set) {
     Criteria c = defaultCriteria(s);
     if (set.minVelocity) c.minVelocity = *set.minVelocity;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 
 namespace gravo {
 
@@ -67,6 +68,15 @@ struct CriteriaSet {
 // not "key = value", a bad value, sizes out of order.
 bool readCriteria(const std::vector<std::string>& lines, const std::string& file, CriteriaSet& set,
                   std::string& why);
+
+// The largest criteria file gravo-export reads, in bytes.
+constexpr std::size_t CRITERIA_LIMIT = std::size_t{1} << 20;
+
+// Reads the criteria file NAME whole through FS, with no limit on a line (a
+// min_slope table of fifteen rows is 180 characters on one line), and its
+// lines, ended by LF or CR LF, with readCriteria. False with a one-line
+// reason in WHY when it cannot be read or a line is faulty.
+bool readCriteriaFile(FileSystem& fs, const std::string& name, CriteriaSet& set, std::string& why);
 
 // A catalogue written as sizes separated by commas: whole numbers above 0,
 // ascending. False with the reason in WHY.

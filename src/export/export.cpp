@@ -421,18 +421,9 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
         return EXIT_USAGE;
     }
     CriteriaSet criteria;
-    if (!args.checks.empty()) {
-        std::unique_ptr<InFile> file = s.fs.openRead(args.checks);
-        if (!file) {
-            tell(s, "cannot read the criteria file " + args.checks);
-            return EXIT_USAGE;
-        }
-        std::vector<std::string> lines;
-        for (std::string line; file->readLine(line);) lines.push_back(line);
-        if (!readCriteria(lines, args.checks, criteria, why)) {
-            tell(s, why);
-            return EXIT_USAGE;
-        }
+    if (!args.checks.empty() && !readCriteriaFile(s.fs, args.checks, criteria, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
     }
     // The command line's catalogue stands in for the file's.
     if (args.catalogue) criteria.catalogue = args.catalogue;
