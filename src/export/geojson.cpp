@@ -40,12 +40,6 @@ std::string jsonValue(const Field& f) {
     return f.kind == Field::Kind::Text ? jsonString(shown) : shown;
 }
 
-std::string trimmedName(const std::string& name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? std::string()
-                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
@@ -54,7 +48,7 @@ bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
         const int k = s.IORDER[m];
         if (k == 0) break;
         if (k < 0) continue;
-        for (const std::string& end : {trimmedName(s.UPNODE[k]), trimmedName(s.DNNODE[k])})
+        for (const std::string& end : {typedName(s.UPNODE[k]), typedName(s.DNNODE[k])})
             if (!names.xy.count(end)) {
                 why = "--geojson needs the coordinates of every manhole, and the names file gives none for " +
                       end + " (a table imported without coordinates cannot go back to the map)";
@@ -82,7 +76,7 @@ bool writeGeoJson(const State& s, OutFile& out, const ResultsTable& table, const
         for (const std::string* end : {&s.UPNODE[row.slot], &s.DNNODE[row.slot]}) {
             // Finite and within the names file's range (readNames), so
             // every coordinate is a number.
-            const auto& [x, y] = names.xy.at(trimmedName(*end));
+            const auto& [x, y] = names.xy.at(typedName(*end));
             if (end == &s.DNNODE[row.slot]) rec += ',';
             rec += "[" + csvNumber(3, x) + "," + csvNumber(3, y) + "]";
         }

@@ -14,12 +14,6 @@ namespace gravo {
 
 namespace {
 
-// A name as it is typed: without the blanks that justify it.
-std::string trimmed(const std::string& name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
-}
-
 const char* const COLUMNS[] = {"kind", "id", "name", "x", "y"};
 
 // "NAME:LINE: " of a message about one record.
@@ -97,6 +91,11 @@ bool readNamesText(const std::string& text, const std::string& name, NameMap& ma
     return true;
 }
 
+std::string typedName(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
+}
+
 std::string manholeName(const NameMap* names, const std::string& name) {
     if (!names) return name;
     const auto it = names->manholeId.find(name);
@@ -104,7 +103,7 @@ std::string manholeName(const NameMap* names, const std::string& name) {
 }
 
 std::vector<std::string> conduitNames(const State& s, int K, const NameMap* names) {
-    const std::string up = trimmed(s.UPNODE[K]), down = trimmed(s.DNNODE[K]);
+    const std::string up = typedName(s.UPNODE[K]), down = typedName(s.DNNODE[K]);
     if (names) {
         const auto pipe = names->pipeId.find(up);
         if (pipe != names->pipeId.end() && !pipe->second.empty()) return {pipe->second};

@@ -43,6 +43,9 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
 // Reads the names file held in TEXT, named NAME in messages, as readNames.
 bool readNamesText(const std::string& text, const std::string& name, NameMap& map, std::string& why);
 
+// A name as it is typed: without the blanks that justify it in its field.
+std::string typedName(const std::string& name);
+
 // How the manhole NAME (as typed, without the blanks that justify it) is
 // shown to the user: by its ID where NAMES gives one, else by its name.
 std::string manholeName(const NameMap* names, const std::string& name);

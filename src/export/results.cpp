@@ -11,12 +11,6 @@ namespace gravo {
 
 namespace {
 
-// A name as it is typed: without the blanks that justify it.
-std::string trimmed(const std::string& name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
-}
-
 // A whole number in as many columns as its digits take.
 std::string whole(long value) {
     return I(widthFor(1, value), value);
@@ -132,9 +126,9 @@ Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Desig
     };
     switch (c) {
         case Column::UpNode:
-            return text(trimmed(s.UPNODE[k]));
+            return text(typedName(s.UPNODE[k]));
         case Column::DnNode:
-            return text(trimmed(s.DNNODE[k]));
+            return text(typedName(s.DNNODE[k]));
         case Column::Subsystem:
             return wholeField(s.ISUB[k]);
         case Column::Shape: {
@@ -193,11 +187,11 @@ Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Desig
         case Column::NewCap:
             return figure(2, d.capNew);
         case Column::UpId:
-            return idOf(names->manholeId, trimmed(s.UPNODE[k]));
+            return idOf(names->manholeId, typedName(s.UPNODE[k]));
         case Column::DnId:
-            return idOf(names->manholeId, trimmed(s.DNNODE[k]));
+            return idOf(names->manholeId, typedName(s.DNNODE[k]));
         case Column::Id:
-            return idOf(names->pipeId, trimmed(s.UPNODE[k]));
+            return idOf(names->pipeId, typedName(s.UPNODE[k]));
     }
     return Field();
 }
