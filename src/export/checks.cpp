@@ -291,7 +291,8 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
         std::string reason;
         const auto fail = [&](const std::string& r) {
             const long line = static_cast<long>(i) + 1;
-            why = file + ":" + I(widthFor(1, line), line) + ": " + r;
+            why = file;
+            why.append(":").append(I(widthFor(1, line), line)).append(": ").append(r);
             return false;
         };
         if (text.empty()) continue;

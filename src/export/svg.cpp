@@ -417,12 +417,23 @@ void manholes(const State& s, const Layout& l, Writer& w) {
         const int k = e < 0 ? -e : e;
         const std::string tip = "<title>" + xmlText(shownName(s, l, k)) + "</title>";
         const std::string key = l.inPage ? " data-k=\"" + std::to_string(k) + "\"" : "";
+        std::string rec = e < 0 ? "<rect" : "<circle";
+        rec += key;
         if (e < 0)
-            w.line("<rect" + key + " class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
-                   " width=\"8\" height=\"8\">" + tip + "</rect>");
+            rec.append(" class=\"outfall\"")
+                .append(attr("x", l.x[k] - 4.0))
+                .append(attr("y", l.y[k] - 4.0))
+                .append(" width=\"8\" height=\"8\">")
+                .append(tip)
+                .append("</rect>");
         else
-            w.line("<circle" + key + " class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) +
-                   " r=\"2.5\">" + tip + "</circle>");
+            rec.append(" class=\"manhole\"")
+                .append(attr("cx", l.x[k]))
+                .append(attr("cy", l.y[k]))
+                .append(" r=\"2.5\">")
+                .append(tip)
+                .append("</circle>");
+        w.line(rec);
     }
     w.line("</g>");
 }
