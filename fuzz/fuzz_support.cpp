@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "control/gravo.h"
 #include "core/finish.h"
+#include "export/export.h"
 #include "network/rdfile.h"
 #include "network/store.h"
 #include "network/struct.h"
@@ -16,11 +18,25 @@
 
 namespace gravo::fuzz {
 
-namespace {
-[[noreturn]] void finding(const std::string& what) {
+void finding(const std::string& what) {
     std::fprintf(stderr, "FINDING: %s\n", what.c_str());
     std::abort();
 }
+
+void exportRun(ExportRun& run, const std::map<std::string, std::string>& files,
+               const std::vector<std::string>& argv) {
+    run.files.files = files;
+    run.files.files["NET.DAT"] =
+        "GRAVO\nFUZZ\n11111\nSUBSYSTEM 1\n"
+        "A B 850.20 847.60 8 .013 400\n0 180\n"
+        "B C 847.40 845.10 10 .013 380\n0 240\n";
+    test::RecordingConsole console;
+    auto state = std::make_unique<State>(console, run.files, exportCapacity());
+    std::ostringstream out;
+    run.status = exportMain(*state, argv, out);
+}
+
+namespace {
 
 std::string stored(State& s) {
     test::LinesOut out;

@@ -3,8 +3,10 @@
 // the fuzzer reports as a finding.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "support/fakes.h"
@@ -33,5 +35,19 @@ void checkTables(const State& s);
 // The network stored, loaded in a fresh run and stored again gives the same
 // file: nothing a stored file holds is read back as something else.
 void checkRoundTrip(State& s);
+
+// A run of gravo-export over in-memory files: NET.DAT, a small network of
+// three manholes A, B and C in one line, beside the files given.
+struct ExportRun {
+    test::MemoryFiles files;
+    int status = -1;
+};
+
+// Runs gravo-export with ARGV over NET.DAT and FILES (name -> text).
+void exportRun(ExportRun& run, const std::map<std::string, std::string>& files,
+               const std::vector<std::string>& argv);
+
+// Stops with a finding named WHAT.
+[[noreturn]] void finding(const std::string& what);
 
 }  // namespace gravo::fuzz

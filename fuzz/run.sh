@@ -19,7 +19,7 @@ parallel=""
 # The lines of libFuzzer's output worth reading in a log of CI.
 shown='^(#[0-9]+[[:space:]]+DONE|stat::|==.*ERROR|SUMMARY|FINDING|artifact|Job [0-9]+ exited)'
 failed=0
-for target in datafile session pipetable; do
+for target in datafile session pipetable namesfile criteria; do
   work=build-fuzz/corpus-$target
   findings=build-fuzz/findings-$target
   log=build-fuzz/fuzz-$target.log

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "export/results.h"
 #include "hydraulics/calvel.h"
 #include "hydraulics/section.h"
 #include "network/struct.h"
@@ -290,7 +291,8 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
         std::string reason;
         const auto fail = [&](const std::string& r) {
             const long line = static_cast<long>(i) + 1;
-            why = file + ":" + I(widthFor(1, line), line) + ": " + r;
+            why = file;
+            why.append(":").append(I(widthFor(1, line), line)).append(": ").append(r);
             return false;
         };
         if (text.empty()) continue;
@@ -337,6 +339,23 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
     return true;
 }
 
+bool readCriteriaFile(FileSystem& fs, const std::string& name, CriteriaSet& set, std::string& why) {
+    std::string text, reason;
+    if (!fs.readWhole(name, CRITERIA_LIMIT, text, reason)) {
+        why = "cannot read the criteria file " + name + (fs.exists(name) ? " (" + reason + ")" : "");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+        from = end + 1;
+    }
+    return readCriteria(lines, name, set, why);
+}
+
 Criteria criteriaFor(const State& s, const CriteriaSet& set) {
     Criteria c = defaultCriteria(s);
     if (set.minVelocity) c.minVelocity = *set.minVelocity;
@@ -356,37 +375,7 @@ bool anyFails(const std::vector<Design>& designs) {
 }
 
 std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs) {
-    if (s.IREORD != 0) ORDNET(s);
-    const std::vector<std::string>& codes = checkCodes();
-    std::vector<long> count(codes.size(), 0);
-    long conduits = 0, failing = 0;
-    for (const Design& d : designs) {
-        if (!d.judged) continue;
-        ++conduits;
-        if (!d.checks.empty()) ++failing;
-        for (const std::string& code : d.checks)
-            for (std::size_t i = 0; i < codes.size(); ++i)
-                if (codes[i] == code) ++count[i];
-    }
-    const auto whole = [](long n) { return I(widthFor(1, n), n); };
-    std::vector<std::string> lines;
-    lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (count[i] > 0)
-            lines.push_back("   " + codes[i] + X(16 - static_cast<int>(codes[i].size())) + I(8, count[i]));
-    const long shown = failing < 50 ? failing : 50;
-    long listed = 0;
-    for (int m = 1; m <= s.NORDER && listed < shown; ++m) {
-        const int k = s.IORDER[m];
-        if (k == 0) break;
-        if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
-        std::string codesText;
-        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : ", ") + code;
-        lines.push_back("   " + trim(s.UPNODE[k]) + " to " + trim(s.DNNODE[k]) + ": " + codesText);
-        ++listed;
-    }
-    if (failing > listed) lines.push_back("   and " + whole(failing - listed) + " more");
-    return lines;
+    return checkSummary(resultsTable(s, designs), designs);
 }
 
 }  // namespace gravo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 
 namespace gravo {
 
@@ -68,6 +69,15 @@ struct CriteriaSet {
 bool readCriteria(const std::vector<std::string>& lines, const std::string& file, CriteriaSet& set,
                   std::string& why);
 
+// The largest criteria file gravo-export reads, in bytes.
+constexpr std::size_t CRITERIA_LIMIT = std::size_t{1} << 20;
+
+// Reads the criteria file NAME whole through FS, with no limit on a line (a
+// min_slope table of fifteen rows is 180 characters on one line), and its
+// lines, ended by LF or CR LF, with readCriteria. False with a one-line
+// reason in WHY when it cannot be read or a line is faulty.
+bool readCriteriaFile(FileSystem& fs, const std::string& name, CriteriaSet& set, std::string& why);
+
 // A catalogue written as sizes separated by commas: whole numbers above 0,
 // ascending. False with the reason in WHY.
 bool readCatalogue(const std::string& text, std::vector<double>& sizes, std::string& why);
@@ -78,7 +88,9 @@ Criteria criteriaFor(const State& s, const CriteriaSet& set);
 
 // The summary of the checks for the console, problems first: how many
 // conduits fail, a count per check that any conduit fails, and the failing
-// conduits in analysis order, at most 50 of them and then how many more.
+// conduits in analysis order, at most 50 of them and then how many more,
+// each by its two manholes' names (the summary of results.h, over the
+// records of the data file's names).
 std::vector<std::string> checkSummary(State& s, const std::vector<Design>& designs);
 
 // Whether any conduit fails a check.

@@ -1,6 +1,6 @@
 // The analysis results as a CSV table for spreadsheets and GIS: one row per
-// conduit in analysis order, keyed by its manhole names. gravo-export writes
-// it; the SVG schematic shares the status words and the number form.
+// conduit in analysis order, keyed by its manhole names, written from the
+// results' records with the one CSV codec.
 #pragma once
 
 #include <string>
@@ -8,27 +8,29 @@
 #include "core/state.h"
 #include "export/checks.h"
 #include "export/names.h"
+#include "export/results.h"
 
 namespace gravo {
-
-// What the last analysis found for conduit K, read off the tables as the
-// BATCH report reads them: "redesigned" when the two capacities differ and
-// the new one is above 0, "over-500" when they differ and no enlargement up
-// to 500 % would do, "force-main" for a pumped conduit whose capacities are
-// equal, "no-capacity" for a gravity conduit without capacity (a slope that
-// is not positive, or a zero size), and "ok" otherwise.
-std::string conduitStatus(const State& s, int K);
 
 // A number with D decimals as a spreadsheet reads it: rounded as the report
 // rounds, with a zero before the point, no blanks and never asterisks;
 // empty when the value is not a finite number.
 std::string csvNumber(int D, double value);
 
-// Writes the header row and a row per conduit, each record ended by CR LF:
-// the analysis's figures, then the design figures of DESIGNS (judge's, by
-// slot). Stops at the first failed write and returns false; does not commit.
-// With NAMES (gravo-import's names file), the IDs of the two manholes follow
-// as up_id and dn_id, and the conduit's own as id when the file gives any.
+// Whether TEXT is a plain decimal number as a table or a command line writes
+// one, and its value in V: a sign or none, digits with or without a point
+// (at least one digit), then perhaps an exponent, E or e, a sign and
+// digits. None of the other forms a C library reads as a number
+// (hexadecimal, INF, NAN, blanks before it), and never a value beyond a
+// double (1e999).
+bool readDecimal(const std::string& text, double& v);
+
+// Writes the header row and a row per record of TABLE, each record ended by
+// CR LF. Stops at the first failed write and returns false; does not commit.
+bool writeCsv(OutFile& out, const ResultsTable& table);
+
+// The same for the records of the last analysis with the design figures of
+// DESIGNS (judge's, by slot) and NAMES (resultsTable).
 bool writeCsv(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
 
 // The same with the design figures under the default criteria.

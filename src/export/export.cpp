@@ -3,6 +3,7 @@
 // error; standard output carries only what was asked for.
 #include "export/export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -17,10 +18,12 @@
 #include "export/html.h"
 #include "export/names.h"
 #include "export/profile.h"
+#include "export/results.h"
 #include "export/svg.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "hydraulics/peaking.h"
+#include "platform/options.h"
 
 namespace gravo {
 
@@ -59,37 +62,12 @@ bool analysisWord(const std::string& word, int16_t& type) {
     return false;
 }
 
-// Whether TEXT is a plain decimal number: digits with or without a point
-// (at least one digit), then perhaps an exponent, E or e, a sign and digits.
-// No sign in front, since a factor is above 0, and none of the other forms a
-// C library reads as a number (hexadecimal, INF, NAN, blanks before it).
-bool decimal(const std::string& text) {
-    std::size_t i = 0, digits = 0;
-    const auto run = [&] {
-        std::size_t n = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++n;
-        return n;
-    };
-    digits += run();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        digits += run();
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (run() == 0) return false;
-    }
-    return i == text.size();
-}
-
-// A factor is a decimal number above 0 that a 4-byte real holds.
+// A factor is a decimal number above 0, written without a sign, that a
+// 4-byte real holds.
 bool factor(const std::string& text, float& f) {
-    if (!decimal(text)) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 3.0e38) return false;
+    double v = 0.0;
+    if (text.empty() || text[0] == '+' || text[0] == '-' || !readDecimal(text, v)) return false;
+    if (v <= 0.0 || v > 3.0e38) return false;
     f = static_cast<float>(v);
     return f > 0.0f;
 }
@@ -112,41 +90,71 @@ bool writeOut(State& s, const std::string& name, std::ostream& out, const Write&
     return false;
 }
 
-void help(std::ostream& out) {
-    out << EXUSE << "\n"
-        << "Loads a GRAVO data file, analyses it and writes the results.\n"
-        << "  --analysis TYPE       avg-dry, max-dry or max-wet (the default) weather flow\n"
-        << "  --peaking-factor F    one fixed peaking factor for every conduit, in place of\n"
-        << "                        the data set's peaking table or equation\n"
-        << "  --csv FILE            the results as CSV, one row per conduit (- for standard output)\n"
-        << "  --svg FILE            the network as an SVG picture (- for standard output)\n"
-        << "  --html FILE           the review page: problems first, the schematic, profiles and\n"
-        << "                        the full table in one file that opens in a browser (docs/report.md)\n"
-        << "  --profile-svg FILE    the longitudinal profile from manhole NAME to its outfall (the\n"
-        << "  --from NAME           trunk when NAME is an outfall) as an SVG picture\n"
-        << "  --checks FILE         the design criteria: lines key = value (docs/checks.md);\n"
-        << "                        without it, or for keys it leaves out, the defaults\n"
-        << "  --catalogue LIST      sizes a redesigned circular conduit may take, ascending,\n"
-        << "                        separated by commas, in the data set's dimension unit\n"
-        << "  --fail-on-checks      exit status 4 when any conduit fails a design check\n"
-        << "  --names FILE          gravo-import's names file: the CSV gains the IDs of the\n"
-        << "                        manholes (up_id, dn_id) and of the conduits (id); the\n"
-        << "                        summary, the pictures and the page name the manholes\n"
-        << "                        and conduits by their IDs and, with coordinates, the\n"
-        << "                        schematic and the page draw the plan to scale\n"
-        << "  --geojson FILE        the results as a GeoJSON layer, one line per conduit in\n"
-        << "                        the coordinates of the names file (needs --names)\n"
-        << "  --help, --version     this text, the version\n"
-        << "With none of --csv, --svg, --html, --profile-svg and --geojson the CSV goes to\n"
-        << "standard output.\n"
-        << "Exit status:\n"
-        << "  0  everything asked for was written\n"
-        << "  1  the data file did not load, or an output could not be written\n"
-        << "  2  a faulty command line: nothing is loaded or written\n"
-        << "  3  everything was written, but some of the data file was disregarded\n"
-        << "  4  with --fail-on-checks: everything was written, and a conduit fails a check\n"
-        << "The design checks' summary follows the loading messages on standard error.\n"
-        << "The guide is docs/export.md, installed as share/doc/gravo/docs/export.md.\n";
+// The options of the command line, the one table that parseArgs reads them
+// by and --help is written from.
+const std::vector<Option>& exportOptions() {
+    static const std::vector<Option> TABLE = {
+        {"--analysis", 0, "TYPE", "avg-dry, max-dry or max-wet (the default) weather flow"},
+        {"--peaking-factor", 0, "F",
+         "one fixed peaking factor for every conduit, in place of the peaking table"},
+        {"--csv", 0, "FILE", "the results as CSV, one row per conduit (- for standard output)"},
+        {"--svg", 0, "FILE", "the network as an SVG picture (- for standard output)"},
+        {"--html", 0, "FILE", "the review page: problems first, schematic, profiles, table (docs/report.md)"},
+        {"--profile-svg", 0, "FILE",
+         "the longitudinal profile from manhole NAME to its outfall as an SVG picture"},
+        {"--from", 0, "NAME", "the manhole the profile starts from (an outfall: its trunk)"},
+        {"--checks", 0, "FILE", "the design criteria, lines key = value (docs/checks.md); else the defaults"},
+        {"--catalogue", 0, "LIST",
+         "sizes a redesigned circular conduit may take, ascending, comma-separated"},
+        {"--fail-on-checks", 0, "", "exit status 4 when any conduit fails a design check"},
+        {"--names", 0, "FILE", "gravo-import's names file: the outputs name conduits by the table's IDs"},
+        {"--geojson", 0, "FILE",
+         "the results as a GeoJSON layer in the names file's coordinates (needs --names)"},
+        {"--help", 0, "", "this text"},
+        {"--version", 0, "", "the version"},
+    };
+    return TABLE;
+}
+
+// Whether NAME is an option of the table that takes an argument.
+bool takesArgument(const std::string& name) {
+    for (const Option& o : exportOptions())
+        if (o.name == name) return !o.argument.empty();
+    return false;
+}
+
+// The part of ARGV that is read: up to and with the first --help or
+// --version in the place of an option, which stops the reading there, so
+// that nothing after it can make the request for help a faulty command line.
+std::vector<std::string> readPart(const std::vector<std::string>& argv) {
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a == "--") break;
+        if (a.size() < 2 || a[0] != '-') continue;
+        const std::size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        if (name == "--help" || name == "--version")
+            return std::vector<std::string>(argv.begin(), argv.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (eq == std::string::npos && takesArgument(name)) ++i;  // its value, whatever it looks like
+    }
+    return argv;
+}
+
+// A flag given twice before "--", which the table's parser takes as once.
+std::string repeatedFlag(const std::vector<std::string>& argv) {
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a == "--") break;
+        if (a.size() < 2 || a[0] != '-') continue;
+        if (a.find('=') == std::string::npos && takesArgument(a)) {
+            ++i;
+            continue;
+        }
+        if (std::find(seen.begin(), seen.end(), a) != seen.end()) return a;
+        seen.push_back(a);
+    }
+    return std::string();
 }
 
 // The directory part of NAME, "." for a bare name, and the part after it.
@@ -178,35 +186,16 @@ bool isFile(const std::string& name) {
 // message, and its file name in the arguments (empty = not asked for), in
 // the order they are written.
 struct Output {
+    OutputKind kind;
     std::string option, what;
     const std::string* name;
 };
 std::vector<Output> outputs(const ExportArgs& args) {
-    return {{"--csv", "CSV", &args.csv},
-            {"--svg", "SVG", &args.svg},
-            {"--html", "page", &args.html},
-            {"--profile-svg", "profile", &args.profile},
-            {"--geojson", "GeoJSON", &args.geojson}};
-}
-
-// The summary of the checks with each failing conduit named by NAMES, the
-// table's IDs (conduitNames): checkSummary's lines, whose conduits are named
-// by their manholes in analysis order. Without NAMES, those lines as they are.
-std::vector<std::string> namedSummary(State& s, const std::vector<Design>& designs, const NameMap* names) {
-    std::vector<std::string> lines = checkSummary(s, designs);
-    if (!names) return lines;
-    std::size_t at = 1;  // past the first line, the count of failing conduits
-    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
-        const int k = s.IORDER[m];
-        if (k < 0 || static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
-        // The lines of the counts name no manholes, so they never begin so.
-        const std::string was = "   " + conduitName(s, k, nullptr, " to ") + ": ";
-        while (at < lines.size() && lines[at].compare(0, was.size(), was) != 0) ++at;
-        if (at == lines.size()) break;  // past the conduits listed
-        lines[at] = "   " + conduitName(s, k, names, " to ") + ": " + lines[at].substr(was.size());
-        ++at;
-    }
-    return lines;
+    return {{OutputKind::Csv, "--csv", "CSV", &args.csv},
+            {OutputKind::Svg, "--svg", "SVG", &args.svg},
+            {OutputKind::Page, "--html", "page", &args.html},
+            {OutputKind::Profile, "--profile-svg", "profile", &args.profile},
+            {OutputKind::GeoJson, "--geojson", "GeoJSON", &args.geojson}};
 }
 
 // Whether the maximum analysis IANTYP (2 or 3) just run peaked nothing and
@@ -228,134 +217,100 @@ bool maximumIsAverage(const State& s, int16_t IANTYP) {
 
 }  // namespace
 
+std::string exportHelp() {
+    return optionsHelp(EXUSE + "\nLoads a GRAVO data file, analyses it and writes the results.",
+                       exportOptions()) +
+           "With none of --csv, --svg, --html, --profile-svg and --geojson the CSV goes to\n"
+           "standard output.\n"
+           "Exit status:\n"
+           "  0  everything asked for was written\n"
+           "  1  the data file did not load, or an output could not be written\n"
+           "  2  a faulty command line: nothing is loaded or written\n"
+           "  3  everything was written, but some of the data file was disregarded\n"
+           "  4  with --fail-on-checks: everything was written, and a conduit fails a check\n"
+           "The design checks' summary follows the loading messages on standard error.\n"
+           "The guide is docs/export.md, installed as share/doc/gravo/docs/export.md.\n";
+}
+
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why) {
     args = ExportArgs{};
-    std::vector<std::string> files;
-    bool typed = false, fixed = false, csv = false, svg = false, checks = false, catalogue = false;
-    bool html = false, profile = false, from = false, names = false, geojson = false;
-    bool options = true;
-    for (std::size_t i = 0; i < argv.size(); ++i) {
-        const std::string& arg = argv[i];
-        if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
-            files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options = false;
-            continue;
-        }
-        if (arg.compare(0, 2, "--") != 0) {
-            why = "unknown option " + arg + " (a data file whose name begins with - follows --)";
-            return false;
-        }
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        if (name == "--fail-on-checks") {
-            if (eq != std::string::npos) {
-                why = name + " takes no value";
-                return false;
-            }
-            if (args.failOnChecks) {
-                why = name + " given twice";
-                return false;
-            }
-            args.failOnChecks = true;
-            continue;
-        }
-        if (name == "--help" || name == "--version") {
-            if (eq != std::string::npos) {
-                why = name + " takes no value";
-                return false;
-            }
-            (name == "--help" ? args.help : args.version) = true;
-            return true;
-        }
-        bool* seen = name == "--analysis"         ? &typed
-                     : name == "--checks"         ? &checks
-                     : name == "--catalogue"      ? &catalogue
-                     : name == "--peaking-factor" ? &fixed
-                     : name == "--csv"            ? &csv
-                     : name == "--svg"            ? &svg
-                     : name == "--html"           ? &html
-                     : name == "--profile-svg"    ? &profile
-                     : name == "--from"           ? &from
-                     : name == "--names"          ? &names
-                     : name == "--geojson"        ? &geojson
-                                                  : nullptr;
-        if (!seen) {
-            why = "unknown option " + name;
-            return false;
-        }
-        if (*seen) {
-            why = name + " given twice";
-            return false;
-        }
-        *seen = true;
-        std::string value;
-        if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-        } else if (i + 1 < argv.size()) {
-            value = argv[++i];
-        } else {
-            why = name + " needs a value";
-            return false;
-        }
-        if (name == "--analysis" && !analysisWord(value, args.IANTYP)) {
-            why = "--analysis must be avg-dry, max-dry or max-wet, not " + value;
-            return false;
-        }
-        if (name == "--peaking-factor" && !factor(value, args.FIXED)) {
-            why = "--peaking-factor must be a number above 0, not " + value;
-            return false;
-        }
-        if ((name == "--csv" || name == "--svg" || name == "--html" || name == "--profile-svg") &&
-            value.empty()) {
-            why = name + " needs a file name";
-            return false;
-        }
-        if (name == "--from" && value.empty()) {
-            why = name + " needs a manhole name";
-            return false;
-        }
-        if ((name == "--checks" || name == "--names" || name == "--geojson") && value.empty()) {
-            why = name + " needs a file name";
-            return false;
-        }
-        if (name == "--checks") args.checks = value;
-        if (name == "--catalogue") {
-            std::vector<double> sizes;
-            if (!readCatalogue(value, sizes, why)) {
-                why.insert(0, "--catalogue: ");
-                return false;
-            }
-            args.catalogue = sizes;
-        }
-        if (name == "--csv") args.csv = value;
-        if (name == "--svg") args.svg = value;
-        if (name == "--html") args.html = value;
-        if (name == "--profile-svg") args.profile = value;
-        if (name == "--from") args.from = value;
-        if (name == "--names") args.names = value;
-        if (name == "--geojson") args.geojson = value;
-    }
-    if (files.size() != 1) {
-        why = files.empty() ? "no data file named" : "more than one data file named";
+    const std::vector<std::string> part = readPart(argv);
+    ParsedOptions given;
+    if (!parseOptions(exportOptions(), part, given, why)) {
+        if (why.compare(0, 16, "unknown option -") == 0 && why.compare(0, 17, "unknown option --") != 0)
+            why += " (a data file whose name begins with - follows --)";
         return false;
     }
-    args.data = files[0];
-    if (fixed && args.IANTYP == 1) {
+    const std::string twice = repeatedFlag(part);
+    if (!twice.empty()) {
+        why = twice + " given twice";
+        return false;
+    }
+    args.failOnChecks = given.has("--fail-on-checks");
+    if (given.has("--analysis") && !analysisWord(given.value("--analysis"), args.IANTYP)) {
+        why = "--analysis must be avg-dry, max-dry or max-wet, not " + given.value("--analysis");
+        return false;
+    }
+    if (given.has("--peaking-factor") && !factor(given.value("--peaking-factor"), args.FIXED)) {
+        why = "--peaking-factor must be a number above 0, not " + given.value("--peaking-factor");
+        return false;
+    }
+    // The options that name a file, and where each goes.
+    const std::pair<const char*, std::string*> FILES[] = {
+        {"--csv", &args.csv},        {"--svg", &args.svg},
+        {"--html", &args.html},      {"--profile-svg", &args.profile},
+        {"--checks", &args.checks},  {"--names", &args.names},
+        {"--geojson", &args.geojson}};
+    for (const auto& [option, into] : FILES) {
+        if (!given.has(option)) continue;
+        *into = given.value(option);
+        if (into->empty()) {
+            why = std::string(option) + " needs a file name";
+            return false;
+        }
+    }
+    if (given.has("--from")) {
+        args.from = given.value("--from");
+        if (args.from.empty()) {
+            why = "--from needs a manhole name";
+            return false;
+        }
+    }
+    if (given.has("--catalogue")) {
+        std::vector<double> sizes;
+        if (!readCatalogue(given.value("--catalogue"), sizes, why)) {
+            why.insert(0, "--catalogue: ");
+            return false;
+        }
+        args.catalogue = sizes;
+    }
+    // What stands before --help or --version is read as ever; what they
+    // need, a data file and the rest, is not asked for.
+    if (given.has("--help") || given.has("--version")) {
+        (given.has("--help") ? args.help : args.version) = true;
+        return true;
+    }
+    if (given.operands.size() != 1) {
+        why = given.operands.empty() ? "no data file named" : "more than one data file named";
+        return false;
+    }
+    args.data = given.operands[0];
+    if (given.has("--peaking-factor") && args.IANTYP == 1) {
         why = "--peaking-factor does not apply to avg-dry, which is never peaked";
         return false;
     }
-    if (profile != from) {
-        why = profile ? "--profile-svg needs --from NAME" : "--from goes with --profile-svg";
+    if (given.has("--profile-svg") != given.has("--from")) {
+        why =
+            given.has("--profile-svg") ? "--profile-svg needs --from NAME" : "--from goes with --profile-svg";
         return false;
     }
-    if (geojson && !names) {
+    if (given.has("--geojson") && !given.has("--names")) {
         why = "--geojson needs --names FILE, the names file with the manholes' coordinates";
         return false;
     }
-    if (!csv && !svg && !html && !profile && !geojson) args.csv = "-";
+    if (args.csv.empty() && args.svg.empty() && args.html.empty() && args.profile.empty() &&
+        args.geojson.empty())
+        args.csv = "-";
     const std::vector<Output> outs = outputs(args);
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j)
@@ -440,45 +395,22 @@ void exportRun(State& s, int16_t IANTYP, float FIXED) {
     s.IRUN = IANTYP;
 }
 
-int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out) {
-    ExportArgs args;
+int readInputs(State& s, const ExportArgs& args, ExportInputs& in) {
     std::string why;
-    if (!parseArgs(argv, args, why) || (!args.help && !args.version && !outputsClash(s.fs, args, why))) {
-        tell(s, why);
-        say(s, " " + EXUSE);
-        return EXIT_USAGE;
-    }
-    if (args.help) {
-        help(out);
-        out.flush();
-        return out ? EXIT_NORMAL : EXIT_FATAL;
-    }
-    if (args.version) {
-        out << exportVersion() << "\n";
-        out.flush();
-        return out ? EXIT_NORMAL : EXIT_FATAL;
-    }
-    NameMap names;
-    if (!args.names.empty() && !readNames(s.fs, args.names, names, why)) {
+    if (!args.names.empty() && !readNames(s.fs, args.names, in.names, why)) {
         tell(s, why);
         return EXIT_USAGE;
     }
-    CriteriaSet criteria;
-    if (!args.checks.empty()) {
-        std::unique_ptr<InFile> file = s.fs.openRead(args.checks);
-        if (!file) {
-            tell(s, "cannot read the criteria file " + args.checks);
-            return EXIT_USAGE;
-        }
-        std::vector<std::string> lines;
-        for (std::string line; file->readLine(line);) lines.push_back(line);
-        if (!readCriteria(lines, args.checks, criteria, why)) {
-            tell(s, why);
-            return EXIT_USAGE;
-        }
+    if (!args.checks.empty() && !readCriteriaFile(s.fs, args.checks, in.criteria, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
     }
     // The command line's catalogue stands in for the file's.
-    if (args.catalogue) criteria.catalogue = args.catalogue;
+    if (args.catalogue) in.criteria.catalogue = args.catalogue;
+    return EXIT_NORMAL;
+}
+
+int loadAndAnalyse(State& s, const ExportArgs& args) {
     try {
         if (!exportLoad(s, args.data)) return EXIT_FATAL;
     } catch (const ProgramEnd&) {
@@ -489,13 +421,17 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     if (maximumIsAverage(s, args.IANTYP))
         tell(s, std::string("no peaking (factor 1 everywhere) and no infiltration, so the maximum ") +
                     (args.IANTYP == 2 ? "dry" : "wet") + " weather flows are the average dry weather flows");
-    const std::vector<Design> designs = judge(s, criteriaFor(s, criteria));
-    const NameMap* mapped = args.names.empty() ? nullptr : &names;
+    return EXIT_NORMAL;
+}
+
+void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
+    r.designs = judge(s, criteriaFor(s, in.criteria));
+    r.table = resultsTable(s, r.designs, args.names.empty() ? nullptr : &in.names);
     const std::string from = " " + EXPNAM + ":";
-    for (const std::string& line : namedSummary(s, designs, mapped)) say(s, from + line);
-    // The profile's line is found before anything is written, so that a
-    // profile that cannot be drawn leaves every output as it was.
-    std::vector<int> line;
+    for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);
+}
+
+int checkOutputs(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
     if (!args.profile.empty()) {
         if (s.SLOPMD) {
             tell(s, args.data + " gives slopes, not invert elevations: no profile can be drawn");
@@ -506,27 +442,41 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
             tell(s, "no manhole " + args.from + " in " + args.data);
             return EXIT_FATAL;
         }
-        line = profileLine(s, start);
-        if (line.empty()) {
+        r.profile = profileLine(s, start);
+        if (r.profile.empty()) {
             tell(s, "nothing discharges into " + args.from + ": no profile to draw");
             return EXIT_FATAL;
         }
     }
-    if (!args.geojson.empty() && !namesPlaceEveryConduit(s, names, why)) {
+    std::string why;
+    if (!args.geojson.empty() && !namesPlaceEveryConduit(s, in.names, why)) {
         tell(s, why);
         return EXIT_USAGE;
     }
+    return EXIT_NORMAL;
+}
+
+int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const ExportResults& r,
+                 std::ostream& out) {
+    const NameMap* mapped = args.names.empty() ? nullptr : &in.names;
     const auto write = [&](const Output& o, OutFile& file) {
-        if (o.option == "--csv") return writeCsv(s, file, designs, mapped);
-        if (o.option == "--geojson") return writeGeoJson(s, file, designs, names);
-        if (o.option == "--svg") {
-            SvgOptions options;
-            options.names = mapped;
-            return writeSvg(s, file, designs, options);
+        switch (o.kind) {
+            case OutputKind::Csv:
+                return writeCsv(file, r.table);
+            case OutputKind::GeoJson:
+                return writeGeoJson(s, file, r.table, in.names);
+            case OutputKind::Svg: {
+                SvgOptions options;
+                options.names = mapped;
+                return writeSvg(s, file, r.designs, options);
+            }
+            case OutputKind::Page:
+                return writeHtml(s, file, r.designs, r.table, mapped);
+            case OutputKind::Profile:
+                break;
         }
-        if (o.option == "--html") return writeHtml(s, file, designs, mapped);
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
-        for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, line), mapped))
+        for (const std::string& rec : profileSvg(s, r.designs, profileOf(s, r.designs, r.profile), mapped))
             if (!file.writeLine(rec)) return false;
         return true;
     };
@@ -545,12 +495,39 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
             }
         ok = writeOut(s, *o.name, out, [&](OutFile& file) { return write(o, file); }) && ok;
     }
-    if (!ok) return EXIT_FATAL;
+    return ok ? EXIT_NORMAL : EXIT_FATAL;
+}
+
+int exitStatus(State& s, const ExportArgs& args, const ExportResults& r) {
     if (s.NSKIP > 0) {
         tell(s, "some of " + args.data + " was disregarded, as said above");
         return EXIT_PARTIAL;
     }
-    return args.failOnChecks && anyFails(designs) ? EXIT_CHECKS : EXIT_NORMAL;
+    return args.failOnChecks && anyFails(r.designs) ? EXIT_CHECKS : EXIT_NORMAL;
+}
+
+int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out) {
+    ExportArgs args;
+    std::string why;
+    if (!parseArgs(argv, args, why) || (!args.help && !args.version && !outputsClash(s.fs, args, why))) {
+        tell(s, why);
+        say(s, " " + EXUSE);
+        return EXIT_USAGE;
+    }
+    if (args.help || args.version) {
+        out << (args.help ? exportHelp() : exportVersion() + "\n");
+        out.flush();
+        return out ? EXIT_NORMAL : EXIT_FATAL;
+    }
+    ExportInputs in;
+    ExportResults results;
+    int status = readInputs(s, args, in);
+    if (status == EXIT_NORMAL) status = loadAndAnalyse(s, args);
+    if (status != EXIT_NORMAL) return status;
+    judgeConduits(s, args, in, results);
+    status = checkOutputs(s, args, in, results);
+    if (status == EXIT_NORMAL) status = writeOutputs(s, args, in, results, out);
+    return status == EXIT_NORMAL ? exitStatus(s, args, results) : status;
 }
 
 }  // namespace gravo

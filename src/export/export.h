@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/state.h"
+#include "export/checks.h"
+#include "export/names.h"
+#include "export/results.h"
 
 namespace gravo {
 
@@ -29,6 +32,9 @@ const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
     "[--html FILE] [--profile-svg FILE --from NAME] [--checks FILE] [--catalogue LIST] [--fail-on-checks] "
     "[--names FILE] [--geojson FILE] DATAFILE";
+
+// The outputs gravo-export writes, in the order it writes them.
+enum class OutputKind { Csv, Svg, Page, Profile, GeoJson };
 
 // What the command line asked for.
 struct ExportArgs {
@@ -61,6 +67,10 @@ struct ExportArgs {
 // reach one file by other spellings are outputsClash's to find.
 bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::string& why);
 
+// The text of --help: the usage, a line for each option of the table the
+// command line is read by, and the exit statuses.
+std::string exportHelp();
+
 // Whether two of the outputs ARGS names lead to one file, or one of them to the data
 // file, by whatever spelling or link: false with a one-line reason in WHY.
 // Names of files not there yet are the same when their directories are one
@@ -90,6 +100,53 @@ Capacity exportCapacity();
 // A fixed factor with a peaking equation in force (which RUN offers no FIXED
 // for) applies to every conduit and leaves the equation as it is.
 void exportRun(State& s, int16_t IANTYP, float FIXED);
+
+// The files gravo-export reads beside the data file, before it.
+struct ExportInputs {
+    NameMap names;         // the names file's; empty without --names
+    CriteriaSet criteria;  // the criteria file's, with --catalogue in place of its catalogue
+};
+
+// What the analysis gives the outputs.
+struct ExportResults {
+    std::vector<Design> designs;  // judge's, by slot
+    ResultsTable table;           // the record of every conduit
+    std::vector<int> profile;     // the conduits of --profile-svg's line, from --from down
+};
+
+// The steps of exportMain, in order, each after the command line was read
+// (parseArgs, outputsClash). Each says its own messages on the console and
+// returns EXIT_NORMAL to go on, or the exit status to end with.
+
+// Reads the names file and the criteria file of ARGS into IN: a file that
+// cannot be read or is faulty is EXIT_USAGE, before the data file is loaded.
+int readInputs(State& s, const ExportArgs& args, ExportInputs& in);
+
+// Loads the data file and runs the analysis (exportLoad, exportRun), with
+// the warning of maximum flows that are the average: EXIT_FATAL when the
+// data file did not load.
+int loadAndAnalyse(State& s, const ExportArgs& args);
+
+// Judges every conduit under the criteria of IN, makes the record of every
+// conduit and says the summary of the checks, naming conduits by their records.
+void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r);
+
+// Finds what the outputs need before anything is written, so that an output
+// that cannot be made leaves every output as it was: the profile's line
+// (EXIT_FATAL when none can be drawn) and the coordinates of every manhole
+// for the layer (EXIT_USAGE when the names file lacks some).
+int checkOutputs(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r);
+
+// Writes each output asked for, in the order of OutputKind, standard output
+// to OUT: EXIT_FATAL when one could not be written (the others are written
+// all the same), EXIT_USAGE when one reaches a file written before it.
+int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const ExportResults& r,
+                 std::ostream& out);
+
+// The status of a run whose outputs were all written: EXIT_PARTIAL when the
+// reader disregarded some of the data file, EXIT_CHECKS with --fail-on-checks
+// when a conduit fails a check, EXIT_NORMAL otherwise.
+int exitStatus(State& s, const ExportArgs& args, const ExportResults& r);
 
 // The whole program over the state's console (standard error) and files,
 // with OUT as standard output: returns the exit status.

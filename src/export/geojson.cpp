@@ -1,8 +1,6 @@
-// The GeoJSON layer of the results: the CSV table's rows, each drawn as the
+// The GeoJSON layer of the results: each conduit's record drawn as the
 // straight line between its two manholes.
 #include "export/geojson.h"
-
-#include <cstdlib>
 
 #include "export/csv.h"
 #include "network/struct.h"
@@ -11,18 +9,9 @@ namespace gravo {
 
 namespace {
 
-// The CSV table as written, one record a line.
-class CapturedLines : public OutFile {
-public:
-    std::vector<std::string> lines;
-    bool writeLine(const std::string& line) override {
-        lines.push_back(line);
-        return true;
-    }
-    bool commit() override { return true; }
-};
-
 // A JSON string: its quotes, backslashes and control characters escaped.
+// The text is UTF-8 (the names file is checked so on the way in), which
+// JSON takes as it is.
 std::string jsonString(const std::string& text) {
     static const char* hex = "0123456789abcdef";
     std::string out = "\"";
@@ -42,24 +31,13 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-// The columns that hold names and words, written as strings even when they
-// look like numbers (a manhole named 1001 in the table).
-bool textColumn(const std::string& name) {
-    return name == "upnode" || name == "dnnode" || name == "shape" || name == "status" || name == "checks" ||
-           name == "up_id" || name == "dn_id" || name == "id";
-}
-
-bool isNumber(const std::string& text) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return *end == '\0';
-}
-
-std::string trimmedName(const std::string& name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? std::string()
-                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
+// A field as a JSON value: names and words as strings even when they look
+// like numbers (a manhole named 1001 in the table), figures as numbers, and
+// null where there is none.
+std::string jsonValue(const Field& f) {
+    const std::string shown = f.shown();
+    if (shown.empty()) return "null";
+    return f.kind == Field::Kind::Text ? jsonString(shown) : shown;
 }
 
 }  // namespace
@@ -70,7 +48,7 @@ bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
         const int k = s.IORDER[m];
         if (k == 0) break;
         if (k < 0) continue;
-        for (const std::string& end : {trimmedName(s.UPNODE[k]), trimmedName(s.DNNODE[k])})
+        for (const std::string& end : {typedName(s.UPNODE[k]), typedName(s.DNNODE[k])})
             if (!names.xy.count(end)) {
                 why = "--geojson needs the coordinates of every manhole, and the names file gives none for " +
                       end + " (a table imported without coordinates cannot go back to the map)";
@@ -81,14 +59,10 @@ bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
 }
 
 bool writeGeoJson(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap& names) {
-    CapturedLines table;
-    writeCsv(s, table, designs, &names);
-    std::vector<std::string> header, row;
-    const auto fields = [](std::string line, std::vector<std::string>& into) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        csvFields(line, into);
-    };
-    fields(table.lines.at(0), header);
+    return writeGeoJson(s, out, resultsTable(s, designs, &names), names);
+}
+
+bool writeGeoJson(const State& s, OutFile& out, const ResultsTable& table, const NameMap& names) {
     // The imported layer's coordinate system, so that a GIS places the lines
     // where the pipes were; without one the reader takes longitude and latitude.
     const std::string crs =
@@ -96,27 +70,22 @@ bool writeGeoJson(State& s, OutFile& out, const std::vector<Design>& designs, co
             ? std::string()
             : "\"crs\":{\"type\":\"name\",\"properties\":{\"name\":" + jsonString(names.crs) + "}},";
     if (!out.writeLine("{\"type\":\"FeatureCollection\"," + crs + "\"features\":[")) return false;
-    for (std::size_t r = 1; r < table.lines.size(); ++r) {
-        fields(table.lines[r], row);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const ConduitRecord& row = table.rows[r];
         std::string rec = "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
-        for (const std::string* end : {&row[0], &row[1]}) {
-            const auto& [x, y] = names.xy.at(*end);
-            if (end == &row[1]) rec += ',';
-            rec += "[" + csvNumber(3, std::strtod(x.c_str(), nullptr)) + "," +
-                   csvNumber(3, std::strtod(y.c_str(), nullptr)) + "]";
+        for (const std::string* end : {&s.UPNODE[row.slot], &s.DNNODE[row.slot]}) {
+            // Finite and within the names file's range (readNames), so
+            // every coordinate is a number.
+            const auto& [x, y] = names.xy.at(typedName(*end));
+            if (end == &s.DNNODE[row.slot]) rec += ',';
+            rec += "[" + csvNumber(3, x) + "," + csvNumber(3, y) + "]";
         }
         rec += "]},\"properties\":{";
-        for (std::size_t c = 0; c < header.size() && c < row.size(); ++c) {
+        for (std::size_t c = 0; c < table.headers.size() && c < row.fields.size(); ++c) {
             if (c > 0) rec += ',';
-            rec += jsonString(header[c]) + ":";
-            if (row[c].empty())
-                rec += "null";
-            else if (!textColumn(header[c]) && isNumber(row[c]))
-                rec += row[c];
-            else
-                rec += jsonString(row[c]);
+            rec += jsonString(table.headers[c]) + ":" + jsonValue(row.fields[c]);
         }
-        rec += r + 1 < table.lines.size() ? "}}," : "}}";
+        rec += r + 1 < table.rows.size() ? "}}," : "}}";
         if (!out.writeLine(rec)) return false;
     }
     return out.writeLine("]}");

@@ -65,85 +65,68 @@ std::string trimmed(const std::string& name) {
     return first == std::string::npos ? std::string() : trimRight(name.substr(first));
 }
 
-// The fields of one CSV record as writeCsv writes it: quoted fields with
-// their quotes doubled, the CR before the line end dropped.
-std::vector<std::string> csvFields(const std::string& rec) {
-    std::vector<std::string> fields;
-    gravo::csvFields(rec, fields);
-    return fields;
-}
-
-// A column of the full table: the CSV column it shows, its heading in words
-// with the data set's units, whether it sorts as text, and whether it names
-// the conduit (those come first and stay in view while the table scrolls
-// sideways).
-struct Column {
-    std::string csv, heading;
+// A column of the full table: the results' column it shows, its heading in
+// words with the data set's units, whether it sorts as text, and whether it
+// names the conduit (those come first and stay in view while the table
+// scrolls sideways).
+struct PageColumn {
+    Column column;
+    std::string heading;
     bool text = false, naming = false;
 };
 
 // The full table's columns in the order the page shows them: what names the
 // conduit, then what a reviewer looks for first (the status, the failed
 // checks and the new size), then the loads, then the data. The CSV keeps the
-// order of the analysis's report; a column of the CSV not named here follows
-// these under the CSV's own name.
-std::vector<Column> columns(const State& s) {
+// order of the analysis's report.
+std::vector<PageColumn> pageColumns(const State& s) {
     const bool metricLength = s.IUNITS[2] == 2, metricSize = s.IUNITS[3] == 2, metricFlow = s.IUNITS[5] == 2;
-    const std::string size = metricSize ? "cm" : "in", sizeW = metricSize ? " (cm)" : " (in)";
-    const std::string length = metricLength ? "m" : "ft", lengthW = metricLength ? " (m)" : " (ft)";
-    const std::string flow = metricFlow ? "lps" : "cfs", flowW = metricFlow ? " (l/s)" : " (cfs)";
-    const std::string speed = metricLength ? "mps" : "fps", speedW = metricLength ? " (m/s)" : " (ft/s)";
-    return {{"id", "Conduit ID", true, true},
-            {"up_id", "Upstream ID", true, true},
-            {"dn_id", "Downstream ID", true, true},
-            {"upnode", "Upstream manhole", true, true},
-            {"dnnode", "Downstream manhole", true, true},
-            {"status", "Status", true},
-            {"checks", "Failed checks", true},
-            {"new_rise_" + size, "New rise" + sizeW},
-            {"new_span_" + size, "New span" + sizeW},
-            {"new_bot_" + size, "New bottom width" + sizeW},
-            {"new_cap_" + flow, "New capacity" + flowW},
-            {"qtot_" + flow, "Design flow" + flowW},
-            {"capold_" + flow, "Capacity" + flowW},
-            {"capnew_" + flow, "Capacity redesigned" + flowW},
-            {"newdim_pct", "Enlargement (%)"},
-            {"q_ratio", "Flow / full capacity"},
-            {"depth_ratio", "Depth / full height"},
-            {"vel_" + speed, "Velocity" + speedW},
-            {"design_vel_" + speed, "Design velocity" + speedW},
-            {"cap_full_" + flow, "Full capacity" + flowW},
-            {"vel_full_" + speed, "Full velocity" + speedW},
-            {"isub", "Subsystem"},
-            {"shape", "Shape", true},
-            {"rise_" + size, "Rise" + sizeW},
-            {"span_" + size, "Span" + sizeW},
-            {"bot_" + size, "Bottom width" + sizeW},
-            {"length_" + length, "Length" + lengthW},
-            {"slope", "Slope"},
-            {"min_slope", "Minimum slope"},
-            {"xmann", "Manning n"},
-            {"popt", "Population upstream"}};
+    const std::string sizeW = metricSize ? " (cm)" : " (in)";
+    const std::string lengthW = metricLength ? " (m)" : " (ft)";
+    const std::string flowW = metricFlow ? " (l/s)" : " (cfs)";
+    const std::string speedW = metricLength ? " (m/s)" : " (ft/s)";
+    return {{Column::Id, "Conduit ID", true, true},
+            {Column::UpId, "Upstream ID", true, true},
+            {Column::DnId, "Downstream ID", true, true},
+            {Column::UpNode, "Upstream manhole", true, true},
+            {Column::DnNode, "Downstream manhole", true, true},
+            {Column::Status, "Status", true},
+            {Column::Checks, "Failed checks", true},
+            {Column::NewRise, "New rise" + sizeW},
+            {Column::NewSpan, "New span" + sizeW},
+            {Column::NewBottom, "New bottom width" + sizeW},
+            {Column::NewCap, "New capacity" + flowW},
+            {Column::Flow, "Design flow" + flowW},
+            {Column::CapOld, "Capacity" + flowW},
+            {Column::CapNew, "Capacity redesigned" + flowW},
+            {Column::NewDimPct, "Enlargement (%)"},
+            {Column::QRatio, "Flow / full capacity"},
+            {Column::DepthRatio, "Depth / full height"},
+            {Column::Velocity, "Velocity" + speedW},
+            {Column::DesignVel, "Design velocity" + speedW},
+            {Column::CapFull, "Full capacity" + flowW},
+            {Column::VelFull, "Full velocity" + speedW},
+            {Column::Subsystem, "Subsystem"},
+            {Column::Shape, "Shape", true},
+            {Column::Rise, "Rise" + sizeW},
+            {Column::Span, "Span" + sizeW},
+            {Column::Bottom, "Bottom width" + sizeW},
+            {Column::Length, "Length" + lengthW},
+            {Column::Slope, "Slope"},
+            {Column::MinSlope, "Minimum slope"},
+            {Column::Manning, "Manning n"},
+            {Column::Population, "Population upstream"}};
 }
 
-// The columns of the CSV whose header is HEADER, as the page shows them: for
-// each column of the page, which field of a CSV record it shows.
-std::vector<std::pair<Column, std::size_t>> tableColumns(const State& s,
-                                                         const std::vector<std::string>& header) {
-    std::vector<std::pair<Column, std::size_t>> shown;
-    std::vector<bool> taken(header.size(), false);
-    for (const Column& c : columns(s))
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (!taken[i] && header[i] == c.csv) {
-                shown.emplace_back(c, i);
-                taken[i] = true;
-            }
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (!taken[i]) shown.emplace_back(Column{header[i], header[i]}, i);
+// The page's columns that TABLE holds, each with its field in the records.
+std::vector<std::pair<PageColumn, std::size_t>> tableColumns(const State& s, const ResultsTable& table) {
+    std::vector<std::pair<PageColumn, std::size_t>> shown;
+    for (const PageColumn& c : pageColumns(s)) {
+        const std::size_t i = table.at(c.column);
+        if (i < table.columns.size()) shown.emplace_back(c, i);
+    }
     return shown;
 }
-
-const char* const STATUSES[] = {"ok", "redesigned", "over-500", "force-main", "no-capacity"};
 
 std::string analysisText(const State& s) {
     const char* const TYPE[] = {"no analysis", "average dry weather flow", "maximum dry weather flow",
@@ -214,16 +197,14 @@ std::string profileData(const State& s, const std::vector<Design>& designs) {
 
 void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
     int conduits = 0, failing = 0;
-    std::vector<int> byStatus(std::size(STATUSES), 0);
+    std::vector<int> byStatus(std::size(ALL_STATUSES), 0);
     const std::vector<std::string>& codes = checkCodes();
     std::vector<int> byCheck(codes.size(), 0);
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
         const int k = s.IORDER[m];
         if (k < 0) continue;
         ++conduits;
-        const std::string status = conduitStatus(s, k);
-        for (std::size_t i = 0; i < byStatus.size(); ++i)
-            if (status == STATUSES[i]) ++byStatus[i];
+        ++byStatus[static_cast<std::size_t>(conduitStatus(s, k))];
         const Design& d = designOf(designs, k);
         if (!d.checks.empty()) ++failing;
         for (const std::string& code : d.checks)
@@ -233,9 +214,9 @@ void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
     w.line("<section id=\"summary\">");
     w.line("<p>" + whole(conduits) + " conduits, " + whole(failing) + " failing a design check.</p>");
     w.line("<dl class=\"counts\"><dt>By status</dt>");
-    for (std::size_t i = 0; i < byStatus.size(); ++i)
-        w.line("<dd class=\"st-" + std::string(STATUSES[i]) + "\">" + STATUSES[i] + " <b>" +
-               whole(byStatus[i]) + "</b></dd>");
+    for (ConduitStatus st : ALL_STATUSES)
+        w.line("<dd class=\"st-" + statusWord(st) + "\">" + statusWord(st) + " <b>" +
+               whole(byStatus[static_cast<std::size_t>(st)]) + "</b></dd>");
     w.line("</dl>");
     w.line("<dl class=\"counts\"><dt>By check</dt>");
     for (std::size_t i = 0; i < codes.size(); ++i)
@@ -262,11 +243,12 @@ void attention(const State& s, const std::vector<Design>& designs, const NameMap
     w.line("<ol id=\"attention-list\">");
     for (int k : list) {
         const Design& d = designOf(designs, k);
-        const std::string status = conduitStatus(s, k);
+        const ConduitStatus st = conduitStatus(s, k);
+        const std::string status = statusWord(st);
         const std::string figure = csvNumber(2, pipeLoad(s, k));
         std::string checks = joined(d.checks, " ");
-        std::string text = status == "ok" ? checks : status;
-        if (status != "ok" && !checks.empty()) text.append(" ").append(checks);
+        std::string text = st == ConduitStatus::Ok ? checks : status;
+        if (st != ConduitStatus::Ok && !checks.empty()) text.append(" ").append(checks);
         std::vector<std::string> parts = conduitNames(s, k, names);
         for (std::string& part : parts) part = xmlText(part);
         w.line("<li data-k=\"" + std::to_string(k) + "\" class=\"st-" + status +
@@ -323,14 +305,12 @@ void profiles(const State& s, Writer& w) {
     w.line("</section>");
 }
 
-bool table(State& s, const std::vector<Design>& designs, const NameMap* names, Writer& w) {
-    LinesOut csv;
-    if (!writeCsv(s, csv, designs, names) || csv.lines.empty()) return false;
-    const std::vector<std::pair<Column, std::size_t>> shown = tableColumns(s, csvFields(csv.lines[0]));
+void table(const State& s, const std::vector<Design>& designs, const ResultsTable& results, Writer& w) {
+    const std::vector<std::pair<PageColumn, std::size_t>> shown = tableColumns(s, results);
     w.line("<section id=\"conduits\">");
     w.line("<h2>All conduits</h2>");
     std::string statuses = "<option value=\"\">any</option>";
-    for (const char* st : STATUSES) statuses += std::string("<option>") + st + "</option>";
+    for (ConduitStatus st : ALL_STATUSES) statuses += "<option>" + statusWord(st) + "</option>";
     std::string checks = "<option value=\"\">any</option><option value=\"*\">any failed check</option>";
     for (const std::string& code : checkCodes()) checks += "<option>" + code + "</option>";
     w.line("<div class=\"toolbar\"><label>status <select id=\"filter-status\">" + statuses +
@@ -342,38 +322,35 @@ bool table(State& s, const std::vector<Design>& designs, const NameMap* names, W
     w.line("<table id=\"conduit-table\">");
     std::string row = "<thead><tr>";
     for (const auto& [c, field] : shown)
-        row += "<th" + std::string(c.naming ? " class=\"key\"" : "") + " data-col=\"" + xmlText(c.csv) +
-               "\" data-type=\"" + (c.text ? "text" : "num") + "\">" + xmlText(c.heading) + "</th>";
+        row += "<th" + std::string(c.naming ? " class=\"key\"" : "") + " data-col=\"" +
+               xmlText(results.headers[field]) + "\" data-type=\"" + (c.text ? "text" : "num") + "\">" +
+               xmlText(c.heading) + "</th>";
     w.line(row + "</tr></thead>");
     w.line("<tbody>");
-    std::size_t line = 1;
     int order = 0;
-    for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
-        const int k = s.IORDER[m];
-        if (k < 0 || line >= csv.lines.size()) continue;
-        const std::vector<std::string> fields = csvFields(csv.lines[line++]);
-        const std::string status = conduitStatus(s, k);
+    for (const ConduitRecord& r : results.rows) {
+        const int k = r.slot;
         row = "<tr id=\"row-" + std::to_string(k) + "\" data-k=\"" + std::to_string(k) + "\" data-order=\"" +
-              std::to_string(++order) + "\" data-status=\"" + status + "\" data-checks=\"" +
+              std::to_string(++order) + "\" data-status=\"" + statusWord(r.status) + "\" data-checks=\"" +
               joined(designOf(designs, k).checks, " ") + "\"" +
               (needsAttention(s, k, designOf(designs, k)) ? " class=\"att\"" : "") + ">";
         for (const auto& [c, field] : shown)
-            row += std::string(c.naming ? "<td class=\"key\">" : "<td>") +
-                   (field < fields.size() ? xmlText(fields[field]) : std::string()) + "</td>";
+            row += std::string(c.naming ? "<td class=\"key\">" : "<td>") + xmlText(r.fields[field].shown()) +
+                   "</td>";
         w.line(row + "</tr>");
     }
     w.line("</tbody>");
     w.line("</table>");
     w.line("</div>");
     w.line("</section>");
-    return true;
 }
 
 }  // namespace
 
 bool needsAttention(const State& s, int K, const Design& D) {
-    return conduitStatus(s, K) == "redesigned" || conduitStatus(s, K) == "over-500" ||
-           conduitStatus(s, K) == "no-capacity" || !D.checks.empty();
+    const ConduitStatus st = conduitStatus(s, K);
+    return st == ConduitStatus::Redesigned || st == ConduitStatus::Over500 ||
+           st == ConduitStatus::NoCapacity || !D.checks.empty();
 }
 
 double pipeLoad(const State& s, int K) {
@@ -397,6 +374,11 @@ std::vector<int> attentionList(const State& s, const std::vector<Design>& design
 }
 
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
+    return writeHtml(s, out, designs, resultsTable(s, designs, names), names);
+}
+
+bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const ResultsTable& results,
+               const NameMap* names) {
     if (s.IREORD != 0) ORDNET(s);
     Writer w{out};
     const std::string title = xmlText(trimRight(s.TITLE));
@@ -421,7 +403,7 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     attention(s, designs, names, w);
     if (!schematic(s, designs, names, w)) return false;
     profiles(s, w);
-    if (!table(s, designs, names, w)) return false;
+    table(s, designs, results, w);
     w.line("</main>");
     w.line("<footer>Written by " + xmlText(exportVersion()) + ".</footer>");
     // The figures are numbers and fixed words only, so nothing in them can end the script.

@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "export/checks.h"
 #include "export/names.h"
+#include "export/results.h"
 
 namespace gravo {
 
@@ -38,5 +39,10 @@ constexpr double PAGE_WIDTH = 1800.0;
 // gains the IDs' columns) and, when it places every manhole, draw the plan to
 // scale in place of the schematic.
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
+
+// The same with the full table written from RESULTS, the records made from
+// DESIGNS and NAMES.
+bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const ResultsTable& results,
+               const NameMap* names);
 
 }  // namespace gravo

@@ -1,124 +1,125 @@
-// Reading the names file back: one record a line, fields quoted as RFC 4180
-// quotes them; and the names a conduit is given wherever gravo-export names
-// one to the user.
+// Reading the names file back, whole, with the CSV codec; and the names a
+// conduit is given wherever gravo-export names one to the user.
 #include "export/names.h"
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "export/csv.h"
+#include "platform/csv.h"
 #include "platform/digest.h"
 
 namespace gravo {
 
 namespace {
 
-// A name as it is typed: without the blanks that justify it.
-std::string trimmed(const std::string& name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
+const char* const COLUMNS[] = {"kind", "id", "name", "x", "y"};
+
+// "NAME:LINE: " of a message about one record.
+std::string at(const std::string& name, std::size_t line) {
+    return name + ":" + std::to_string(line) + ": ";
 }
 
-}  // namespace
+// A coordinate as a names file gives it: a plain decimal number, finite and
+// at most MAX_COORDINATE either side of 0.
+bool coordinate(const std::string& text, double& v) {
+    return readDecimal(text, v) && std::fabs(v) <= MAX_COORDINATE;
+}
 
-bool csvFields(const std::string& line, std::vector<std::string>& fields) {
-    fields.assign(1, std::string());
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
+// A record of the file itself rather than of a manhole or a pipe: the data
+// file the names belong to (data,FILE,DIGEST,,) and the coordinate system
+// of the layer (crs,NAME,,,). False for a record of no kind the names file
+// holds.
+bool fileRecord(const std::vector<std::string>& fields, NameMap& map) {
+    if (fields.size() != 5 || fields[1].empty()) return false;
+    if (fields[0] == "crs") {
+        map.crs = fields[1];
+        return true;
     }
-    return !quoted;
+    if (fields[0] == "data" && !fields[2].empty()) {
+        map.dataFile = fields[1];
+        map.dataDigest = fields[2];
+        return true;
+    }
+    return false;
 }
 
-namespace {
-
-// Whether the data file DATA, named as it stands beside the names file
-// NAMES, has the digest gravo-import recorded when it wrote the two: names
-// left from another version of it would join the results to the wrong IDs.
-bool dataMatches(FileSystem& fs, const std::string& names, const std::string& data,
-                 const std::string& digest) {
+// Whether the data file the names record, as it stands beside the names
+// file NAMES, still has the digest gravo-import recorded when it wrote the
+// two: names left from another version of it would join the results to the
+// wrong IDs.
+bool dataMatches(FileSystem& fs, const std::string& names, const NameMap& map) {
     const std::size_t slash = names.find_last_of('/');
-    const std::string path = slash == std::string::npos ? data : names.substr(0, slash + 1) + data;
-    std::unique_ptr<InFile> file = fs.openRead(path);
-    if (!file) return false;
-    std::string text, line;
-    while (file->readLine(line)) text += line + "\n";
-    return textDigest(text) == digest;
+    const std::string path =
+        slash == std::string::npos ? map.dataFile : names.substr(0, slash + 1) + map.dataFile;
+    std::string text, reason;
+    return fs.readWhole(path, NAMES_LIMIT, text, reason) && textDigest(text) == map.dataDigest;
 }
 
 }  // namespace
 
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why) {
-    std::unique_ptr<InFile> file = fs.openRead(name);
-    if (!file) {
-        why = "cannot read the names file " + name;
+    std::string text, reason;
+    if (!fs.readWhole(name, NAMES_LIMIT, text, reason)) {
+        why = "cannot read the names file " + name + (fs.exists(name) ? " (" + reason + ")" : "");
         return false;
     }
-    std::string line;
-    std::vector<std::string> fields;
-    std::size_t number = 0;
-    while (file->readLine(line)) {
-        ++number;
-        // A line as long as the reader keeps may have lost its end.
-        if (line.size() >= kLineKeep) {
-            why = name + ":" + std::to_string(number) + ": the line is too long for a names file";
-            return false;
-        }
-        if (number == 1) {
-            if (line.compare(0, 16, "kind,id,name,x,y") != 0) {
-                why = name + ": not a names file of gravo-import (no header kind,id,name,x,y)";
-                return false;
-            }
-            continue;
-        }
-        if (line.empty()) continue;
-        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "data") {
-            if (!dataMatches(fs, name, fields[1], fields[2])) {
-                why = name + ": not the names of " + fields[1] +
-                      " as it is now (written with another version of it)";
-                return false;
-            }
-            continue;
-        }
-        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "crs" && !fields[1].empty()) {
-            map.crs = fields[1];
-            continue;
-        }
-        if (!csvFields(line, fields) || fields.size() != 5 ||
-            (fields[0] != "manhole" && fields[0] != "pipe") || fields[2].empty()) {
-            why = name + ":" + std::to_string(number) + ": not a manhole or pipe record";
-            return false;
-        }
-        (fields[0] == "manhole" ? map.manholeId : map.pipeId)[fields[2]] = fields[1];
-        if (fields[0] == "manhole" && !fields[3].empty() && !fields[4].empty()) {
-            char* end = nullptr;
-            std::strtod(fields[3].c_str(), &end);
-            const bool x = *end == '\0';
-            std::strtod(fields[4].c_str(), &end);
-            if (!x || *end != '\0') {
-                why = name + ":" + std::to_string(number) + ": the coordinates are not numbers";
-                return false;
-            }
-            map.xy[fields[2]] = {fields[3], fields[4]};
-        }
+    if (!readNamesText(text, name, map, why)) return false;
+    if (!map.dataFile.empty() && !dataMatches(fs, name, map)) {
+        why = name + ": not the names of " + map.dataFile +
+              " as it is now (written with another version of it)";
+        return false;
     }
     return true;
+}
+
+bool readNamesText(const std::string& text, const std::string& name, NameMap& map, std::string& why) {
+    CsvText csv;
+    std::vector<CsvProblem> problems;
+    CsvOptions options;
+    options.separator = ',';
+    if (!parseCsv(text, csv, problems, options)) {
+        const CsvProblem& p = problems.front();
+        why = at(name, p.line) +
+              (p.field >= 1 && p.field <= 5
+                   ? std::string(COLUMNS[p.field - 1]) + " (column " + std::to_string(p.field) + "): "
+                   : std::string()) +
+              p.reason;
+        return false;
+    }
+    const std::vector<CsvRecord>& records = csv.records;
+    if (records.empty() || records[0].line != 1 || records[0].fields.size() < 5 ||
+        !std::equal(std::begin(COLUMNS), std::end(COLUMNS), records[0].fields.begin())) {
+        why = name + ": not a names file of gravo-import (no header kind,id,name,x,y)";
+        return false;
+    }
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const std::vector<std::string>& f = records[r].fields;
+        const bool named = f.size() == 5 && (f[0] == "manhole" || f[0] == "pipe") && !f[2].empty();
+        if (!named) {
+            if (fileRecord(f, map)) continue;
+            why = at(name, records[r].line) + "not a manhole or pipe record";
+            return false;
+        }
+        (f[0] == "manhole" ? map.manholeId : map.pipeId)[f[2]] = f[1];
+        if (f[0] != "manhole" || f[3].empty() || f[4].empty()) continue;
+        double x = 0.0, y = 0.0;
+        for (int c : {3, 4})
+            if (!coordinate(f[c], c == 3 ? x : y)) {
+                why = at(name, records[r].line) + COLUMNS[c] + " (column " + std::to_string(c + 1) +
+                      ") must be a number at most 1e9 either side of 0, not " + f[c];
+                return false;
+            }
+        map.xy[f[2]] = {x, y};
+    }
+    return true;
+}
+
+std::string typedName(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : trimRight(name.substr(first));
 }
 
 std::string manholeName(const NameMap* names, const std::string& name) {
@@ -128,7 +129,7 @@ std::string manholeName(const NameMap* names, const std::string& name) {
 }
 
 std::vector<std::string> conduitNames(const State& s, int K, const NameMap* names) {
-    const std::string up = trimmed(s.UPNODE[K]), down = trimmed(s.DNNODE[K]);
+    const std::string up = typedName(s.UPNODE[K]), down = typedName(s.DNNODE[K]);
     if (names) {
         const auto pipe = names->pipeId.find(up);
         if (pipe != names->pipeId.end() && !pipe->second.empty()) return {pipe->second};

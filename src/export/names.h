@@ -16,20 +16,38 @@ namespace gravo {
 struct NameMap {
     std::map<std::string, std::string> manholeId;  // manhole name -> its ID
     std::map<std::string, std::string> pipeId;     // upstream manhole name -> the conduit's ID
-    // Manhole name -> its coordinates as the file writes them, x and y.
-    std::map<std::string, std::pair<std::string, std::string>> xy;
+    // Manhole name -> its coordinates, x and y: finite, and each at most
+    // MAX_COORDINATE either side of 0.
+    std::map<std::string, std::pair<double, double>> xy;
     // The coordinate system of the imported layer, as its "crs" member named
     // it; empty when it named none.
     std::string crs;
+    // The data file gravo-import wrote with the names, as it stands beside
+    // them, and the digest of its text then; empty in an older names file.
+    std::string dataFile, dataDigest;
 };
 
-// Splits one CSV record of a single line into its fields; false when a
-// quote is not closed.
-bool csvFields(const std::string& line, std::vector<std::string>& fields);
+// The largest coordinate a names file may give, either side of 0: wider than
+// any projected coordinate system's metres or feet, and small enough that
+// the pictures can scale the plan in double precision.
+constexpr double MAX_COORDINATE = 1.0e9;
 
-// Reads the names file NAME. False with a one-line reason in WHY when it
-// cannot be read or is not such a file.
+// The largest names file gravo-export reads, in bytes: room for the IDs of a
+// network of a million conduits.
+constexpr std::size_t NAMES_LIMIT = std::size_t{1} << 28;
+
+// Reads the names file NAME whole, with the CSV codec: a header
+// kind,id,name,x,y, then a record a manhole or a pipe (and records of the
+// file itself, such as the layer's crs). False with a one-line reason in WHY
+// when it cannot be read or is not such a file; a faulty record is named by
+// its line, and a field by its column.
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why);
+
+// Reads the names file held in TEXT, named NAME in messages, as readNames.
+bool readNamesText(const std::string& text, const std::string& name, NameMap& map, std::string& why);
+
+// A name as it is typed: without the blanks that justify it in its field.
+std::string typedName(const std::string& name);
 
 // How the manhole NAME (as typed, without the blanks that justify it) is
 // shown to the user: by its ID where NAMES gives one, else by its name.

@@ -284,8 +284,8 @@ bool toPlan(const State& s, const NameMap& names, Layout& l, double& unitsPerPix
         const int k = e < 0 ? -e : e;
         const auto it = names.xy.find(trimmed(s.UPNODE[k]));
         if (it == names.xy.end()) return false;
-        x[k] = std::strtod(it->second.first.c_str(), nullptr);
-        y[k] = std::strtod(it->second.second.c_str(), nullptr);
+        x[k] = it->second.first;
+        y[k] = it->second.second;
         x0 = first ? x[k] : std::min(x0, x[k]);
         x1 = first ? x[k] : std::max(x1, x[k]);
         y0 = first ? y[k] : std::min(y0, y[k]);
@@ -417,12 +417,23 @@ void manholes(const State& s, const Layout& l, Writer& w) {
         const int k = e < 0 ? -e : e;
         const std::string tip = "<title>" + xmlText(shownName(s, l, k)) + "</title>";
         const std::string key = l.inPage ? " data-k=\"" + std::to_string(k) + "\"" : "";
+        std::string rec = e < 0 ? "<rect" : "<circle";
+        rec += key;
         if (e < 0)
-            w.line("<rect" + key + " class=\"outfall\"" + attr("x", l.x[k] - 4.0) + attr("y", l.y[k] - 4.0) +
-                   " width=\"8\" height=\"8\">" + tip + "</rect>");
+            rec.append(" class=\"outfall\"")
+                .append(attr("x", l.x[k] - 4.0))
+                .append(attr("y", l.y[k] - 4.0))
+                .append(" width=\"8\" height=\"8\">")
+                .append(tip)
+                .append("</rect>");
         else
-            w.line("<circle" + key + " class=\"manhole\"" + attr("cx", l.x[k]) + attr("cy", l.y[k]) +
-                   " r=\"2.5\">" + tip + "</circle>");
+            rec.append(" class=\"manhole\"")
+                .append(attr("cx", l.x[k]))
+                .append(attr("cy", l.y[k]))
+                .append(" r=\"2.5\">")
+                .append(tip)
+                .append("</circle>");
+        w.line(rec);
     }
     w.line("</g>");
 }
@@ -489,9 +500,9 @@ double newWidth(const State& s, int newRise) {
 }  // namespace
 
 std::string flowClass(const State& s, int K) {
-    std::string status = conduitStatus(s, K);
-    if (status == "no-capacity") return "flow-over";
-    if (status != "ok") return status;
+    const ConduitStatus status = conduitStatus(s, K);
+    if (status == ConduitStatus::NoCapacity) return "flow-over";
+    if (status != ConduitStatus::Ok) return statusWord(status);
     const float ratio = s.QTOT[K] / s.CAPOLD[K];
     if (ratio < 0.8f) return "flow-low";
     return ratio <= 1.0f ? "flow-near" : "flow-over";
@@ -580,8 +591,9 @@ std::string xmlText(const std::string& text) {
 
 std::string conduitTip(const State& s, int K, const Design& D, const NameMap* names) {
     const std::string flow = s.IUNITS[5] == 2 ? " L/S" : " CFS";
-    std::string tip = conduitName(s, K, names, " to ") + ": " + conduitStatus(s, K) + ", design flow " +
-                      csvNumber(2, s.QTOT[K]) + ", capacity " + csvNumber(2, s.CAPOLD[K]) + flow;
+    std::string tip = conduitName(s, K, names, " to ") + ": " + statusWord(conduitStatus(s, K)) +
+                      ", design flow " + csvNumber(2, s.QTOT[K]) + ", capacity " + csvNumber(2, s.CAPOLD[K]) +
+                      flow;
     if (D.redesigned) {
         // The new section as the data set gives dimensions: rise, then span
         // and bottom width where the shape has them.

@@ -451,6 +451,10 @@ std::unique_ptr<InFile> DiskFiles::openRead(const std::string& name) {
     return std::make_unique<DiskIn>(std::move(fd));
 }
 
+bool DiskFiles::readWhole(const std::string& name, std::size_t limit, std::string& text, std::string& why) {
+    return readWholeFile(usable(name) ? path(name) : name, limit, text, why);
+}
+
 std::unique_ptr<OutFile> DiskFiles::openWrite(const std::string& name) {
     // A name that ends in a slash names a directory, never a file to write.
     std::string target;

@@ -46,6 +46,12 @@ public:
     // opened is the one judged, so that nothing put under the name meanwhile,
     // a FIFO or a device, can hold the program in the open or the reads.
     virtual std::unique_ptr<InFile> openRead(const std::string& name) = 0;
+    // Reads the whole of the file NAME into TEXT, with no limit on a line,
+    // for a file read at once (a names file, a criteria file): a plain file
+    // of at most LIMIT bytes, as readWholeFile reads it. False with a reason
+    // in WHY.
+    virtual bool readWhole(const std::string& name, std::size_t limit, std::string& text,
+                           std::string& why) = 0;
     // Null when the file cannot be created, or is there and must not be
     // replaced: a directory, or a file whose permissions deny writing; or
     // when the name leads through a link that must not be followed.
@@ -73,6 +79,7 @@ public:
     explicit DiskFiles(std::string dir = "") : dir_(std::move(dir)) {}
     bool exists(const std::string& name) override;
     std::unique_ptr<InFile> openRead(const std::string& name) override;
+    bool readWhole(const std::string& name, std::size_t limit, std::string& text, std::string& why) override;
     std::unique_ptr<OutFile> openWrite(const std::string& name) override;
     bool sameFile(const std::string& a, const std::string& b) override;
     std::unique_ptr<OutFile> openStream(const std::string& name) override;

@@ -13,6 +13,7 @@
 #include "export/export.h"
 #include "hydraulics/calvel.h"
 #include "platform/format.h"
+#include "support/fakes.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 
@@ -454,6 +455,46 @@ TEST(CriteriaFile, FaultsNameTheFileAndLine) {
         std::string why;
         EXPECT_FALSE(readCriteria(c.lines, "C.TXT", set, why)) << c.why;
         EXPECT_EQ(c.why, why);
+    }
+}
+
+// The criteria file is read whole, so a line is never cut at the length a
+// data file's card is read to; its lines end with LF or CR LF.
+TEST(CriteriaFile, ReadWholeWhateverTheLineLength) {
+    // The default table of fifteen rows on one line: 180 characters, of
+    // which a card reader keeps 128, up to "30:0.0", and a table of eleven
+    // rows whose last slope is 0 then passed without a word.
+    const std::string table =
+        "min_slope = 8:0.0040, 10:0.0028, 12:0.0022, 14:0.0017, 15:0.0015, 16:0.0014, 18:0.0012, 21:0.0010, "
+        "24:0.0008, 27:0.00067, 30:0.00058, 33:0.00052, 36:0.00046, 39:0.00041, 42:0.00037";
+    ASSERT_EQ(180u, table.size());
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t rows;  // of the min_slope table; 0 = refused
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the fifteen rows on one line", table + "\n", 15, ""},
+        {"CR LF line ends", "# town\r\n" + table + "\r\nmin_size = 8\r\n", 15, ""},
+        {"no line end after the last line", table, 15, ""},
+        {"a fault after the long line names its line", table + "\nspeed = 3\n", 0,
+         "C.TXT:2: unknown key speed"},
+        {"no such file", "", 0, "cannot read the criteria file C.TXT"},
+    };
+    for (const Case& c : cases) {
+        test::MemoryFiles fs;
+        if (!c.text.empty()) fs.files["C.TXT"] = c.text;
+        CriteriaSet set;
+        std::string why;
+        EXPECT_EQ(c.rows > 0, readCriteriaFile(fs, "C.TXT", set, why)) << c.label << ": " << why;
+        if (c.rows == 0) {
+            EXPECT_EQ(c.why, why) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(set.minSlope) << c.label;
+        EXPECT_EQ(c.rows, set.minSlope->size()) << c.label;
+        EXPECT_EQ((std::pair<double, double>(42, 0.00037)), set.minSlope->back()) << c.label;
     }
 }
 

@@ -162,6 +162,74 @@ TEST(ParseArgs, RefusesWhatItCannotUse) {
     }
 }
 
+// The option table's reading: a value is taken whatever it looks like, and
+// --help stops the reading where it stands, but not before what was read.
+TEST(ParseArgs, HelpAndValuesThatLookLikeOptions) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+        bool parses, help;
+        const char* csvOrWhy;  // the CSV's name, or a part of the reason
+    };
+    const Case cases[] = {
+        {"a value that looks like --help is a value", {"--csv", "--help", "NET.DAT"}, true, false, "--help"},
+        {"--help after a data file and before a fault", {"NET.DAT", "--help", "--bogus"}, true, true, ""},
+        {"--help after a faulty value: the fault", {"--analysis", "wet", "--help"}, false, false, "not wet"},
+        {"--help after an unknown option: the fault",
+         {"--bogus", "--help"},
+         false,
+         false,
+         "unknown option --bogus"},
+        {"--version with no data file", {"--version"}, true, false, ""},
+        {"--help past -- is a data file", {"--", "--help"}, true, false, "-"},
+    };
+    for (const Case& c : cases) {
+        ExportArgs a;
+        std::string why;
+        ASSERT_EQ(c.parses, parseArgs(c.argv, a, why)) << c.label << ": " << why;
+        if (!c.parses) {
+            EXPECT_NE(std::string::npos, why.find(c.csvOrWhy)) << c.label << ": " << why;
+            continue;
+        }
+        EXPECT_EQ(c.help, a.help) << c.label;
+        if (!a.help && !a.version) {
+            EXPECT_EQ(c.csvOrWhy, a.csv) << c.label;
+        }
+    }
+    // Every option the command line takes has its line in the help.
+    for (const char* option :
+         {"--analysis TYPE", "--peaking-factor F", "--csv FILE", "--svg FILE", "--html FILE",
+          "--profile-svg FILE", "--from NAME", "--checks FILE", "--catalogue LIST", "--fail-on-checks",
+          "--names FILE", "--geojson FILE", "--help", "--version"})
+        EXPECT_NE(std::string::npos, exportHelp().find("\n      " + std::string(option) + " ")) << option;
+}
+
+// Each step of the program can be run on its own, and one that fails ends
+// the run before anything later is done.
+TEST(ExportSteps, EachStepOnItsOwn) {
+    Export run(Files{{"EXAMPLE.DAT", example()}, {"N.CSV", "kind,id,name,x,y\nmanhole,X,A,nan,0\n"}});
+    State& s = run.bench.state();
+    ExportArgs args;
+    std::string why;
+    ASSERT_TRUE(parseArgs({"--names", "N.CSV", "--profile-svg", "P.SVG", "--from", "NOSUCH", "EXAMPLE.DAT"},
+                          args, why))
+        << why;
+    ExportInputs in;
+    EXPECT_EQ(EXIT_USAGE, readInputs(s, args, in));
+    EXPECT_EQ(0, s.NCOND) << "nothing loaded after a faulty names file";
+    EXPECT_NE(std::string::npos, run.err().find("N.CSV:2: x (column 4) must be a number")) << run.err();
+    run.files()["N.CSV"] = "kind,id,name,x,y\n";
+    ASSERT_EQ(EXIT_NORMAL, readInputs(s, args, in));
+    ASSERT_EQ(EXIT_NORMAL, loadAndAnalyse(s, args));
+    EXPECT_GT(s.NCOND, 0);
+    ExportResults r;
+    judgeConduits(s, args, in, r);
+    EXPECT_EQ(static_cast<std::size_t>(s.NCOND), r.table.rows.size());
+    EXPECT_EQ(EXIT_FATAL, checkOutputs(s, args, in, r));
+    EXPECT_NE(std::string::npos, run.err().find("no manhole NOSUCH in EXAMPLE.DAT")) << run.err();
+    EXPECT_EQ(0u, run.files().count("P.SVG"));
+}
+
 // A usage error says why on one line and gives the usage on the next; it
 // loads nothing and writes nothing.
 TEST(ExportMain, UsageErrorsAndTheirStatus) {
@@ -772,7 +840,7 @@ TEST(ConduitStatus, StatusAndColourOfEachKindOfResult) {
         s.CAPOLD[1] = c.capold;
         s.CAPNEW[1] = c.capnew;
         s.IPUMP[1] = c.pump;
-        EXPECT_EQ(c.status, conduitStatus(s, 1)) << c.label;
+        EXPECT_EQ(c.status, statusWord(conduitStatus(s, 1))) << c.label;
         EXPECT_EQ(c.cls, flowClass(s, 1)) << c.label;
     }
 }

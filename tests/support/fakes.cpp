@@ -59,6 +59,21 @@ std::unique_ptr<InFile> MemoryFiles::openRead(const std::string& name) {
     return std::make_unique<In>(*this, name);
 }
 
+bool MemoryFiles::readWhole(const std::string& name, std::size_t limit, std::string& text, std::string& why) {
+    if (!exists(name) || fails(opens_, failOpenAt)) {
+        why = exists(name) ? "cannot be opened" : "no such file";
+        return false;
+    }
+    log.push_back("read " + name);
+    log.push_back("close " + name);
+    if (files[name].size() > limit) {
+        why = "larger than the " + std::to_string(limit) + " bytes this program reads";
+        return false;
+    }
+    text = files[name];
+    return true;
+}
+
 std::unique_ptr<OutFile> MemoryFiles::openWrite(const std::string& name) {
     if (fails(opens_, failOpenAt)) return nullptr;
     return std::make_unique<Out>(*this, name);

@@ -33,6 +33,8 @@ public:
 
     bool exists(const std::string& name) override { return files.count(name) > 0; }
     std::unique_ptr<InFile> openRead(const std::string& name) override;
+    // Logged and failed as openRead is.
+    bool readWhole(const std::string& name, std::size_t limit, std::string& text, std::string& why) override;
     std::unique_ptr<OutFile> openWrite(const std::string& name) override;
     // Files in memory have one name each.
     bool sameFile(const std::string& a, const std::string& b) override { return a == b && exists(a); }

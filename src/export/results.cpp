@@ -1,0 +1,301 @@
+// The record of figures per conduit that every output of gravo-export is
+// written from, its columns with the data set's units, and the checks'
+// summary over it.
+#include "export/results.h"
+
+#include "export/csv.h"
+#include "network/struct.h"
+#include "platform/format.h"
+
+namespace gravo {
+
+namespace {
+
+// A whole number in as many columns as its digits take.
+std::string whole(long value) {
+    return I(widthFor(1, value), value);
+}
+
+Field text(const std::string& t) {
+    Field f;
+    f.kind = Field::Kind::Text;
+    f.text = t;
+    return f;
+}
+
+Field wholeField(long v) {
+    Field f;
+    f.kind = Field::Kind::Whole;
+    f.whole = v;
+    return f;
+}
+
+Field real(int decimals, double v) {
+    Field f;
+    f.kind = Field::Kind::Real;
+    f.real = v;
+    f.decimals = decimals;
+    return f;
+}
+
+Field figure(int decimals, const std::optional<double>& v) {
+    return v ? real(decimals, *v) : Field();
+}
+
+// The name of column C with the data set's units.
+std::string header(const State& s, Column c) {
+    const bool metricLength = s.IUNITS[2] == 2;
+    const std::string size = s.IUNITS[3] == 2 ? "_cm" : "_in";
+    const std::string length = metricLength ? "_m" : "_ft";
+    const std::string flow = s.IUNITS[5] == 2 ? "_lps" : "_cfs";
+    const std::string speed = metricLength ? "_mps" : "_fps";
+    switch (c) {
+        case Column::UpNode:
+            return "upnode";
+        case Column::DnNode:
+            return "dnnode";
+        case Column::Subsystem:
+            return "isub";
+        case Column::Shape:
+            return "shape";
+        case Column::Rise:
+            return "rise" + size;
+        case Column::Span:
+            return "span" + size;
+        case Column::Bottom:
+            return "bot" + size;
+        case Column::Length:
+            return "length" + length;
+        case Column::Slope:
+            return "slope";
+        case Column::Manning:
+            return "xmann";
+        case Column::Flow:
+            return "qtot" + flow;
+        case Column::CapOld:
+            return "capold" + flow;
+        case Column::CapNew:
+            return "capnew" + flow;
+        case Column::Velocity:
+            return "vel" + speed;
+        case Column::NewDimPct:
+            return "newdim_pct";
+        case Column::Population:
+            return "popt";
+        case Column::Status:
+            return "status";
+        case Column::CapFull:
+            return "cap_full" + flow;
+        case Column::VelFull:
+            return "vel_full" + speed;
+        case Column::QRatio:
+            return "q_ratio";
+        case Column::DepthRatio:
+            return "depth_ratio";
+        case Column::MinSlope:
+            return "min_slope";
+        case Column::Checks:
+            return "checks";
+        case Column::NewRise:
+            return "new_rise" + size;
+        case Column::NewSpan:
+            return "new_span" + size;
+        case Column::NewBottom:
+            return "new_bot" + size;
+        case Column::DesignVel:
+            return "design_vel" + speed;
+        case Column::NewCap:
+            return "new_cap" + flow;
+        case Column::UpId:
+            return "up_id";
+        case Column::DnId:
+            return "dn_id";
+        case Column::Id:
+            return "id";
+    }
+    return std::string();
+}
+
+// The value of column C for conduit K.
+Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Design& d, const NameMap* names) {
+    const bool enlarged = status == ConduitStatus::Redesigned || status == ConduitStatus::Over500;
+    const auto newDim = [&](int v) { return d.redesigned ? wholeField(v) : Field(); };
+    const auto idOf = [](const std::map<std::string, std::string>& ids, const std::string& name) {
+        const auto it = ids.find(name);
+        return text(it == ids.end() ? std::string() : it->second);
+    };
+    switch (c) {
+        case Column::UpNode:
+            return text(typedName(s.UPNODE[k]));
+        case Column::DnNode:
+            return text(typedName(s.DNNODE[k]));
+        case Column::Subsystem:
+            return wholeField(s.ISUB[k]);
+        case Column::Shape: {
+            const int shape = s.ISHAPE[k];
+            return text(shape >= 1 && shape <= NSHAPE ? trimRight(s.SHAPNM[shape]) : "");
+        }
+        case Column::Rise:
+            return wholeField(s.RISE[k]);
+        case Column::Span:
+            return wholeField(s.SPAN[k]);
+        case Column::Bottom:
+            return wholeField(s.BOT[k]);
+        case Column::Length:
+            return wholeField(s.LENGTH[k]);
+        case Column::Slope:
+            return real(4, s.SLOPE[k]);
+        case Column::Manning:
+            return real(4, s.XMANN[k]);
+        case Column::Flow:
+            return real(2, s.QTOT[k]);
+        case Column::CapOld:
+            return real(2, s.CAPOLD[k]);
+        case Column::CapNew:
+            return real(2, s.CAPNEW[k]);
+        case Column::Velocity:
+            return real(2, s.VEL[k]);
+        case Column::NewDimPct:
+            return wholeField(enlarged ? s.NEWDIM[k] : 0);
+        case Column::Population:
+            return real(0, s.POPT[k]);
+        case Column::Status:
+            return text(statusWord(status));
+        case Column::CapFull:
+            return figure(2, d.capFull);
+        case Column::VelFull:
+            return figure(2, d.velFull);
+        case Column::QRatio:
+            return figure(3, d.qRatio);
+        case Column::DepthRatio:
+            return figure(3, d.depthRatio);
+        case Column::MinSlope:
+            return d.judged && d.minSlope > 0.0 ? real(5, d.minSlope) : Field();
+        case Column::Checks: {
+            std::string codes;
+            for (const std::string& code : d.checks) codes += (codes.empty() ? "" : ";") + code;
+            return text(codes);
+        }
+        case Column::NewRise:
+            return newDim(d.newRise);
+        case Column::NewSpan:
+            return newDim(d.newSpan);
+        case Column::NewBottom:
+            return newDim(d.newBot);
+        case Column::DesignVel:
+            return figure(2, d.velDesign);
+        case Column::NewCap:
+            return figure(2, d.capNew);
+        case Column::UpId:
+            return idOf(names->manholeId, typedName(s.UPNODE[k]));
+        case Column::DnId:
+            return idOf(names->manholeId, typedName(s.DNNODE[k]));
+        case Column::Id:
+            return idOf(names->pipeId, typedName(s.UPNODE[k]));
+    }
+    return Field();
+}
+
+}  // namespace
+
+std::string statusWord(ConduitStatus status) {
+    switch (status) {
+        case ConduitStatus::Ok:
+            return "ok";
+        case ConduitStatus::Redesigned:
+            return "redesigned";
+        case ConduitStatus::Over500:
+            return "over-500";
+        case ConduitStatus::ForceMain:
+            return "force-main";
+        case ConduitStatus::NoCapacity:
+            return "no-capacity";
+    }
+    return std::string();
+}
+
+ConduitStatus conduitStatus(const State& s, int K) {
+    if (s.CAPOLD[K] != s.CAPNEW[K])
+        return s.CAPNEW[K] > 0.0f ? ConduitStatus::Redesigned : ConduitStatus::Over500;
+    if (s.IPUMP[K] > 0) return ConduitStatus::ForceMain;
+    if (s.CAPOLD[K] <= 0.0f) return ConduitStatus::NoCapacity;
+    return ConduitStatus::Ok;
+}
+
+std::string Field::shown() const {
+    switch (kind) {
+        case Kind::None:
+            return std::string();
+        case Kind::Text:
+            return text;
+        case Kind::Whole:
+            return gravo::whole(whole);
+        case Kind::Real:
+            return csvNumber(decimals, real);
+    }
+    return std::string();
+}
+
+std::size_t ResultsTable::at(Column c) const {
+    std::size_t i = 0;
+    while (i < columns.size() && columns[i] != c) ++i;
+    return i;
+}
+
+ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names) {
+    if (s.IREORD != 0) ORDNET(s);
+    ResultsTable t;
+    for (Column c = Column::UpNode; c <= Column::NewCap; c = static_cast<Column>(static_cast<int>(c) + 1))
+        t.columns.push_back(c);
+    if (names) t.columns.insert(t.columns.end(), {Column::UpId, Column::DnId});
+    if (names && !names->pipeId.empty()) t.columns.push_back(Column::Id);
+    for (Column c : t.columns) t.headers.push_back(header(s, c));
+    static const Design none;  // for a slot the designs do not reach
+    for (int m = 1; m <= s.NORDER; ++m) {
+        const int k = s.IORDER[m];
+        if (k == 0) break;
+        if (k < 0) continue;  // a root entry
+        ConduitRecord r;
+        r.slot = k;
+        r.status = conduitStatus(s, k);
+        r.name = conduitName(s, k, names, " to ");
+        const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
+        for (Column c : t.columns) r.fields.push_back(fieldOf(s, k, c, r.status, d, names));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+std::vector<std::string> checkSummary(const ResultsTable& table, const std::vector<Design>& designs) {
+    const std::vector<std::string>& codes = checkCodes();
+    std::vector<long> count(codes.size(), 0);
+    long conduits = 0, failing = 0;
+    for (const Design& d : designs) {
+        if (!d.judged) continue;
+        ++conduits;
+        if (!d.checks.empty()) ++failing;
+        for (const std::string& code : d.checks)
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                if (codes[i] == code) ++count[i];
+    }
+    std::vector<std::string> lines;
+    lines.push_back(" design checks: " + whole(failing) + " of " + whole(conduits) + " conduits fail");
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (count[i] > 0)
+            lines.push_back("   " + codes[i] + X(16 - static_cast<int>(codes[i].size())) + I(8, count[i]));
+    const long shown = failing < 50 ? failing : 50;
+    long listed = 0;
+    for (const ConduitRecord& r : table.rows) {
+        if (listed >= shown) break;
+        const int k = r.slot;
+        if (static_cast<std::size_t>(k) >= designs.size() || designs[k].checks.empty()) continue;
+        std::string codesText;
+        for (const std::string& code : designs[k].checks) codesText += (codesText.empty() ? "" : ", ") + code;
+        lines.push_back("   " + r.name + ": " + codesText);
+        ++listed;
+    }
+    if (failing > listed) lines.push_back("   and " + whole(failing - listed) + " more");
+    return lines;
+}
+
+}  // namespace gravo
