@@ -157,26 +157,6 @@ std::string repeatedFlag(const std::vector<std::string>& argv) {
     return std::string();
 }
 
-// The directory part of NAME, "." for a bare name, and the part after it.
-std::string dirPart(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-std::string lastPart(const std::string& name) {
-    return name.substr(name.find_last_of('/') + 1);
-}
-
-// Whether the names A and B lead to one file. Two names of files not there
-// yet are one when they stand in one directory under one last part; a name
-// that is a link to a file not there yet is found only once that file is.
-bool oneFile(FileSystem& fs, const std::string& a, const std::string& b) {
-    if (a == b || fs.sameFile(a, b)) return true;
-    const bool there = fs.sameFile(a, a) || fs.sameFile(b, b);
-    return !there && !lastPart(a).empty() && lastPart(a) == lastPart(b) &&
-           fs.sameFile(dirPart(a), dirPart(b));
-}
-
 // Whether NAME names a file, not standard output or nothing.
 bool isFile(const std::string& name) {
     return !name.empty() && name != "-";
@@ -334,23 +314,23 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
 bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
     const std::vector<Output> outs = outputs(args);
     for (const Output& o : outs) {
-        if (isFile(*o.name) && oneFile(fs, *o.name, args.data)) {
+        if (isFile(*o.name) && sameTarget(fs, *o.name, args.data)) {
             why = "an output cannot replace the data file " + args.data + " (" + *o.name + " is that file)";
             return false;
         }
-        if (isFile(*o.name) && !args.checks.empty() && oneFile(fs, *o.name, args.checks)) {
+        if (isFile(*o.name) && !args.checks.empty() && sameTarget(fs, *o.name, args.checks)) {
             why = "an output cannot replace the criteria file " + args.checks + " (" + *o.name +
                   " is that file)";
             return false;
         }
-        if (isFile(*o.name) && !args.names.empty() && oneFile(fs, *o.name, args.names)) {
+        if (isFile(*o.name) && !args.names.empty() && sameTarget(fs, *o.name, args.names)) {
             why = "an output cannot replace the names file " + args.names + " (" + *o.name + " is that file)";
             return false;
         }
     }
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j)
-            if (isFile(*outs[i].name) && isFile(*outs[j].name) && oneFile(fs, *outs[i].name, *outs[j].name)) {
+            if (isFile(*outs[i].name) && isFile(*outs[j].name) && sameTarget(fs, *outs[i].name, *outs[j].name)) {
                 why = outs[i].option + " and " + outs[j].option + " name the same file (" + *outs[i].name +
                       " and " + *outs[j].name + ")";
                 return false;
@@ -488,7 +468,7 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
         // An output named by a link that led nowhere may lead to one written
         // before it now that that one is there: what is written stays.
         for (std::size_t j = 0; j < i; ++j)
-            if (isFile(*outs[j].name) && isFile(*o.name) && oneFile(s.fs, *outs[j].name, *o.name)) {
+            if (isFile(*outs[j].name) && isFile(*o.name) && sameTarget(s.fs, *outs[j].name, *o.name)) {
                 tell(s, outs[j].option + " and " + o.option + " name the same file (" + *outs[j].name +
                             " and " + *o.name + "): no " + o.what + " written");
                 return EXIT_USAGE;

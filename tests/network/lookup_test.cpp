@@ -73,7 +73,8 @@ std::vector<int> entriesOf(State& s, const std::string& name, int n) {
                 lo = mid + 1;
         }
         plant(lo, lo);
-        EXPECT_TRUE(look(s, name, LookupMode::FIND).found) << "entry " << way.size() << " of '" << name << "'";
+        EXPECT_TRUE(look(s, name, LookupMode::FIND).found)
+            << "entry " << way.size() << " of '" << name << "'";
         way.push_back(lo);
         passed[lo] = true;
     }
