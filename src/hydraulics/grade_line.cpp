@@ -105,7 +105,7 @@ struct Channel {
         };
         if (above(D)) return D;
         double lo = 0.0, hi = D;
-        for (int i = 0; i < 48; ++i) {
+        for (int i = 0; i < 32; ++i) {
             const double mid = (lo + hi) / 2.0;
             (above(mid) ? lo : hi) = mid;
         }

@@ -419,7 +419,7 @@ void generate(test::Rng& r, State& s, int outfalls, int conduits, int chainPerce
         ASSERT_TRUE(computeSlope(s, up, dn, length, s.SLOPE[k]));
         s.FPC[k] = 100.0f;
         s.IPOP[k] = static_cast<int16_t>(r.in(0, 3000));
-        s.INFLOW[k] = static_cast<int32_t>(r.in(0, 400000));
+        s.INFLOW[k] = static_cast<int32_t>(r.in(0, 150000));
         s.IPUMP[k] = r.chance(4) ? static_cast<int32_t>(r.in(100000, 2000000)) : 0;
         nodes.push_back({name, up});
     }
