@@ -273,8 +273,9 @@ std::vector<GradeSection> redesignedSections(const State& s) {
     std::vector<GradeSection> v = existingSections(s);
     for (int k = 1; k <= s.MAXC; ++k) {
         if (s.IPUMP[k] > 0 || s.NEWDIM[k] <= 0 || !(s.CAPNEW[k] > 0.0f)) continue;
-        // The factor of the analysis's step M = NEWDIM / 5, 1 + M x 0.05.
-        const float grow = 1.0f + static_cast<float>(s.NEWDIM[k] / 5) * 0.05f;
+        // The factor of the analysis's step M (NEWDIM = 5 M), 1 + M x 0.05.
+        const int M = s.NEWDIM[k] / 5;
+        const float grow = 1.0f + static_cast<float>(M) * 0.05f;
         v[k] = {s.RISE[k] * grow, s.SPAN[k] * grow, s.BOT[k] * grow};
     }
     return v;
