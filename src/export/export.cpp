@@ -330,7 +330,8 @@ bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
     }
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j)
-            if (isFile(*outs[i].name) && isFile(*outs[j].name) && sameTarget(fs, *outs[i].name, *outs[j].name)) {
+            if (isFile(*outs[i].name) && isFile(*outs[j].name) &&
+                sameTarget(fs, *outs[i].name, *outs[j].name)) {
                 why = outs[i].option + " and " + outs[j].option + " name the same file (" + *outs[i].name +
                       " and " + *outs[j].name + ")";
                 return false;
@@ -404,8 +405,22 @@ int loadAndAnalyse(State& s, const ExportArgs& args) {
     return EXIT_NORMAL;
 }
 
+// What the grade line is computed on: the sections the profile draws, the
+// new one of a redesigned conduit (the catalogue's size where a catalogue
+// is given) and the one in the ground of every other.
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs) {
+    GradeLineOptions o;
+    o.sections = existingSections(s);
+    for (std::size_t k = 1; k < designs.size() && k < o.sections.size(); ++k)
+        if (designs[k].redesigned)
+            o.sections[k] = {static_cast<float>(designs[k].newRise), static_cast<float>(designs[k].newSpan),
+                             static_cast<float>(designs[k].newBot)};
+    return o;
+}
+
 void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
     r.designs = judge(s, criteriaFor(s, in.criteria));
+    r.grade = gradeLine(s, gradeOptions(s, r.designs));
     r.table = resultsTable(s, r.designs, args.names.empty() ? nullptr : &in.names);
     const std::string from = " " + EXPNAM + ":";
     for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);

@@ -14,6 +14,7 @@
 #include "export/checks.h"
 #include "export/names.h"
 #include "export/results.h"
+#include "hydraulics/grade_line.h"
 
 namespace gravo {
 
@@ -110,6 +111,7 @@ struct ExportInputs {
 // What the analysis gives the outputs.
 struct ExportResults {
     std::vector<Design> designs;  // judge's, by slot
+    GradeLine grade;              // the hydraulic grade line at the design flows
     ResultsTable table;           // the record of every conduit
     std::vector<int> profile;     // the conduits of --profile-svg's line, from --from down
 };
@@ -117,6 +119,10 @@ struct ExportResults {
 // The steps of exportMain, in order, each after the command line was read
 // (parseArgs, outputsClash). Each says its own messages on the console and
 // returns EXIT_NORMAL to go on, or the exit status to end with.
+
+// The grade line's sections and settings: the sections the profile draws,
+// a redesigned conduit's new one and every other conduit's own.
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs);
 
 // Reads the names file and the criteria file of ARGS into IN: a file that
 // cannot be read or is faulty is EXIT_USAGE, before the data file is loaded.
