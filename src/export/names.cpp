@@ -88,7 +88,8 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
             continue;
         }
         if (line.empty()) continue;
-        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "data") {
+        // A sixth field, a manhole's rim, is passed over here.
+        if (csvFields(line, fields) && (fields.size() == 5 || fields.size() == 6) && fields[0] == "data") {
             if (!dataMatches(fs, name, fields[1], fields[2])) {
                 why = name + ": not the names of " + fields[1] +
                       " as it is now (written with another version of it)";
@@ -96,11 +97,12 @@ bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::strin
             }
             continue;
         }
-        if (csvFields(line, fields) && fields.size() == 5 && fields[0] == "crs" && !fields[1].empty()) {
+        if (csvFields(line, fields) && (fields.size() == 5 || fields.size() == 6) && fields[0] == "crs" &&
+            !fields[1].empty()) {
             map.crs = fields[1];
             continue;
         }
-        if (!csvFields(line, fields) || fields.size() != 5 ||
+        if (!csvFields(line, fields) || (fields.size() != 5 && fields.size() != 6) ||
             (fields[0] != "manhole" && fields[0] != "pipe") || fields[2].empty()) {
             why = name + ":" + std::to_string(number) + ": not a manhole or pipe record";
             return false;

@@ -142,16 +142,17 @@ TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
             "SUBSYSTEM   2\n"
             "RIVPS WWTP1 806.00 815.00 CIRC 6 .0110 1200 \n"
             "         0         0      150.        0.         0    300000\n");
-    // The names, after the data file they belong to and the digest of its text.
+    // The names, after the data file they belong to and the digest of its
+    // text; no coordinates and no rims are known.
     EXPECT_EQ(run.files.files["NET.DAT.names.csv"],
-              "kind,id,name,x,y\n"
+              "kind,id,name,x,y,rim\n"
               "data,NET.DAT," +
                   textDigest(run.files.files["NET.DAT"]) +
-                  ",,\n"
-                  "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
-                  "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
-                  "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
-                  "pipe,WW-000104; river,RIVPS,,\n");
+                  ",,,\n"
+                  "manhole,MH-NORTH-0101,M0000001,,,\nmanhole,MH-NORTH-0102,M0000002,,,\n"
+                  "manhole,NTH104,NTH104,,,\nmanhole,WWTP1,WWTP1,,,\nmanhole,RIVPS,RIVPS,,,\n"
+                  "pipe,WW-000101,M0000001,,,\npipe,WW-000102,M0000002,,,\npipe,WW-000103,NTH104,,,\n"
+                  "pipe,WW-000104; river,RIVPS,,,\n");
     const Loaded l = load(run.files.files["NET.DAT"]);
     expectNoWarning(l.transcript);
     EXPECT_EQ(l.bench->state().NCOND, 4);
@@ -178,9 +179,9 @@ TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
     ASSERT_EQ(run({"-o", "NET.DAT", "ids.csv"}), 0) << run.err.str();
     const std::string names = run.files.files["NET.DAT.names.csv"];
     for (const auto& [id, name] : cases)
-        EXPECT_NE(names.find("manhole," + id + "," + name + ",,\n"), std::string::npos) << id << "\n"
+        EXPECT_NE(names.find("manhole," + id + "," + name + ",,,\n"), std::string::npos) << id << "\n"
                                                                                         << names;
-    EXPECT_NE(names.find("manhole,OUT,OUT,,\n"), std::string::npos);
+    EXPECT_NE(names.find("manhole,OUT,OUT,,,\n"), std::string::npos);
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 }
 
@@ -194,8 +195,8 @@ TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
     EXPECT_EQ(csv.files.files["NET.DAT"], geo.files.files["NET.DAT"]);
     // The layer's ends are the manholes' coordinates.
     const std::string names = geo.files.files["NET.DAT.names.csv"];
-    EXPECT_NE(names.find("manhole,MH-NORTH-0101,M0000001,1000.000,2000.000\n"), std::string::npos) << names;
-    EXPECT_NE(names.find("manhole,WWTP1,WWTP1,1540.000,3100.000\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,WWTP1,WWTP1,1540.000,3100.000,\n"), std::string::npos) << names;
 }
 
 TEST(Import, StoredAfterImportLoadsBackTheSameNetwork) {
@@ -273,9 +274,8 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
         {"a ragged row", head + ",A,B,10\n", {"t.csv:2: : 4 fields where the header has 9"}},
         {"a unit on a column that is no length",
          "upnode,dnnode,up_invert,dn_invert,rise,length,pop_m\nA,B,10,9,8,100,5\n",
-         {"t.csv:1: pop_m: ends in the unit m, which gravo-import converts only for inverts, lengths, "
-          "dimensions "
-          "and upstream pipe"}},
+         {"t.csv:1: pop_m: ends in the unit m, which gravo-import converts only for inverts, rims, lengths, "
+          "dimensions and upstream pipe"}},
         {"one column with a unit and without",
          "upnode,dnnode,up_invert,dn_invert,rise,length,Diameter (mm)\nA,B,10,9,8,100,200\n",
          {"t.csv:1: rise: given twice (as rise and Diameter (mm))"}},
