@@ -180,7 +180,7 @@ TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
     const std::string names = run.files.files["NET.DAT.names.csv"];
     for (const auto& [id, name] : cases)
         EXPECT_NE(names.find("manhole," + id + "," + name + ",,,\n"), std::string::npos) << id << "\n"
-                                                                                        << names;
+                                                                                         << names;
     EXPECT_NE(names.find("manhole,OUT,OUT,,,\n"), std::string::npos);
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 }
@@ -1083,6 +1083,174 @@ TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     }
+}
+
+// Ground levels. A tree of three pipes: A and B run into C, C into D. The
+// inverts at each manhole: A 105 (its pipe leaves), B 104, C 101 and 101.5
+// (the pipes entering) and 100.8 (the one leaving), D 99.
+const std::string TREE_HEAD = "from,to,up_invert,dn_invert,rise,length";
+const std::vector<std::string> TREE_ROWS = {"A,C,105,101,8,200", "B,C,104,101.5,8,200",
+                                            "C,D,100.8,99,10,300"};
+
+// The tree with EXTRA columns after the header and CELLS after each row.
+std::string tree(const std::string& extra, const std::vector<std::string>& cells) {
+    std::string t = TREE_HEAD + (extra.empty() ? "" : "," + extra) + "\n";
+    for (std::size_t i = 0; i < TREE_ROWS.size(); ++i)
+        t += TREE_ROWS[i] + (extra.empty() ? "" : "," + cells[i]) + "\n";
+    return t;
+}
+
+// The records of a names file that place manholes: its crs and manhole rows.
+std::string placeRecords(const std::string& names) {
+    std::istringstream in(names);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.compare(0, 8, "manhole,") == 0 || line.compare(0, 4, "crs,") == 0) out += line + "\n";
+    return out;
+}
+
+TEST(Import, RimsFromThePipeTableByTheNamesGisLayersGive) {
+    struct Case {
+        const char* label;
+        const char* units;
+        std::string table;
+        std::vector<std::string> rims;  // the rim fields of A, B, C and D in the names file
+    };
+    const std::vector<std::string> every = {"110.000", "109.000", "108.000", "104.000"};
+    const std::vector<Case> cases = {
+        {"up_rim and dn_rim", "11111", tree("up_rim,dn_rim", {"110,108", "109,108", "108,104"}), every},
+        // C is given three times: as 108, 108.0 and 108.000, one figure.
+        {"the same figure in three spellings is one", "11111",
+         tree("us_ground,ds_ground", {"110,108", "109,108.0", "108.000,104"}), every},
+        {"cover levels", "11111", tree("cover_level_up,cover_level_dn", {"110,108", "109,", ",104"}), every},
+        {"rims before the end's mark", "11111", tree("rim_up,rim_dn", {"110,", "109,108", ",104"}), every},
+        // Metres to feet: 110 x 0.3048 = 33.528, 109 x 0.3048 = 33.2232,
+        // 108 x 0.3048 = 32.9184, 104 x 0.3048 = 31.6992; back in feet to
+        // the thousandth the names file keeps.
+        {"cover levels in metres into feet", "11111",
+         tree("US CL (m),DS CL (m)", {"33.528,32.9184", "33.2232,", ",31.6992"}), every},
+        // Feet into a metric data set: 360.8924 ft x 0.3048 = 110.000004 m,
+        // 357.6115 x 0.3048 = 108.999985, 354.3307 x 0.3048 = 107.999997,
+        // 341.2073 x 0.3048 = 103.999985, to the thousandth 110, 109, 108, 104.
+        {"feet into metres by the elevation digit", "21111",
+         tree("ground_up_ft,ground_dn_ft", {"360.8924,354.3307", "357.6115,", ",341.2073"}), every},
+        // B and D are given by no row: not known, an empty field.
+        {"a rim not given is not known",
+         "11111",
+         tree("up_rim", {"110", "", "108"}),
+         {"110.000", "", "108.000", ""}},
+        // A rim at a manhole's highest invert: D's is 99, and a rim of 99 is
+        // not below it; a fraction is kept to the thousandth.
+        {"a rim at the invert, and a thousandth",
+         "11111",
+         tree("dn_rim", {"108.0004", "", "99"}),
+         {"", "", "108.000", "99.000"}},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["t.csv"] = c.table;
+        ASSERT_EQ(run({"--units", c.units, "-o", "NET.DAT", "t.csv"}), 0) << c.label << "\n" << run.err.str();
+        // The manholes in the order they first appear: A, C, B, D.
+        std::string expected;
+        for (int m : {0, 2, 1, 3}) {
+            const std::string id(1, static_cast<char>('A' + m));
+            expected += "manhole," + id + "," + id + ",,," + c.rims[static_cast<std::size_t>(m)] + "\n";
+        }
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), expected) << c.label;
+        EXPECT_EQ(run.err.str().find("not used"), std::string::npos) << c.label << "\n" << run.err.str();
+        // The data file is the one written without rims: they go to the names file only.
+        Import bare;
+        bare.files.files["t.csv"] = tree("", {});
+        ASSERT_EQ(bare({"--units", c.units, "-o", "NET.DAT", "t.csv"}), 0);
+        EXPECT_EQ(run.files.files["NET.DAT"], bare.files.files["NET.DAT"]) << c.label;
+    }
+}
+
+// A point layer of manholes: each feature's properties, and its point.
+std::string pointLayer(const std::string& crs, const std::vector<std::pair<std::string, std::string>>& points,
+                       const std::string& type = "Point") {
+    std::string t = R"({"type":"FeatureCollection",)";
+    if (!crs.empty()) t += R"("crs":{"type":"name","properties":{"name":")" + crs + R"("}},)";
+    t += R"("features":[)";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string at = type == "MultiPoint" ? "[" + points[i].second + "]" : points[i].second;
+        t += std::string(i ? "," : "") + R"({"type":"Feature","properties":{)" + points[i].first +
+             R"(},"geometry":{"type":")" + type + R"(","coordinates":)" + at + "}}";
+    }
+    return t + "]}";
+}
+
+TEST(Import, RimsAndPlacesFromAManholesTable) {
+    struct Case {
+        const char* label;
+        bool geo;              // the case needs the JSON library
+        std::string pipes;     // the pipe table, t.csv or t.geojson by its first character
+        std::string manholes;  // the manholes table, m.csv or m.geojson likewise
+        std::string places;    // the names file's crs and manhole records
+    };
+    const std::vector<Case> cases = {
+        {"id and rim", false, tree("", {}), "id,rim\nA,110\nC,108\nB,109\nD,104\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,108.000\nmanhole,B,B,,,109.000\nmanhole,D,D,,,104.000\n"},
+        // Metres into feet: 33.528 / 0.3048 = 110, 32.9184 / 0.3048 = 108.
+        // The places fill those the pipes do not give; B has none.
+        {"aliases, a unit and places", false, tree("", {}),
+         "MH_ID,Ground Level (m),Easting,Northing\nA,33.528,1000,2000\nC,32.9184,1240,2320\nB,,,\n",
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,1240.000,2320.000,108.000\nmanhole,B,B,,,\n"
+         "manhole,D,D,,,\n"},
+        // The pipe table gives A's rim and D's, the manholes table the others.
+        {"rims from both tables", false, tree("up_rim,dn_rim", {"110,", ",", ",104"}),
+         "node_id,cover_level\nC,108\nB,109\nD,104\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,108.000\nmanhole,B,B,,,109.000\nmanhole,D,D,,,104.000\n"},
+        // A layer of points: their coordinates, and the layer's coordinate
+        // system for the names file, since the pipes name none.
+        {"a point layer", true, tree("", {}),
+         pointLayer("urn:ogc:def:crs:EPSG::2272", {{R"("manhole_id":"A","rim_level":110)", "[1000,2000]"},
+                                                   {R"("manhole_id":"D","rim_level":104)", "[1540,3100]"}}),
+         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
+         "manhole,B,B,,,\nmanhole,D,D,1540.000,3100.000,104.000\n"},
+        {"a multi-part point layer", true, tree("", {}),
+         pointLayer("", {{R"("facilityid":"C","ground":108)", "[1240,2320]"}}, "MultiPoint"),
+         "manhole,A,A,,,\nmanhole,C,C,1240.000,2320.000,108.000\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // The pipes' lines place the manholes; a point within a unit of a
+        // line's end is the same place, and the line's is kept.
+        {"the lines' places are kept", true,
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"D",)"
+         R"("up_invert":105,"dn_invert":99,"rise":8,"length":100},"geometry":{"type":"LineString",)"
+         R"("coordinates":[[1000,2000],[1060,2080]]}}]})",
+         pointLayer("", {{R"("id":"A","rim":110)", "[1000,2001]"}}),
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.geo && *GEOJSON_MISSING) continue;
+        Import run;
+        const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
+        const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
+        run.files.files[pipes] = c.pipes;
+        run.files.files[manholes] = c.manholes;
+        ASSERT_EQ(run({"--manholes", manholes, "-o", "NET.DAT", pipes}), 0) << c.label << "\n"
+                                                                            << run.err.str();
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.places) << c.label;
+        EXPECT_EQ(run.err.str().find("warning: x"), std::string::npos) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(run.err.str().find("not used"), std::string::npos) << c.label << "\n" << run.err.str();
+    }
+}
+
+TEST(Import, GravoExportReadsANamesFileWithRims) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    run.files.files["m.csv"] = "id,rim,x,y\nMH-NORTH-0101,856.2,1000,2000\nWWTP1,848,1540,3100\n";
+    ASSERT_EQ(run({"--manholes", "m.csv", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
+    const std::string names = run.files.files["NET.DAT.names.csv"];
+    EXPECT_EQ(names.substr(0, names.find('\n')), "kind,id,name,x,y,rim");
+    EXPECT_NE(names.find("\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,856.200\n"), std::string::npos)
+        << names;
+    Bench bench("", exportCapacity());
+    bench.files().files = run.files.files;
+    std::ostringstream out;
+    ASSERT_EQ(exportMain(bench.state(), {"--names", "NET.DAT.names.csv", "--csv", "-", "NET.DAT"}, out), 0)
+        << bench.out();
+    // The rows still join to the table's IDs.
+    EXPECT_NE(out.str().find(",MH-NORTH-0101,MH-NORTH-0102,WW-000101\r"), std::string::npos) << out.str();
 }
 
 }  // namespace
