@@ -948,6 +948,10 @@ TEST(Import, RefusesAnOutputThatReachesAnInputByAnyName) {
         {"the defaults file",
          {"--defaults", "D.TXT", "-o", "./D.TXT", "P.csv"},
          "the data file ./D.TXT would replace the defaults file D.TXT (they are one file)"},
+        {"the manholes table, as the names file it would write",
+         {"--manholes", "NET.DAT.names.csv", "-o", "NET.DAT", "P.csv"},
+         "the names file NET.DAT.names.csv would replace the manholes table NET.DAT.names.csv (they are one "
+         "file)"},
         {"the names file it would write",
          {"-o", "NET.DAT", "./NET.DAT.names.csv"},
          "the names file NET.DAT.names.csv would replace the pipe table ./NET.DAT.names.csv (they are one "
@@ -1251,6 +1255,169 @@ TEST(Import, GravoExportReadsANamesFileWithRims) {
         << bench.out();
     // The rows still join to the table's IDs.
     EXPECT_NE(out.str().find(",MH-NORTH-0101,MH-NORTH-0102,WW-000101\r"), std::string::npos) << out.str();
+}
+
+TEST(Import, RimsThatCannotBeAreProblemsNamingTheirRows) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;  // before "-o NET.DAT t.csv"
+        std::string pipes;
+        std::string manholes;  // m.csv, or m.geojson when it starts with a brace; empty = none
+        std::vector<std::string> messages;
+    };
+    const std::string below = ": the ground cannot lie below a pipe";
+    const std::vector<Case> cases = {
+        {"two rims of one manhole in the pipe table",
+         {},
+         tree("dn_rim", {"108", "107.99", ""}),
+         "",
+         {"t.csv:3: dn_rim: manhole C has two rims: 107.990 here and 108.000 on t.csv:2"}},
+        {"the pipe table and the manholes table differ",
+         {"--manholes", "m.csv"},
+         tree("up_rim", {"", "", "108"}),
+         "id,rim\nC,108.5\n",
+         {"m.csv:2: rim: manhole C has two rims: 108.500 here and 108.000 on t.csv:4"}},
+        {"two rows of the manholes table differ",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim\nA,110\nB,109\nA,111\n",
+         {"m.csv:4: rim: manhole A has two rims: 111.000 here and 110.000 on m.csv:2"}},
+        {"a rim below the invert of the pipe leaving",
+         {},
+         tree("up_rim", {"104.99", "", ""}),
+         "",
+         {"t.csv:2: up_rim: manhole A has its rim 104.990 below the invert 105.000 of the pipe on t.csv:2" +
+          below}},
+        // C's highest invert is B's pipe's end, 101.5, above the 100.8 of the
+        // pipe leaving it and the 101 of A's.
+        {"a rim below the invert of a pipe entering",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim\nC,101.2\n",
+         {"m.csv:2: rim: manhole C has its rim 101.200 below the invert 101.500 of the pipe on t.csv:3" +
+          below}},
+        // With slopes, A's pipe ends 105 - .02 x 200 = 101 at C.
+        {"a rim below the end of a pipe given by its slope",
+         {"--slope-mode", "--manholes", "m.csv"},
+         "from,to,up_invert,slope,rise,length\nA,C,105,.02,8,200\n",
+         "id,rim\nC,100.9\n",
+         {"m.csv:2: rim: manhole C has its rim 100.900 below the invert 101.000 of the pipe on t.csv:2" +
+          below}},
+        {"a rim that is no number and one beyond an elevation",
+         {"--manholes", "m.csv"},
+         tree("up_rim", {"high", "1E6", ""}),
+         "id,rim\nD,-1E6\n",
+         {"t.csv:2: up_rim: \"high\" is not a number",
+          "t.csv:3: up_rim: 1E6 cannot be held: a rim must lie within 999999",
+          "m.csv:2: rim: -1E6 cannot be held: a rim must lie within 999999"}},
+        {"a rim single precision holds as 0",
+         {"--manholes", "m.csv"},
+         tree("dn_rim", {"1E-200", "", ""}),
+         "id,rim\nD,1E-39\n",
+         {"t.csv:2: dn_rim: 1E-200 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude",
+          "m.csv:2: rim: 1E-39 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude"}},
+        {"a manholes table without IDs or rims",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "name,level\nA,110\n",
+         {"m.csv: columns not used: name, level", "m.csv:1: id: missing: the table has no such column",
+          "m.csv:1: rim: missing: the table has no such column"}},
+        {"a row without an ID, and places that are no numbers",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim,x,y\n,110,,\nA,110,east,2000\n",
+         {"m.csv:2: id: missing", "m.csv:3: x: \"east\" is not a number"}},
+        {"--strict refuses a column of the manholes table not used",
+         {"--strict", "--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim,owner\nA,110,city\n",
+         {"m.csv:1: columns not used: owner (--strict)"}},
+        {"a manholes layer of lines",
+         {"--manholes", "m.geojson"},
+         tree("", {}),
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"id":"A","rim":110},)"
+         R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})",
+         {"m.geojson:1: geometry: not a Point"}},
+    };
+    for (const Case& c : cases) {
+        if (c.manholes[0] == '{' && *GEOJSON_MISSING) continue;
+        Import run;
+        run.files.files["t.csv"] = c.pipes;
+        if (!c.manholes.empty()) run.files.files[c.manholes[0] == '{' ? "m.geojson" : "m.csv"] = c.manholes;
+        const std::size_t inputs = run.files.files.size();
+        std::vector<std::string> argv = c.options;
+        argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
+        EXPECT_EQ(run(argv), 1) << c.label;
+        std::string expected;
+        for (const auto& m : c.messages) expected += m + "\n";
+        const std::string err = run.err.str();
+        EXPECT_EQ(err.substr(0, expected.size()), expected) << c.label << "\n" << err;
+        EXPECT_EQ(run.files.files.size(), inputs) << c.label << ": something was written";
+    }
+}
+
+TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
+    struct Case {
+        const char* label;
+        std::string pipes;  // t.csv, or t.geojson when it starts with a brace
+        std::string manholes;
+        std::string warnings;  // every warning line, in order
+        std::string places;    // the names file's crs and manhole records
+    };
+    const std::string placed = TREE_HEAD + ",up_x,up_y,dn_x,dn_y\nA,D,105,99,8,100,1000,2000,1060,2080\n";
+    const std::string degrees = TREE_HEAD + ",up_x,up_y\nA,D,105,99,8,100,-75.1,40\n";
+    const std::vector<Case> cases = {
+        {"an ID of no manhole of the pipes", tree("", {}), "id,rim\nA,110\nZ9,120\n",
+         "m.csv:3: warning: id: Z9 is no manhole of the pipes; the row is passed over\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // An ID is matched as the pipes spell it: case and all.
+        {"an ID in another case", tree("", {}), "id,rim\na,110\n",
+         "m.csv:2: warning: id: a is no manhole of the pipes; the row is passed over\n",
+         "manhole,A,A,,,\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // 3-4-5: (1003, 2004) is 5 from (1000, 2000); (1060, 2081) is 1 from
+        // (1060, 2080), not more than the unit's tolerance.
+        {"a place 5 units from the pipe's end", placed, "id,rim,x,y\nA,110,1003,2004\nD,,1060,2081\n",
+         "m.csv:2: warning: x, y: manhole A lies 5.000 units from its place on t.csv:2 (more than 1 unit): "
+         "that "
+         "place is kept\n",
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
+        {"a place 2 units away, just beyond", placed, "id,rim,x,y\nD,,1060,2082\n",
+         "m.csv:2: warning: x, y: manhole D lies 2.000 units from its place on t.csv:2 (more than 1 unit): "
+         "that "
+         "place is kept\n",
+         "manhole,A,A,1000.000,2000.000,\nmanhole,D,D,1060.000,2080.000,\n"},
+        // Longitude and latitude: 40.00002 - 40 = .00002 degree, about 2 m.
+        {"longitude and latitude, two metres apart", degrees, "id,rim,x,y\nA,,-75.1,40.00002\n",
+         "m.csv:2: warning: x, y: manhole A lies .000020 degrees from its place on t.csv:2 (more than .00001 "
+         "degree): that place is kept\n",
+         "manhole,A,A,-75.100,40.000,\nmanhole,D,D,,,\n"},
+        {"a column not used", tree("", {}), "id,rim,owner\nA,110,city\n", "m.csv: columns not used: owner\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        {"a layer in another coordinate system than the pipes'", PIPES_GEOJSON,
+         pointLayer("urn:ogc:def:crs:EPSG::32633", {{R"("id":"WWTP1","rim":850)", "[500000,6000000]"}}),
+         "m.geojson: warning: its coordinate system urn:ogc:def:crs:EPSG::32633 is not the pipes' "
+         "urn:ogc:def:crs:EPSG::2272: its points are passed over\n",
+         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
+         "manhole,MH-NORTH-0102,M0000002,1240.000,2320.000,\nmanhole,NTH104,NTH104,1240.000,2700.000,\n"
+         "manhole,WWTP1,WWTP1,1540.000,3100.000,850.000\nmanhole,RIVPS,RIVPS,2740.000,3100.000,\n"},
+    };
+    for (const Case& c : cases) {
+        const bool geo = c.pipes[0] == '{' || c.manholes[0] == '{';
+        if (geo && *GEOJSON_MISSING) continue;
+        Import run;
+        const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
+        const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
+        run.files.files[pipes] = c.pipes;
+        run.files.files[manholes] = c.manholes;
+        ASSERT_EQ(run({"--manholes", manholes, "-o", "NET.DAT", pipes}), 0) << c.label << "\n"
+                                                                            << run.err.str();
+        std::istringstream err(run.err.str());
+        std::string line, warnings;
+        while (std::getline(err, line))
+            if (line.compare(0, 2, "m.") == 0) warnings += line + "\n";
+        EXPECT_EQ(warnings, c.warnings) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.places) << c.label;
+    }
 }
 
 }  // namespace
