@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -299,8 +300,18 @@ std::string upper(std::string s) {
 }
 
 // A coordinate or a rim as the names file gives it: three decimals.
+// A coordinate as the names file gives it: to the thousandth where that is
+// the coordinate itself (a projected layer's metres or feet as surveyed),
+// else every digit that reads back as it (a longitude and latitude, whose
+// thousandth of a degree is some hundred metres, or a finer survey).
 std::string coordinate(double v) {
-    return trim(F(24, 3, v));
+    const std::string thousandths = trim(F(24, 3, v));
+    if (std::strtod(thousandths.c_str(), nullptr) == v) return thousandths;
+    // Plain decimals, as the names file's readers take them; a value next to
+    // 0 may need some 330 places.
+    char text[400];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : thousandths;
 }
 
 // An elevation as the data file's columns take it: within 999999.
@@ -836,8 +847,8 @@ void offerRim(Manholes& m, const std::string& id, double v, const Given& at, Pro
         return;
     }
     if (thousandths(it->second.value) != thousandths(v))
-        p.add(at, "manhole " + id + " has two rims: " + coordinate(v) + " here and " +
-                      coordinate(it->second.value) + " on " + it->second.at.where());
+        p.add(at, "manhole " + id + " has two rims: " + trim(F(24, 3, v)) + " here and " +
+                      trim(F(24, 3, it->second.value)) + " on " + it->second.at.where());
 }
 
 // Whether a point lies beyond longitude and latitude, so that its
@@ -980,10 +991,11 @@ void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Man
         const auto invert = highest.find(id);
         if (rim == manholes.rim.end() || invert == highest.end()) continue;
         if (thousandths(rim->second.value) < thousandths(invert->second.first))
-            p.add(rim->second.at,
-                  "manhole " + id + " has its rim " + coordinate(rim->second.value) + " below the invert " +
-                      coordinate(invert->second.first) + " of the pipe on " + args.pipes + ":" +
-                      std::to_string(invert->second.second) + ": the ground cannot lie below a pipe");
+            p.add(rim->second.at, "manhole " + id + " has its rim " + trim(F(24, 3, rim->second.value)) +
+                                      " below the invert " + trim(F(24, 3, invert->second.first)) +
+                                      " of the pipe on " + args.pipes + ":" +
+                                      std::to_string(invert->second.second) +
+                                      ": the ground cannot lie below a pipe");
     }
 }
 
@@ -1300,7 +1312,7 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
         const auto rim = manholes.rim.find(id);
         record({"manhole", id, manholes.nameOf.at(id), at ? coordinate(xy->second.x) : "",
                 at ? coordinate(xy->second.y) : "",
-                rim == manholes.rim.end() ? "" : coordinate(rim->second.value)});
+                rim == manholes.rim.end() ? "" : trim(F(24, 3, rim->second.value))});
     }
     for (const Pipe& q : pipes)
         if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", "", ""});

@@ -185,6 +185,23 @@ TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
 }
 
+// A coordinate keeps every digit it has: a longitude's thousandth of a
+// degree is some hundred metres, so three decimals would move a manhole.
+TEST(Import, CoordinatesKeepTheirDigits) {
+    Import run;
+    run.files.files["ll.csv"] =
+        "from,to,up_invert,dn_invert,rise,length,up_x,up_y,dn_x,dn_y\n"
+        "A,B,10,9,8,100,-75.1234567,40.0000125,-75.1,40.5\n";
+    ASSERT_EQ(run({"-o", "NET.DAT", "ll.csv"}), 0) << run.err.str();
+    const std::string names = run.files.files["NET.DAT.names.csv"];
+    EXPECT_NE(names.find("manhole,A,A,-75.1234567,40.0000125,\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,B,B,-75.100,40.500,\n"), std::string::npos) << names;
+    NameMap map;
+    std::string why;
+    ASSERT_TRUE(readNames(run.files, "NET.DAT.names.csv", map, why)) << why;
+    EXPECT_EQ((std::pair<double, double>(-75.1234567, 40.0000125)), map.xy["A"]);
+}
+
 TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
     SKIP_WITHOUT_GEOJSON();
     Import csv, geo;
