@@ -397,7 +397,7 @@ TEST(CriteriaFile, ReadsEveryKey) {
     EXPECT_EQ(2.5, c.minVelocity);
     EXPECT_FALSE(c.velocityAtFull);
     EXPECT_EQ(12.0, c.maxVelocity);
-    EXPECT_EQ(0.8, c.maxDepthRatio);
+    EXPECT_EQ((SizeTable{{1, 0.8}}), c.maxDepthRatio);
     EXPECT_EQ(6.0, c.minSize);
     EXPECT_EQ((std::vector<std::pair<double, double>>{{6, 0.005}, {8, 0.004}}), c.minSlope);
     EXPECT_EQ((std::vector<double>{6, 8, 10}), c.catalogue);
@@ -411,7 +411,7 @@ TEST(CriteriaFile, DefaultsForTheDataSetsUnits) {
     EXPECT_EQ(2.0, c.minVelocity);
     EXPECT_TRUE(c.velocityAtFull);
     EXPECT_EQ(10.0, c.maxVelocity);
-    EXPECT_EQ(0.75, c.maxDepthRatio);
+    EXPECT_EQ((SizeTable{{1, 0.75}}), c.maxDepthRatio);
     EXPECT_EQ(8.0, c.minSize);
     ASSERT_EQ(15u, c.minSlope.size());
     EXPECT_EQ(std::make_pair(8.0, 0.0040), c.minSlope.front());
