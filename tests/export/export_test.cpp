@@ -1200,5 +1200,55 @@ TEST(ExportMain, TheCriteriaFile) {
     }
 }
 
+// The ground and the water in the CSV, from the names file's rims and the
+// criteria file's outfall level: the pipe of the flooded manhole worked in
+// checks_test (12 in, 100 ft from 101.00 to 100.00, 1 cfs behind OUT held
+// at 103.00: the grade line 103.078 at M1, 103.00 at OUT), with M1's rim
+// 102.50 and OUT's 104.00: cover 102.50 - 102.00 = 0.50 and 104.00 - 101.00
+// = 3.00, water 2.078 and 3.00 ft deep, 1.078 ft of surcharge, freeboard
+// 102.50 - 103.078 = -0.578. An outfall the data file lacks stops the run
+// with the criteria file's line, nothing written.
+TEST(WriteCsv, TheGroundAndTheWaterColumns) {
+    const std::string net =
+        "GRAVO\nFLOODED\n11111\nFCAPAC OLD 1.0\nSUBSYSTEM 1\n"
+        "M1 OUT 101.00 100.00 12 .013 100\n646272\n";
+    const std::string names = "kind,id,name,x,y,rim\nmanhole,MH-1,M1,,,102.50\nmanhole,MH-2,OUT,,,104.00\n";
+    struct Case {
+        const char* label;
+        const char* criteria;
+        const char* tail;  // the columns from checks on, and from rim_up on
+    };
+    const Case cases[] = {
+        {"behind the outfall level", "outfall_level OUT = 103.00\n",
+         "min-cover;surcharged;floods|102.50,104.00,0.50,3.00,103.08,103.00,2.08,3.00,1.08,-0.58,MH-1,MH-2"},
+        // Free, the outfall's level is the lower of critical depth and
+        // normal depth. For 1 cfs in 12 in, critical: Q^2 T = g A^3 at
+        // y = 0.420 (t = 2 acos(1 - 0.840) = 2.820, A = (t - sin t) / 8 =
+        // 0.3130, T = sin(t / 2) = 0.9871: 1 x 0.9871 = 32.2 x 0.03068);
+        // normal at 0.01: (1.49 / 0.013) A R^0.667 0.1 = 1 at y = 0.362. The
+        // pipe is steep and runs at its normal depth, 101.36 and 100.36,
+        // with 102.50 - 101.362 = 1.14 of freeboard.
+        {"a free outfall", "",
+         "min-cover|102.50,104.00,0.50,3.00,101.36,100.36,0.36,0.36,0.00,1.14,MH-1,MH-2"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", net}, {"N.CSV", names}, {"C.TXT", c.criteria}});
+        ASSERT_EQ(EXIT_NORMAL,
+                  run({"--analysis", "avg-dry", "--names", "N.CSV", "--checks", "C.TXT", "NET.DAT"}))
+            << run.err();
+        const std::string csv = run.out.str();
+        const std::string row = csv.substr(csv.find("\r\n") + 2);
+        const std::string want = c.tail;
+        const std::string checks = want.substr(0, want.find('|')), ground = want.substr(want.find('|') + 1);
+        EXPECT_NE(std::string::npos, row.find("," + checks + ",")) << c.label << "\n" << csv;
+        EXPECT_NE(std::string::npos, row.find("," + ground + "\r\n")) << c.label << "\n" << csv;
+    }
+    Export bad(Files{{"NET.DAT", net}, {"C.TXT", "# levels\noutfall_level RIVER = 99\n"}});
+    EXPECT_EQ(EXIT_USAGE, bad({"--checks", "C.TXT", "--csv", "OUT.CSV", "NET.DAT"}));
+    EXPECT_NE(std::string::npos, bad.err().find("gravo-export: C.TXT:2: no outfall RIVER in the data file\n"))
+        << bad.err();
+    EXPECT_EQ(0u, bad.files().count("OUT.CSV"));
+}
+
 }  // namespace
 }  // namespace gravo
