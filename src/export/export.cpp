@@ -418,12 +418,29 @@ GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs
     return o;
 }
 
-void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
-    r.designs = judge(s, criteriaFor(s, in.criteria));
-    r.grade = gradeLine(s, gradeOptions(s, r.designs));
-    r.table = resultsTable(s, r.designs, args.names.empty() ? nullptr : &in.names);
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs, const Criteria& c) {
+    GradeLineOptions o = c.hglExisting ? GradeLineOptions{} : gradeOptions(s, designs);
+    if (c.hglExisting) o.sections = existingSections(s);
+    o.outfallLevel = c.outfallLevel;
+    o.manholeLoss = c.manholeLoss;
+    return o;
+}
+
+int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
+    Criteria c = criteriaFor(s, in.criteria);
+    std::string why;
+    if (!outfallLevels(s, in.criteria, c, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
+    }
+    const NameMap* names = args.names.empty() ? nullptr : &in.names;
+    r.designs = judge(s, c);
+    r.grade = gradeLine(s, gradeOptions(s, r.designs, c));
+    judgeLevels(s, c, r.grade, names ? &in.names.rim : nullptr, r.designs);
+    r.table = resultsTable(s, r.designs, names);
     const std::string from = " " + EXPNAM + ":";
     for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);
+    return EXIT_NORMAL;
 }
 
 int checkOutputs(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
@@ -519,7 +536,8 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     int status = readInputs(s, args, in);
     if (status == EXIT_NORMAL) status = loadAndAnalyse(s, args);
     if (status != EXIT_NORMAL) return status;
-    judgeConduits(s, args, in, results);
+    status = judgeConduits(s, args, in, results);
+    if (status != EXIT_NORMAL) return status;
     status = checkOutputs(s, args, in, results);
     if (status == EXIT_NORMAL) status = writeOutputs(s, args, in, results, out);
     return status == EXIT_NORMAL ? exitStatus(s, args, results) : status;

@@ -85,6 +85,7 @@ std::vector<PageColumn> pageColumns(const State& s) {
     const std::string lengthW = metricLength ? " (m)" : " (ft)";
     const std::string flowW = metricFlow ? " (l/s)" : " (cfs)";
     const std::string speedW = metricLength ? " (m/s)" : " (ft/s)";
+    const std::string elevW = s.IUNITS[1] == 2 ? " (m)" : " (ft)";
     return {{Column::Id, "Conduit ID", true, true},
             {Column::UpId, "Upstream ID", true, true},
             {Column::DnId, "Downstream ID", true, true},
@@ -106,6 +107,16 @@ std::vector<PageColumn> pageColumns(const State& s) {
             {Column::DesignVel, "Design velocity" + speedW},
             {Column::CapFull, "Full capacity" + flowW},
             {Column::VelFull, "Full velocity" + speedW},
+            {Column::HglUp, "Grade line upstream" + elevW},
+            {Column::HglDn, "Grade line downstream" + elevW},
+            {Column::WaterUp, "Water depth upstream" + elevW},
+            {Column::WaterDn, "Water depth downstream" + elevW},
+            {Column::SurchargeUp, "Surcharge upstream" + elevW},
+            {Column::FreeboardUp, "Freeboard upstream" + elevW},
+            {Column::RimUp, "Rim upstream" + elevW},
+            {Column::RimDn, "Rim downstream" + elevW},
+            {Column::CoverUp, "Cover upstream" + elevW},
+            {Column::CoverDn, "Cover downstream" + elevW},
             {Column::Subsystem, "Subsystem"},
             {Column::Shape, "Shape", true},
             {Column::Rise, "Rise" + sizeW},

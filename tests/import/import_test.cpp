@@ -430,8 +430,7 @@ TEST(Import, ExportJoinsTheResultsBackToTheIds) {
     std::map<std::string, std::string> tail;  // upnode -> the ID fields
     std::string line;
     std::getline(csv, line);
-    EXPECT_NE(line.find(",new_bot_in,design_vel_fps,new_cap_cfs,up_id,dn_id,id\r"), std::string::npos)
-        << line;
+    EXPECT_NE(line.find(",surcharge_up_ft,freeboard_up_ft,up_id,dn_id,id\r"), std::string::npos) << line;
     while (std::getline(csv, line)) {
         std::size_t cut = line.size();
         for (int commas = 0; commas < 3; ++commas) cut = line.rfind(',', cut - 1);
