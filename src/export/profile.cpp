@@ -306,7 +306,7 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
     // ground and the grade line, the name above it, the drop below where
     // there is one. Names and drops are thinned as the schematic's names
     // are, the outfall's and the head's first; every manhole tells its
-    // figures on hover: the cover is the least of the conduits' there.
+    // figures on hover: the cover under the highest crown of the line there.
     const std::size_t n = p.manholes.size();
     std::vector<double> bottoms(n), tops(n), crowns(n);
     std::vector<LabelBox> labels, drops;
