@@ -483,12 +483,13 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
                 return writeSvg(s, file, r.designs, options);
             }
             case OutputKind::Page:
-                return writeHtml(s, file, r.designs, r.table, mapped);
+                return writeHtml(s, file, r.designs, r.table, r.grade, mapped);
             case OutputKind::Profile:
                 break;
         }
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
-        for (const std::string& rec : profileSvg(s, r.designs, profileOf(s, r.designs, r.profile), mapped))
+        for (const std::string& rec :
+             profileSvg(s, r.designs, profileOf(s, r.designs, r.grade, mapped, r.profile), mapped))
             if (!file.writeLine(rec)) return false;
         return true;
     };

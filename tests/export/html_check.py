@@ -291,8 +291,8 @@ class ReviewPageTest(unittest.TestCase):
         self.assertEqual(0, code, err)
         drops = [t.text for t in ET.fromstring(out).iter(SVG + "text") if t.get("class") == "drop mh-label"]
         self.assertEqual(["drop 0.10"], drops)
-        self.assertIn("normal depth in each conduit at the design flow", out)
-        self.assertNotIn("water surface", out)
+        self.assertIn("grade line blue", out)
+        self.assertNotIn("normal depth", out)
         code, _, err = run(["--html", "PAGE.HTML", "DROP.DAT"], self.dir)
         self.assertEqual(0, code, err)
         with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
@@ -301,7 +301,7 @@ class ReviewPageTest(unittest.TestCase):
         conduit = {c[0]: c for c in data["c"]}
         into_b = next(c for c in data["c"] if c[1] in conduit)
         self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
-        self.assertIn("normal depth in each conduit at the design flow", data["legend"])
+        self.assertIn("grade line blue", data["legend"])
         # The page's profiles take the standalone profile's style sheet.
         self.assertEqual(ET.fromstring(out).find(SVG + "style").text, data["style"])
 
