@@ -148,24 +148,14 @@ async function checkNamedProfile(browser) {
 // and the grade line, element by element as --profile-svg draws it with the
 // same files; the trunk runs full behind the plant's level (a surcharged
 // stretch in the conduit into PLANT) and the problems list counts the
-// checks of cover and grade line. A gravo-export that does not know the
-// criteria file's outfall level yet is told, and the page is checked with
-// the rims alone.
+// checks of cover and grade line.
 async function checkAshford(browser) {
   const data = networks.find((d) => path.basename(d) === 'ASHFORD.DAT');
   assert.ok(data, 'ashford: ASHFORD.DAT is among the networks');
   const names = data + '.names.csv', criteria = path.join(path.dirname(data), 'ASHFORD.CRITERIA');
   const page = path.join(outDir, 'review-ashford-rims.html');
-  let args = ['--names', names, '--checks', criteria];
-  try {
-    execFileSync(exporter, [...args, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
-  } catch (e) {
-    if (e.status !== 2 || !/unknown key outfall_level/.test(String(e.stderr))) throw e;
-    console.log('ashford: this gravo-export does not know outfall_level: checked with the rims alone');
-    args = ['--names', names];
-    execFileSync(exporter, [...args, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
-  }
-  const withLevel = args.length === 4;
+  const args = ['--names', names, '--checks', criteria];
+  execFileSync(exporter, [...args, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
   const tab = await browser.newPage();
   await tab.setViewport(SCREEN);
   const problems = [];
@@ -195,7 +185,7 @@ async function checkAshford(browser) {
     dds.forEach((dd) => { const b = dd.querySelector('b'); if (b) out[dd.firstChild.textContent.trim()] = +b.textContent; });
     return out;
   });
-  if (withLevel) {
+  {
     const intoPlant = await tab.evaluate(() => {
       const k = [...document.querySelectorAll('#schematic-view line[data-down]')]
         .find((c) => c.getAttribute('data-down') === 'PLANT').id.slice(2);
@@ -209,7 +199,7 @@ async function checkAshford(browser) {
   }
   assert.deepStrictEqual(problems, [], 'ashford: no errors');
   console.log('ashford: ' + manholes.length + ' manholes clicked, every line with its ground and grade line drawn as ' +
-              '--profile-svg draws it, ' + surcharged + ' surcharged stretches' + (withLevel ? ', the checks of cover and grade line counted' : ''));
+              '--profile-svg draws it, ' + surcharged + ' surcharged stretches' + ', the checks of cover and grade line counted');
   await tab.close();
 }
 
