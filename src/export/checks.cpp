@@ -20,7 +20,28 @@ namespace gravo {
 
 namespace {
 
-enum Code { ADVERSE, FLAT, LOWVEL, HIGHVEL, DEEP, SMALL, DECREASE, PUMP, CATALOGUE, NCODES };
+enum Code {
+    ADVERSE,
+    FLAT,
+    LOWVEL,
+    HIGHVEL,
+    DEEP,
+    SMALL,
+    DECREASE,
+    PUMP,
+    CATALOGUE,
+    MINCOVER,
+    MAXDEPTH,
+    SURCHARGED,
+    FLOODS,
+    FREEBOARD,
+    SPACING,
+    DROP,
+    CROWN,
+    ANCHOR,
+    FMVELOCITY,
+    NCODES
+};
 
 // The minimum slopes of widely used North American practice: (inches, slope).
 const std::pair<double, double> SLOPES[] = {{8, 0.0040},   {10, 0.0028},  {12, 0.0022},  {14, 0.0017},
@@ -45,6 +66,13 @@ bool below(double figure, double limit) {
 
 bool above(double figure, double limit) {
     return figure > limit + std::fabs(limit) * SURE;
+}
+
+// For the two rules worded "this much or more" (a drop of 24 inches or more,
+// a slope of 20 % or more): a figure equal to its limit as written fails,
+// one short of it by more than a millionth of the limit passes.
+bool atLeast(double figure, double limit) {
+    return !below(figure, limit);
 }
 
 // A number of the data file as it was written: the fewest digits that read
@@ -93,12 +121,34 @@ int enlarged(int dim, int pct) {
     return static_cast<int>(n > 0 ? (n + 99) / 100 : n / 100);
 }
 
-double minSlopeFor(const Criteria& c, double size) {
-    if (c.minSlope.empty()) return 0.0;
-    double slope = c.minSlope.front().second;
-    for (const auto& row : c.minSlope)
-        if (row.first <= size) slope = row.second;
-    return slope;
+// The longest conduit between manholes for the sizes above 30 inches, which
+// the standards leave to the designer: none.
+constexpr double UNLIMITED = 0.0;
+
+// The manhole spacing of the standards: (inches, feet), 400 ft up to 15
+// inches (and below 18), 500 ft from 18 to 30 inches, no limit above.
+const std::pair<double, double> SPACING_ROWS[] = {{8, 400}, {18, 500}, {33, UNLIMITED}};
+
+// An invert of the data file as written, in feet.
+double invertFt(const State& s, float elev) {
+    return written(elev) * s.CONV[s.IUNITS[1]][1];
+}
+
+// The code's position in checkCodes(); NCODES when it is none of them.
+int codeIndex(const std::string& code) {
+    const std::vector<std::string>& codes = checkCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == code) return static_cast<int>(i);
+    return NCODES;
+}
+
+void addCheck(Design& d, Code code) {
+    const std::string& name = checkCodes()[code];
+    for (const std::string& c : d.checks)
+        if (c == name) return;
+    auto at = d.checks.begin();
+    while (at != d.checks.end() && codeIndex(*at) < code) ++at;
+    d.checks.insert(at, name);
 }
 
 // One number of a criteria value: plain decimal, finite.
@@ -130,22 +180,28 @@ std::vector<std::string> split(const std::string& text, char sep) {
     }
 }
 
-bool slopeRows(const std::string& text, std::vector<std::pair<double, double>>& rows, std::string& why) {
+// The rows "size:value" of a table by size under KEY, each value a number
+// of 0 or more (above 0 with POSITIVE) and at most HIGHEST; WHAT names the
+// value in the reason ("slope").
+bool sizeRows(const std::string& key, const std::string& what, bool positive, double highest,
+              const std::string& text, SizeTable& rows, std::string& why) {
     rows.clear();
     for (const std::string& part : split(text, ',')) {
         const std::size_t colon = part.find(':');
-        double size = 0.0, slope = 0.0;
+        double size = 0.0, value = 0.0;
         if (colon == std::string::npos || !number(trim(part.substr(0, colon)), size) ||
-            !number(trim(part.substr(colon + 1)), slope) || size <= 0.0 || slope < 0.0) {
-            why = "min_slope rows are size:slope, a size above 0 and a slope of 0 or more, not " +
-                  (part.empty() ? std::string("an empty row") : part);
+            !number(trim(part.substr(colon + 1)), value) || size <= 0.0 || value < 0.0 ||
+            (positive && value == 0.0) || value > highest) {
+            why = key + " rows are size:" + what + ", a size above 0 and a " + what +
+                  (positive ? " above 0" : " of 0 or more") + (highest < HUGE_VAL ? " and at most 1" : "") +
+                  ", not " + (part.empty() ? std::string("an empty row") : part);
             return false;
         }
         if (!rows.empty() && size <= rows.back().first) {
-            why = "min_slope sizes must ascend";
+            why = key + " sizes must ascend";
             return false;
         }
-        rows.emplace_back(size, slope);
+        rows.emplace_back(size, value);
     }
     return true;
 }
@@ -153,10 +209,20 @@ bool slopeRows(const std::string& text, std::vector<std::pair<double, double>>& 
 }  // namespace
 
 const std::vector<std::string>& checkCodes() {
-    static const std::vector<std::string> CODES = {"adverse-slope", "flat-slope",      "low-velocity",
-                                                   "high-velocity", "deep-flow",       "below-min-size",
-                                                   "size-decrease", "pump-overloaded", "over-catalogue"};
+    static const std::vector<std::string> CODES = {
+        "adverse-slope",  "flat-slope",     "low-velocity",    "high-velocity",      "deep-flow",
+        "below-min-size", "size-decrease",  "pump-overloaded", "over-catalogue",     "min-cover",
+        "max-depth",      "surcharged",     "floods",          "low-freeboard",      "manhole-spacing",
+        "drop-needed",    "crown-mismatch", "anchoring",       "force-main-velocity"};
     return CODES;
+}
+
+double limitFor(const SizeTable& table, double size, double fallback) {
+    if (table.empty()) return fallback;
+    double limit = table.front().second;
+    for (const auto& row : table)
+        if (row.first <= size) limit = row.second;
+    return limit;
 }
 
 Criteria defaultCriteria(const State& s) {
@@ -165,8 +231,19 @@ Criteria defaultCriteria(const State& s) {
     c.minVelocity = metricSpeed ? 0.6 : 2.0;
     c.maxVelocity = metricSpeed ? 3.0 : 10.0;
     c.minSize = metricSize ? 20.0 : 8.0;
+    c.maxDepthRatio = {{1.0, 0.75}};  // one ratio for every size
     for (const auto& row : SLOPES)
         c.minSlope.emplace_back(metricSize ? row.first * 2.54 : row.first, row.second);
+    const bool metricElev = s.IUNITS[1] == 2;
+    c.minCover = metricElev ? 0.9 : 3.0;
+    c.maxDepth = metricElev ? 6.0 : 20.0;
+    c.minFreeboard = metricElev ? 0.3 : 1.0;
+    c.dropHeight = metricElev ? 0.6 : 2.0;
+    for (const auto& row : SPACING_ROWS)
+        c.spacing.emplace_back(metricSize ? row.first * 2.54 : row.first,
+                               metricSpeed ? row.second * 0.3048 : row.second);
+    c.forceMainMinVelocity = metricSpeed ? 0.6 : 2.0;
+    c.forceMainMaxVelocity = metricSpeed ? 2.4 : 8.0;
     return c;
 }
 
@@ -176,6 +253,7 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
     const double flowOut = s.CONV[s.IUNITS[5]][5];
     const double speedOut = s.CONV[s.IUNITS[2]][2];
     std::vector<int> rise(designs.size(), 0);  // the rise of the section that carries the flow
+    std::vector<int> span(designs.size(), 0);  // and its span
     std::vector<char> gravity(designs.size(), 0);
     std::vector<std::array<bool, NCODES>> failed(designs.size());
 
@@ -186,8 +264,18 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
         f.fill(false);
         d.judged = true;
         if (forceMain(s, k)) {
-            // The pump sets the flow: only whether it can take what arrives.
+            // The pump sets the flow: whether it can take what arrives, and
+            // whether its capacity keeps the main clean and unworn, at the
+            // velocity in the full section.
             f[PUMP] = s.QTOT[k] > s.CAPOLD[k];
+            const FullFlow full = fullFlow(s.ISHAPE[k], static_cast<float>(s.RISE[k]) * toFeet,
+                                           static_cast<float>(s.SPAN[k]) * toFeet,
+                                           static_cast<float>(s.BOT[k]) * toFeet, 1.0f, 1.0f);
+            if (full.A > 0.0) {
+                d.velDesign = fitFloat(static_cast<float>(s.CAPOLD[k] * flowOut / full.A / speedOut));
+                f[FMVELOCITY] = below(*d.velDesign, c.forceMainMinVelocity) ||
+                                above(*d.velDesign, c.forceMainMaxVelocity);
+            }
         } else {
             gravity[k] = 1;
             int r = s.RISE[k], sp = s.SPAN[k], b = s.BOT[k];
@@ -215,14 +303,18 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                 d.newBot = b;
             }
             rise[k] = r;
-            d.minSlope = minSlopeFor(c, r);
+            span[k] = sp;
+            d.minSlope = limitFor(c.minSlope, r, 0.0);
             f[SMALL] = below(r, c.minSize);
+            const double spacing = limitFor(c.spacing, r, UNLIMITED);
+            f[SPACING] = spacing > UNLIMITED && above(s.LENGTH[k], spacing);
             if (adverse(s, k)) {
                 // Its inverts rise: no gravity figures, and no slope check
                 // beside the one that names the fault.
                 f[ADVERSE] = true;
             } else {
                 f[FLAT] = below(writtenSlope(s, k), d.minSlope);
+                f[ANCHOR] = atLeast(writtenSlope(s, k), c.anchorSlope);
                 const float R = static_cast<float>(r) * toFeet, SP = static_cast<float>(sp) * toFeet,
                             B = static_cast<float>(b) * toFeet;
                 const FullFlow full = fullFlow(s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
@@ -240,7 +332,7 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                         d.qRatio = q / full.Q;
                         d.depthRatio = n.ratio;
                         d.velDesign = fitFloat(static_cast<float>(n.V / speedOut));
-                        f[DEEP] = above(n.ratio, c.maxDepthRatio);
+                        f[DEEP] = above(n.ratio, limitFor(c.maxDepthRatio, r, 0.75));
                         f[HIGHVEL] = above(*d.velDesign, c.maxVelocity);
                     } else {
                         // More than the section carries full: it runs surcharged.
@@ -252,10 +344,27 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
             }
         }
     }
-    // A gravity conduit smaller than a gravity conduit discharging into it.
+    // A gravity conduit smaller than a gravity conduit discharging into it;
+    // with inverts, an outlet high above the outgoing invert (a drop), and
+    // a larger outgoing conduit whose 0.8-depth point stands above the
+    // incoming one's, so that the smaller one is held back by the larger.
+    const double elevOut = s.CONV[s.IUNITS[1]][1];
     for (int k = 1; k <= s.MAXC; ++k) {
         const int t = gravity[k] ? s.ITO[k] : 0;
-        if (t > 0 && gravity[t] && rise[t] < rise[k]) failed[t][DECREASE] = true;
+        if (t <= 0 || !gravity[t]) continue;
+        if (rise[t] < rise[k]) failed[t][DECREASE] = true;
+        if (s.SLOPMD || adverse(s, k) || adverse(s, t)) continue;
+        const double outlet = invertFt(s, s.DNELEV[k]), inlet = invertFt(s, s.UPELEV[t]);
+        failed[k][DROP] = atLeast((outlet - inlet) / elevOut, c.dropHeight);
+        if (rise[t] > rise[k]) {
+            const double pointK =
+                outlet + c.crownMatch * fullHeight(s.ISHAPE[k], static_cast<float>(rise[k]) * toFeet,
+                                                   static_cast<float>(span[k]) * toFeet);
+            const double pointT =
+                inlet + c.crownMatch * fullHeight(s.ISHAPE[t], static_cast<float>(rise[t]) * toFeet,
+                                                  static_cast<float>(span[t]) * toFeet);
+            if (above(pointT, pointK)) failed[t][CROWN] = true;
+        }
     }
     const std::vector<std::string>& codes = checkCodes();
     for (int k = 1; k <= s.MAXC; ++k)
@@ -307,6 +416,12 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
             field = v;
             return true;
         };
+        const auto at = [&](std::optional<double>& field, double lowest, bool above, const char* rule) {
+            if (inRange(field, lowest, above, HUGE_VAL)) return true;
+            reason = key + " must be a number " + rule + ", not " + value;
+            return false;
+        };
+        const std::string word = key.substr(0, key.find_first_of(" \t"));
         if (key == "min_velocity") {
             if (!inRange(set.minVelocity, 0.0, false, HUGE_VAL))
                 return fail("min_velocity must be a number of 0 or more, not " + value);
@@ -314,18 +429,60 @@ bool readCriteria(const std::vector<std::string>& lines, const std::string& file
             if (!inRange(set.maxVelocity, 0.0, true, HUGE_VAL))
                 return fail("max_velocity must be a number above 0, not " + value);
         } else if (key == "max_depth_ratio") {
-            if (!inRange(set.maxDepthRatio, 0.0, true, 1.0))
+            // One ratio for every size, or a table by size.
+            SizeTable rows;
+            std::optional<double> one;
+            if (value.find(':') != std::string::npos) {
+                if (!sizeRows(key, "ratio", true, 1.0, value, rows, reason)) return fail(reason);
+            } else if (inRange(one, 0.0, true, 1.0)) {
+                rows = {{1.0, *one}};
+            } else {
                 return fail("max_depth_ratio must be a number above 0 and at most 1, not " + value);
+            }
+            set.maxDepthRatio = rows;
         } else if (key == "min_size") {
             if (!inRange(set.minSize, 0.0, false, HUGE_VAL))
                 return fail("min_size must be a number of 0 or more, not " + value);
+        } else if (key == "min_cover" || key == "min_freeboard" || key == "manhole_loss" ||
+                   key == "force_main_min_velocity") {
+            std::optional<double>& field = key == "min_cover"       ? set.minCover
+                                           : key == "min_freeboard" ? set.minFreeboard
+                                           : key == "manhole_loss"  ? set.manholeLoss
+                                                                    : set.forceMainMinVelocity;
+            if (!at(field, 0.0, false, "of 0 or more")) return fail(reason);
+        } else if (key == "max_depth" || key == "drop_height" || key == "anchor_slope" ||
+                   key == "force_main_max_velocity") {
+            std::optional<double>& field = key == "max_depth"      ? set.maxDepth
+                                           : key == "drop_height"  ? set.dropHeight
+                                           : key == "anchor_slope" ? set.anchorSlope
+                                                                   : set.forceMainMaxVelocity;
+            if (!at(field, 0.0, true, "above 0")) return fail(reason);
+        } else if (key == "crown_match_depth") {
+            if (!inRange(set.crownMatch, 0.0, false, 1.0))
+                return fail("crown_match_depth must be a number from 0 to 1, not " + value);
+        } else if (key == "hgl_sections") {
+            if (value != "existing" && value != "redesigned")
+                return fail("hgl_sections must be existing or redesigned, not " + value);
+            set.hglExisting = value == "existing";
+        } else if (word == "outfall_level") {
+            const std::string name = trim(key.substr(word.size()));
+            if (name.empty())
+                return fail("outfall_level needs the outfall's name: outfall_level NAME = ELEV");
+            if (!number(value, v) || std::fabs(v) > 1.0e6)
+                return fail("outfall_level " + name + " must be an elevation, a number, not " + value);
+            const long line = static_cast<long>(i) + 1;
+            set.outfallLevels.push_back({name, file + ":" + I(widthFor(1, line), line), v});
+        } else if (key == "manhole_spacing") {
+            SizeTable rows;
+            if (!sizeRows(key, "length", false, HUGE_VAL, value, rows, reason)) return fail(reason);
+            set.spacing = rows;
         } else if (key == "velocity_at") {
             if (value != "full" && value != "design")
                 return fail("velocity_at must be full or design, not " + value);
             set.velocityAtFull = value == "full";
         } else if (key == "min_slope") {
-            std::vector<std::pair<double, double>> rows;
-            if (!slopeRows(value, rows, reason)) return fail(reason);
+            SizeTable rows;
+            if (!sizeRows(key, "slope", false, HUGE_VAL, value, rows, reason)) return fail(reason);
             set.minSlope = rows;
         } else if (key == "catalogue") {
             std::vector<double> sizes;
@@ -365,7 +522,94 @@ Criteria criteriaFor(const State& s, const CriteriaSet& set) {
     if (set.minSize) c.minSize = *set.minSize;
     if (set.minSlope) c.minSlope = *set.minSlope;
     if (set.catalogue) c.catalogue = *set.catalogue;
+    if (set.minCover) c.minCover = *set.minCover;
+    if (set.maxDepth) c.maxDepth = *set.maxDepth;
+    if (set.minFreeboard) c.minFreeboard = *set.minFreeboard;
+    if (set.manholeLoss) c.manholeLoss = *set.manholeLoss;
+    if (set.hglExisting) c.hglExisting = *set.hglExisting;
+    if (set.spacing) c.spacing = *set.spacing;
+    if (set.dropHeight) c.dropHeight = *set.dropHeight;
+    if (set.anchorSlope) c.anchorSlope = *set.anchorSlope;
+    if (set.crownMatch) c.crownMatch = *set.crownMatch;
+    if (set.forceMainMinVelocity) c.forceMainMinVelocity = *set.forceMainMinVelocity;
+    if (set.forceMainMaxVelocity) c.forceMainMaxVelocity = *set.forceMainMaxVelocity;
     return c;
+}
+
+bool outfallLevels(const State& s, const CriteriaSet& set, Criteria& c, std::string& why) {
+    c.outfallLevel.clear();
+    for (const OutfallLevelLine& o : set.outfallLevels) {
+        const Slot root = outfallSlot(s, o.name);
+        if (root == 0) {
+            why = o.where + ": no outfall " + o.name + " in the data file";
+            return false;
+        }
+        c.outfallLevel[root] = o.level;
+    }
+    return true;
+}
+
+void judgeLevels(const State& s, const Criteria& c, const GradeLine& grade,
+                 const std::map<std::string, double>* rim, std::vector<Design>& designs) {
+    const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
+    const double elevFt = s.CONV[s.IUNITS[1]][1];
+    // A rim is not known without the names file's, nor in slope mode, whose
+    // levels are relative to each outfall's invert and cannot meet the ground.
+    const auto rimOf = [&](const std::string& node) -> std::optional<double> {
+        if (rim == nullptr || s.SLOPMD) return std::nullopt;
+        const auto it = rim->find(typedName(node));
+        return it == rim->end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    const std::size_t slots = std::min(designs.size(), static_cast<std::size_t>(s.MAXC) + 1);
+    for (std::size_t k = 1; k < slots; ++k) {
+        Design& d = designs[k];
+        if (!d.judged) continue;
+        d.rimUp = rimOf(s.UPNODE[k]);
+        d.rimDn = rimOf(s.DNNODE[k]);
+        if (!s.SLOPMD) {
+            // The crown of the section that carries the flow; the wall's
+            // thickness is not known, so cover is the rim over the crown.
+            const float r = static_cast<float>(d.redesigned ? d.newRise : s.RISE[k]) * toFeet;
+            const float sp = static_cast<float>(d.redesigned ? d.newSpan : s.SPAN[k]) * toFeet;
+            const double height = fullHeight(s.ISHAPE[k], r, sp) / elevFt;
+            const double up = written(s.UPELEV[k]), dn = written(s.DNELEV[k]);
+            if (d.rimUp) d.coverUp = *d.rimUp - (up + height);
+            if (d.rimDn) d.coverDn = *d.rimDn - (dn + height);
+            const bool shallow =
+                (d.coverUp && below(*d.coverUp, c.minCover)) || (d.coverDn && below(*d.coverDn, c.minCover));
+            const bool deep = (d.rimUp && above(*d.rimUp - up, c.maxDepth)) ||
+                              (d.rimDn && above(*d.rimDn - dn, c.maxDepth));
+            if (shallow) addCheck(d, MINCOVER);
+            if (deep) addCheck(d, MAXDEPTH);
+        }
+        if (!grade.computed || k >= grade.conduit.size() || !grade.conduit[k].computed) continue;
+        const ConduitGrade& g = grade.conduit[k];
+        if (!grade.relative) {
+            d.hglUp = g.hglUp;
+            d.hglDn = g.hglDn;
+        }
+        d.waterUp = g.depthUp;
+        d.waterDn = g.depthDn;
+        d.surchargeUp = g.surchargeUp;
+        // A force main runs full by design, and its upstream level is the
+        // pump's discharge: it is not judged by its grade line.
+        if (!g.forceMain && (above(g.hglUp, g.crownUp) || above(g.hglDn, g.crownDn))) addCheck(d, SURCHARGED);
+        if (grade.relative) continue;
+        // The manhole at the upstream end, and an outfall's with the
+        // conduits that enter it.
+        const auto judgeManhole = [&](const std::optional<double>& ground, double level, bool upstream) {
+            if (!ground) return;
+            if (upstream) d.freeboardUp = *ground - level;
+            if (above(level, *ground))
+                addCheck(d, FLOODS);
+            else if (below(*ground - level, c.minFreeboard))
+                addCheck(d, FREEBOARD);
+        };
+        if (k < grade.manhole.size()) judgeManhole(d.rimUp, grade.manhole[k], true);
+        const Slot t = s.ITO[k];
+        if (t > 0 && s.ITO[t] == 0 && static_cast<std::size_t>(t) < grade.manhole.size())
+            judgeManhole(d.rimDn, grade.manhole[t], false);
+    }
 }
 
 bool anyFails(const std::vector<Design>& designs) {

@@ -330,7 +330,8 @@ bool outputsClash(FileSystem& fs, const ExportArgs& args, std::string& why) {
     }
     for (std::size_t i = 0; i < outs.size(); ++i)
         for (std::size_t j = i + 1; j < outs.size(); ++j)
-            if (isFile(*outs[i].name) && isFile(*outs[j].name) && sameTarget(fs, *outs[i].name, *outs[j].name)) {
+            if (isFile(*outs[i].name) && isFile(*outs[j].name) &&
+                sameTarget(fs, *outs[i].name, *outs[j].name)) {
                 why = outs[i].option + " and " + outs[j].option + " name the same file (" + *outs[i].name +
                       " and " + *outs[j].name + ")";
                 return false;
@@ -404,11 +405,42 @@ int loadAndAnalyse(State& s, const ExportArgs& args) {
     return EXIT_NORMAL;
 }
 
-void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
-    r.designs = judge(s, criteriaFor(s, in.criteria));
-    r.table = resultsTable(s, r.designs, args.names.empty() ? nullptr : &in.names);
+// What the grade line is computed on: the sections the profile draws, the
+// new one of a redesigned conduit (the catalogue's size where a catalogue
+// is given) and the one in the ground of every other.
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs) {
+    GradeLineOptions o;
+    o.sections = existingSections(s);
+    for (std::size_t k = 1; k < designs.size() && k < o.sections.size(); ++k)
+        if (designs[k].redesigned)
+            o.sections[k] = {static_cast<float>(designs[k].newRise), static_cast<float>(designs[k].newSpan),
+                             static_cast<float>(designs[k].newBot)};
+    return o;
+}
+
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs, const Criteria& c) {
+    GradeLineOptions o = c.hglExisting ? GradeLineOptions{} : gradeOptions(s, designs);
+    if (c.hglExisting) o.sections = existingSections(s);
+    o.outfallLevel = c.outfallLevel;
+    o.manholeLoss = c.manholeLoss;
+    return o;
+}
+
+int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
+    Criteria c = criteriaFor(s, in.criteria);
+    std::string why;
+    if (!outfallLevels(s, in.criteria, c, why)) {
+        tell(s, why);
+        return EXIT_USAGE;
+    }
+    const NameMap* names = args.names.empty() ? nullptr : &in.names;
+    r.designs = judge(s, c);
+    r.grade = gradeLine(s, gradeOptions(s, r.designs, c));
+    judgeLevels(s, c, r.grade, names ? &in.names.rim : nullptr, r.designs);
+    r.table = resultsTable(s, r.designs, names);
     const std::string from = " " + EXPNAM + ":";
     for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);
+    return EXIT_NORMAL;
 }
 
 int checkOutputs(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r) {
@@ -451,12 +483,13 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
                 return writeSvg(s, file, r.designs, options);
             }
             case OutputKind::Page:
-                return writeHtml(s, file, r.designs, r.table, mapped);
+                return writeHtml(s, file, r.designs, r.table, r.grade, mapped);
             case OutputKind::Profile:
                 break;
         }
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
-        for (const std::string& rec : profileSvg(s, r.designs, profileOf(s, r.designs, r.profile), mapped))
+        for (const std::string& rec :
+             profileSvg(s, r.designs, profileOf(s, r.designs, r.grade, mapped, r.profile), mapped))
             if (!file.writeLine(rec)) return false;
         return true;
     };
@@ -504,7 +537,8 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     int status = readInputs(s, args, in);
     if (status == EXIT_NORMAL) status = loadAndAnalyse(s, args);
     if (status != EXIT_NORMAL) return status;
-    judgeConduits(s, args, in, results);
+    status = judgeConduits(s, args, in, results);
+    if (status != EXIT_NORMAL) return status;
     status = checkOutputs(s, args, in, results);
     if (status == EXIT_NORMAL) status = writeOutputs(s, args, in, results, out);
     return status == EXIT_NORMAL ? exitStatus(s, args, results) : status;

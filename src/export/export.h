@@ -14,6 +14,7 @@
 #include "export/checks.h"
 #include "export/names.h"
 #include "export/results.h"
+#include "hydraulics/grade_line.h"
 
 namespace gravo {
 
@@ -110,6 +111,7 @@ struct ExportInputs {
 // What the analysis gives the outputs.
 struct ExportResults {
     std::vector<Design> designs;  // judge's, by slot
+    GradeLine grade;              // the hydraulic grade line at the design flows
     ResultsTable table;           // the record of every conduit
     std::vector<int> profile;     // the conduits of --profile-svg's line, from --from down
 };
@@ -117,6 +119,14 @@ struct ExportResults {
 // The steps of exportMain, in order, each after the command line was read
 // (parseArgs, outputsClash). Each says its own messages on the console and
 // returns EXIT_NORMAL to go on, or the exit status to end with.
+
+// The grade line's sections and settings: the sections the profile draws,
+// a redesigned conduit's new one and every other conduit's own.
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs);
+
+// The same under the criteria C: with hgl_sections = existing every
+// conduit's own section, and C's outfall levels and manhole loss.
+GradeLineOptions gradeOptions(const State& s, const std::vector<Design>& designs, const Criteria& c);
 
 // Reads the names file and the criteria file of ARGS into IN: a file that
 // cannot be read or is faulty is EXIT_USAGE, before the data file is loaded.
@@ -127,9 +137,12 @@ int readInputs(State& s, const ExportArgs& args, ExportInputs& in);
 // data file did not load.
 int loadAndAnalyse(State& s, const ExportArgs& args);
 
-// Judges every conduit under the criteria of IN, makes the record of every
-// conduit and says the summary of the checks, naming conduits by their records.
-void judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r);
+// Judges every conduit under the criteria of IN, computes the grade line,
+// judges the ground and the water (the names file's rims), makes the record
+// of every conduit and says the summary of the checks, naming conduits by
+// their records. EXIT_USAGE, before any of it, when the criteria file fixes
+// the level of an outfall the data file does not have.
+int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, ExportResults& r);
 
 // Finds what the outputs need before anything is written, so that an output
 // that cannot be made leaves every output as it was: the profile's line

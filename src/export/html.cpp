@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "export/csv.h"
@@ -85,6 +86,7 @@ std::vector<PageColumn> pageColumns(const State& s) {
     const std::string lengthW = metricLength ? " (m)" : " (ft)";
     const std::string flowW = metricFlow ? " (l/s)" : " (cfs)";
     const std::string speedW = metricLength ? " (m/s)" : " (ft/s)";
+    const std::string elevW = s.IUNITS[1] == 2 ? " (m)" : " (ft)";
     return {{Column::Id, "Conduit ID", true, true},
             {Column::UpId, "Upstream ID", true, true},
             {Column::DnId, "Downstream ID", true, true},
@@ -106,6 +108,16 @@ std::vector<PageColumn> pageColumns(const State& s) {
             {Column::DesignVel, "Design velocity" + speedW},
             {Column::CapFull, "Full capacity" + flowW},
             {Column::VelFull, "Full velocity" + speedW},
+            {Column::HglUp, "Grade line upstream" + elevW},
+            {Column::HglDn, "Grade line downstream" + elevW},
+            {Column::WaterUp, "Water depth upstream" + elevW},
+            {Column::WaterDn, "Water depth downstream" + elevW},
+            {Column::SurchargeUp, "Surcharge upstream" + elevW},
+            {Column::FreeboardUp, "Freeboard upstream" + elevW},
+            {Column::RimUp, "Rim upstream" + elevW},
+            {Column::RimDn, "Rim downstream" + elevW},
+            {Column::CoverUp, "Cover upstream" + elevW},
+            {Column::CoverDn, "Cover downstream" + elevW},
             {Column::Subsystem, "Subsystem"},
             {Column::Shape, "Shape", true},
             {Column::Rise, "Rise" + sizeW},
@@ -163,14 +175,32 @@ std::string jsonNumber(double v) {
     return std::string(text, r.ptr);
 }
 
+// Points along a conduit, (distance, level) each, as one flat JSON list; null when none.
+std::string jsonPoints(const std::vector<std::pair<double, double>>& along) {
+    if (along.empty()) return "null";
+    std::string json;
+    for (const auto& [at, level] : along)
+        json += (json.empty() ? "[" : ",") + jsonNumber(at) + "," + jsonNumber(level);
+    return json + "]";
+}
+
+std::string jsonOptional(const std::optional<double>& v) {
+    return v ? jsonNumber(*v) : "null";
+}
+
 // The figures of every conduit's profile and every outfall's trunk, as JSON:
 // numbers only, and the fixed words of the profiles' legend and style sheet
-// (names come from the schematic).
-std::string profileData(const State& s, const std::vector<Design>& designs) {
+// (names come from the schematic). Each conduit carries the rim and the
+// grade line of the manhole it leaves; each outfall that something enters,
+// its own.
+std::string profileData(const State& s, const std::vector<Design>& designs, const GradeLine& grade,
+                        const NameMap* names) {
     std::string json = "{\"slope\":" + std::string(s.SLOPMD ? "true" : "false") + ",\"legend\":\"" +
                        PROFILE_LEGEND + "\",\"style\":\"" + profileStyle() + "\",\"c\":[";
     std::string roots = "],\"t\":[";
-    bool firstC = true, firstT = true;
+    std::string outfalls = "],\"o\":[";
+    std::vector<bool> told(static_cast<std::size_t>(s.MAXC) + 1, false);
+    bool firstC = true, firstT = true, firstO = true;
     for (int m = 1; m <= s.NORDER && s.IORDER[m] != 0; ++m) {
         const int e = s.IORDER[m];
         const int k = std::abs(e);
@@ -183,16 +213,25 @@ std::string profileData(const State& s, const std::vector<Design>& designs) {
             firstT = false;
             continue;
         }
-        const Profile p = profileOf(s, designs, {k});
+        const Profile p = profileOf(s, designs, grade, names, {k});
         const ProfileSpan& sp = p.spans.front();
-        const int flags = (sp.forceMain ? 1 : 0) | (sp.surcharged ? 2 : 0) | (sp.fails ? 4 : 0);
+        const ProfileManhole &up = p.manholes.front(), &dn = p.manholes.back();
+        const int flags = (sp.forceMain ? 1 : 0) | (sp.fails ? 4 : 0);
         json += (firstC ? "" : ",") + std::string("[") + std::to_string(k) + "," + std::to_string(s.ITO[k]) +
                 "," + jsonNumber(sp.x1) + "," + jsonNumber(sp.invert0) + "," + jsonNumber(sp.invert1) + "," +
-                jsonNumber(sp.rise) + "," + (sp.depth ? jsonNumber(*sp.depth) : "null") + "," +
-                std::to_string(flags) + "]";
+                jsonNumber(sp.rise) + "," + jsonPoints(sp.grade) + "," + jsonPoints(sp.surcharge) + "," +
+                std::to_string(flags) + "," + jsonOptional(up.rim) + "," + jsonOptional(up.level) + "]";
         firstC = false;
+        const int to = s.ITO[k];
+        if (to > 0 && to <= s.MAXC && s.ITO[to] == 0 && s.ISUB[to] == 0 &&
+            !told[static_cast<std::size_t>(to)]) {
+            told[static_cast<std::size_t>(to)] = true;
+            outfalls += (firstO ? "" : ",") + std::string("[") + std::to_string(to) + "," +
+                        jsonOptional(dn.rim) + "," + jsonOptional(dn.level) + "]";
+            firstO = false;
+        }
     }
-    return json + roots + "]}";
+    return json + roots + outfalls + "]}";
 }
 
 void summary(const State& s, const std::vector<Design>& designs, Writer& w) {
@@ -296,9 +335,11 @@ void profiles(const State& s, Writer& w) {
         w.line(
             "<p class=\"hint\">The trunk of each outfall, and the line from any manhole clicked in the "
             "schematic down to its outfall. Invert black (thick pink where the conduit fails a design "
-            "check, whatever its load), crown grey, normal depth in each conduit at the design flow blue "
-            "(each conduit on its own: not a hydraulic grade line), force mains dashed; hover for the "
-            "figures.</p>");
+            "check, whatever its load), crown grey, the hydraulic grade line at the design flows blue "
+            "(worked from the outfall up, so it carries the backwater of the conduits below; red where it "
+            "stands above the crown, dashed in a force main), the ground brown where the rims are known, "
+            "a red ring where the grade line stands above a rim; hover for the figures, the cover and the "
+            "depth among them.</p>");
         w.line("<div id=\"profile-picked\"></div>");
         w.line("<div id=\"trunks\"></div>");
     }
@@ -374,11 +415,13 @@ std::vector<int> attentionList(const State& s, const std::vector<Design>& design
 }
 
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names) {
-    return writeHtml(s, out, designs, resultsTable(s, designs, names), names);
+    if (s.IREORD != 0) ORDNET(s);
+    return writeHtml(s, out, designs, resultsTable(s, designs, names), gradeLine(s, gradeOptions(s, designs)),
+                     names);
 }
 
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const ResultsTable& results,
-               const NameMap* names) {
+               const GradeLine& grade, const NameMap* names) {
     if (s.IREORD != 0) ORDNET(s);
     Writer w{out};
     const std::string title = xmlText(trimRight(s.TITLE));
@@ -407,7 +450,8 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
     w.line("</main>");
     w.line("<footer>Written by " + xmlText(exportVersion()) + ".</footer>");
     // The figures are numbers and fixed words only, so nothing in them can end the script.
-    w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs) + "</script>");
+    w.line("<script type=\"application/json\" id=\"gravo-data\">" + profileData(s, designs, grade, names) +
+           "</script>");
     w.line("<script>");
     fileText(w, PAGE_SCRIPT);
     w.line("</script>");

@@ -12,6 +12,7 @@
 #include "export/checks.h"
 #include "export/names.h"
 #include "export/results.h"
+#include "hydraulics/grade_line.h"
 
 namespace gravo {
 
@@ -41,8 +42,8 @@ constexpr double PAGE_WIDTH = 1800.0;
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const NameMap* names = nullptr);
 
 // The same with the full table written from RESULTS, the records made from
-// DESIGNS and NAMES.
+// DESIGNS and NAMES, and the profiles' water levels from GRADE.
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const ResultsTable& results,
-               const NameMap* names);
+               const GradeLine& grade, const NameMap* names);
 
 }  // namespace gravo

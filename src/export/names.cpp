@@ -15,7 +15,7 @@ namespace gravo {
 
 namespace {
 
-const char* const COLUMNS[] = {"kind", "id", "name", "x", "y"};
+const char* const COLUMNS[] = {"kind", "id", "name", "x", "y", "rim"};
 
 // "NAME:LINE: " of a message about one record.
 std::string at(const std::string& name, std::size_t line) {
@@ -33,7 +33,7 @@ bool coordinate(const std::string& text, double& v) {
 // of the layer (crs,NAME,,,). False for a record of no kind the names file
 // holds.
 bool fileRecord(const std::vector<std::string>& fields, NameMap& map) {
-    if (fields.size() != 5 || fields[1].empty()) return false;
+    if (fields.size() < 5 || fields[1].empty()) return false;
     if (fields[0] == "crs") {
         map.crs = fields[1];
         return true;
@@ -83,27 +83,41 @@ bool readNamesText(const std::string& text, const std::string& name, NameMap& ma
     if (!parseCsv(text, csv, problems, options)) {
         const CsvProblem& p = problems.front();
         why = at(name, p.line) +
-              (p.field >= 1 && p.field <= 5
+              (p.field >= 1 && p.field <= std::size(COLUMNS)
                    ? std::string(COLUMNS[p.field - 1]) + " (column " + std::to_string(p.field) + "): "
                    : std::string()) +
               p.reason;
         return false;
     }
     const std::vector<CsvRecord>& records = csv.records;
-    if (records.empty() || records[0].line != 1 || records[0].fields.size() < 5 ||
-        !std::equal(std::begin(COLUMNS), std::end(COLUMNS), records[0].fields.begin())) {
+    // The header: the five columns every names file has, and the manholes'
+    // rims in a sixth in a names file that knows them.
+    const std::vector<std::string>& header = records.empty() ? std::vector<std::string>() : records[0].fields;
+    const bool withRim = header.size() == 6;
+    if (records.empty() || records[0].line != 1 || (header.size() != 5 && !withRim) ||
+        !std::equal(header.begin(), header.end(), std::begin(COLUMNS))) {
         why = name + ": not a names file of gravo-import (no header kind,id,name,x,y)";
         return false;
     }
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& f = records[r].fields;
-        const bool named = f.size() == 5 && (f[0] == "manhole" || f[0] == "pipe") && !f[2].empty();
+        const bool named =
+            f.size() == header.size() && (f[0] == "manhole" || f[0] == "pipe") && !f[2].empty();
         if (!named) {
             if (fileRecord(f, map)) continue;
             why = at(name, records[r].line) + "not a manhole or pipe record";
             return false;
         }
         (f[0] == "manhole" ? map.manholeId : map.pipeId)[f[2]] = f[1];
+        if (withRim && f[0] == "manhole" && !f[5].empty()) {
+            double rim = 0.0;
+            if (!readDecimal(f[5], rim) || std::fabs(rim) > MAX_ELEVATION) {
+                why = at(name, records[r].line) +
+                      "rim (column 6) must be a number at most 1e6 either side of 0, not " + f[5];
+                return false;
+            }
+            map.rim[f[2]] = rim;
+        }
         if (f[0] != "manhole" || f[3].empty() || f[4].empty()) continue;
         double x = 0.0, y = 0.0;
         for (int c : {3, 4})

@@ -19,6 +19,10 @@ struct NameMap {
     // Manhole name -> its coordinates, x and y: finite, and each at most
     // MAX_COORDINATE either side of 0.
     std::map<std::string, std::pair<double, double>> xy;
+    // Manhole name -> its rim (ground) elevation, in the data set's
+    // elevation unit, where the names file knows it; at most MAX_ELEVATION
+    // either side of 0.
+    std::map<std::string, double> rim;
     // The coordinate system of the imported layer, as its "crs" member named
     // it; empty when it named none.
     std::string crs;
@@ -31,6 +35,10 @@ struct NameMap {
 // any projected coordinate system's metres or feet, and small enough that
 // the pictures can scale the plan in double precision.
 constexpr double MAX_COORDINATE = 1.0e9;
+
+// The largest rim a names file may give, either side of 0: far beyond any
+// ground, in feet or metres.
+constexpr double MAX_ELEVATION = 1.0e6;
 
 // The largest names file gravo-export reads, in bytes: room for the IDs of a
 // network of a million conduits.

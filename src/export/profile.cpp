@@ -7,7 +7,6 @@
 
 #include "export/csv.h"
 #include "export/svg.h"
-#include "hydraulics/section.h"
 #include "platform/files.h"
 
 namespace gravo {
@@ -56,8 +55,10 @@ std::string profileStyle() {
     return std::string(
                ".profile{font-family:monospace;font-size:11px}.axis{stroke:#333333;fill:none}"
                ".grid{stroke:#dddddd}.invert{stroke:#333333;stroke-width:2;fill:none}"
-               ".crown{stroke:#777777;stroke-width:1;fill:none}.normal-depth{stroke:#2c7bb6;stroke-width:1.5;"
-               "fill:none}.pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke:") +
+               ".crown{stroke:#777777;stroke-width:1;fill:none}.hgl{stroke:#2c7bb6;stroke-width:1.5;"
+               "fill:none}.surcharge{stroke:#d7191c;stroke-width:3;fill:none}.ground{stroke:#8c510a;"
+               "stroke-width:1.5;fill:none}.floods{stroke:#d7191c;stroke-width:2;fill:none}"
+               ".pipe{fill:#f2f2f2}.fm{stroke-dasharray:6 3}.fails{stroke:") +
            FAILS_COLOUR +
            ";stroke-width:4}.mh{stroke:#333333;stroke-width:1}.mh-label{text-anchor:middle}"
            ".drop{fill:#7b3294}";
@@ -102,12 +103,23 @@ std::vector<int> profileLine(const State& s, int K) {
     return isRoot(s, K) ? trunkOf(s, K) : lineFrom(s, K);
 }
 
-Profile profileOf(const State& s, const std::vector<Design>& designs, const std::vector<int>& LINE) {
+Profile profileOf(const State& s, const std::vector<Design>& designs, const GradeLine& grade,
+                  const NameMap* names, const std::vector<int>& LINE) {
     Profile p;
     // Dimensions to feet, then feet to the elevation unit.
     const double toFeet = static_cast<double>(s.CONV[s.IUNITS[3]][3]) / 12.0;
     const double elevToFeet = s.CONV[s.IUNITS[1]][1];
     static const Design none;
+    const auto rimOf = [&](const std::string& name) -> std::optional<double> {
+        if (names == nullptr) return std::nullopt;
+        const auto at = names->rim.find(name);
+        return at == names->rim.end() ? std::nullopt : std::optional<double>(at->second);
+    };
+    const auto levelAt = [&](int slot) -> std::optional<double> {
+        if (!grade.computed || slot <= 0 || static_cast<std::size_t>(slot) >= grade.manhole.size())
+            return std::nullopt;
+        return grade.manhole[static_cast<std::size_t>(slot)];
+    };
     double x = 0.0;
     for (std::size_t i = 0; i < LINE.size(); ++i) {
         const int k = LINE[i];
@@ -120,25 +132,43 @@ Profile profileOf(const State& s, const std::vector<Design>& designs, const std:
         span.invert0 = s.UPELEV[k];
         span.invert1 = s.DNELEV[k];
         const int rise = d.redesigned ? d.newRise : s.RISE[k];
-        const int wide = d.redesigned ? d.newSpan : s.SPAN[k];
         span.rise = rise * toFeet / elevToFeet;
         span.forceMain = s.IPUMP[k] > 0;
         span.fails = !d.checks.empty();
-        if (!span.forceMain) {
-            const double full = fullHeight(s.ISHAPE[k], static_cast<float>(rise * toFeet),
-                                           static_cast<float>(wide * toFeet)) /
-                                elevToFeet;
-            if (d.depthRatio) {
-                span.depth = *d.depthRatio * full;
-            } else if (s.QTOT[k] > 0.0f) {
-                span.surcharged = true;
-                span.depth = span.rise;
+        const ConduitGrade* g = grade.computed && static_cast<std::size_t>(k) < grade.conduit.size()
+                                    ? &grade.conduit[static_cast<std::size_t>(k)]
+                                    : nullptr;
+        if (g != nullptr && g->computed) {
+            // Within the conduit the grade line runs straight between the
+            // points where it changes its course: the ends and the ends of
+            // the stretch that runs full, where the water meets the crown.
+            const double L = span.x1 - span.x0;
+            const auto crownAt = [&](double at) {
+                return L > 0.0 ? g->crownUp + (g->crownDn - g->crownUp) * (at / L) : g->crownUp;
+            };
+            const bool part = g->full == Full::PART;
+            const bool startsInside = part && g->fullFrom > 0.0 && g->fullFrom < L;
+            const bool endsInside = part && g->fullTo > 0.0 && g->fullTo < L && g->fullTo > g->fullFrom;
+            span.grade.emplace_back(0.0, g->hglUp);
+            if (startsInside) span.grade.emplace_back(g->fullFrom, crownAt(g->fullFrom));
+            if (endsInside) span.grade.emplace_back(g->fullTo, crownAt(g->fullTo));
+            span.grade.emplace_back(L, g->hglDn);
+            // A force main runs full by design: its pressure is not a surcharge.
+            if (!span.forceMain && g->full == Full::ALL) {
+                span.surcharge = {span.grade.front(), span.grade.back()};
+            } else if (!span.forceMain && part && g->fullTo > g->fullFrom) {
+                span.surcharge.push_back(startsInside ? std::pair{g->fullFrom, crownAt(g->fullFrom)}
+                                                      : span.grade.front());
+                span.surcharge.push_back(endsInside ? std::pair{g->fullTo, crownAt(g->fullTo)}
+                                                    : span.grade.back());
             }
         }
         ProfileManhole in;
         in.name = trimmed(s.UPNODE[k]);
         in.x = span.x0;
         in.invertOut = span.invert0;
+        in.rim = rimOf(in.name);
+        in.level = levelAt(k);
         if (i > 0) in.invertIn = p.spans.back().invert1;
         p.manholes.push_back(in);
         p.spans.push_back(span);
@@ -148,6 +178,8 @@ Profile profileOf(const State& s, const std::vector<Design>& designs, const std:
         last.name = trimmed(s.DNNODE[LINE.back()]);
         last.x = x;
         last.invertIn = p.spans.back().invert1;
+        last.rim = rimOf(last.name);
+        last.level = levelAt(s.ITO[LINE.back()]);
         p.manholes.push_back(last);
     }
     return p;
@@ -162,10 +194,20 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
     double lo = 0.0, hi = 1.0, len = 1.0;
     if (!p.spans.empty()) {
         lo = hi = p.spans.front().invert0;
+        // The range takes in the ground and the grade line as well as the pipes.
         for (const ProfileSpan& sp : p.spans) {
             lo = std::min({lo, sp.invert0, sp.invert1});
             hi = std::max({hi, sp.invert0 + sp.rise, sp.invert1 + sp.rise});
+            for (const auto& [at, level] : sp.grade) {
+                lo = std::min(lo, level);
+                hi = std::max(hi, level);
+            }
         }
+        for (const ProfileManhole& m : p.manholes)
+            if (m.rim) {
+                lo = std::min(lo, *m.rim);
+                hi = std::max(hi, *m.rim);
+            }
         len = std::max(1.0, p.spans.back().x1);
     }
     const double pad = std::max(0.5, (hi - lo) * 0.05);
@@ -213,35 +255,60 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
                   ") rotate(-90)\" text-anchor=\"middle\">" + xmlText("elevation (" + elevUnit + ")") +
                   "</text>");
 
-    // Each conduit: the pipe between invert and crown, the lines, its figures on hover.
+    // A polyline through the points (distance from X0, level).
+    const auto points = [&](double x0, const std::vector<std::pair<double, double>>& along) {
+        std::string text;
+        for (const auto& [at, level] : along)
+            text += (text.empty() ? "" : " ") + num(X(x0 + at)) + "," + num(Y(level));
+        return text;
+    };
+    // Each conduit: the pipe between invert and crown, the lines, its
+    // figures on hover with the grade line and the cover at its ends.
     static const Design none;
-    for (const ProfileSpan& sp : p.spans) {
+    for (std::size_t i = 0; i < p.spans.size(); ++i) {
+        const ProfileSpan& sp = p.spans[i];
+        const ProfileManhole &up = p.manholes[i], &dn = p.manholes[i + 1];
         const Design& d = static_cast<std::size_t>(sp.slot) < designs.size() ? designs[sp.slot] : none;
         const std::string fm = sp.forceMain ? " fm" : "";
-        out.push_back("<g class=\"span\" data-k=\"" + std::to_string(sp.slot) + "\"><title>" +
-                      xmlText(tipLine(conduitTip(s, sp.slot, d, names))) + "</title>");
+        std::string tip = tipLine(conduitTip(s, sp.slot, d, names));
+        if (!sp.grade.empty())
+            tip += "; grade line up " + csvNumber(2, sp.grade.front().second) + ", down " +
+                   csvNumber(2, sp.grade.back().second) + " " + elevUnit;
+        if (up.rim || dn.rim) {
+            tip += "; cover";
+            if (up.rim) tip += " up " + csvNumber(2, *up.rim - (sp.invert0 + sp.rise));
+            if (up.rim && dn.rim) tip += ",";
+            if (dn.rim) tip += " down " + csvNumber(2, *dn.rim - (sp.invert1 + sp.rise));
+            tip += " " + elevUnit;
+        }
+        out.push_back("<g class=\"span\" data-k=\"" + std::to_string(sp.slot) + "\"><title>" + xmlText(tip) +
+                      "</title>");
         out.push_back("<polygon class=\"pipe\" points=\"" + num(X(sp.x0)) + "," + num(Y(sp.invert0)) + " " +
                       num(X(sp.x1)) + "," + num(Y(sp.invert1)) + " " + num(X(sp.x1)) + "," +
                       num(Y(sp.invert1 + sp.rise)) + " " + num(X(sp.x0)) + "," +
                       num(Y(sp.invert0 + sp.rise)) + "\"/>");
+        if (up.rim && dn.rim)
+            out.push_back("<line class=\"ground\"" + attr("x1", X(sp.x0)) + attr("y1", Y(*up.rim)) +
+                          attr("x2", X(sp.x1)) + attr("y2", Y(*dn.rim)) + "/>");
         out.push_back("<line class=\"crown" + fm + "\"" + attr("x1", X(sp.x0)) +
                       attr("y1", Y(sp.invert0 + sp.rise)) + attr("x2", X(sp.x1)) +
                       attr("y2", Y(sp.invert1 + sp.rise)) + "/>");
-        if (sp.depth)
-            out.push_back("<line class=\"normal-depth\"" + attr("x1", X(sp.x0)) +
-                          attr("y1", Y(sp.invert0 + *sp.depth)) + attr("x2", X(sp.x1)) +
-                          attr("y2", Y(sp.invert1 + *sp.depth)) + "/>");
+        if (!sp.grade.empty())
+            out.push_back("<polyline class=\"hgl" + fm + "\" points=\"" + points(sp.x0, sp.grade) + "\"/>");
+        if (!sp.surcharge.empty())
+            out.push_back("<polyline class=\"surcharge\" points=\"" + points(sp.x0, sp.surcharge) + "\"/>");
         const std::string invertCls = sp.fails ? "invert fails" : "invert";
         out.push_back("<line class=\"" + invertCls + fm + "\"" + attr("x1", X(sp.x0)) +
                       attr("y1", Y(sp.invert0)) + attr("x2", X(sp.x1)) + attr("y2", Y(sp.invert1)) + "/>");
         out.push_back("</g>");
     }
     // The manholes: a mark from the lower invert to above the crowns, the
-    // name above it, the drop below where there is one. Names and drops are
-    // thinned as the schematic's names are, the outfall's and the head's
-    // first; every manhole tells its figures on hover.
+    // ground and the grade line, the name above it, the drop below where
+    // there is one. Names and drops are thinned as the schematic's names
+    // are, the outfall's and the head's first; every manhole tells its
+    // figures on hover: the cover under the highest crown of the line there.
     const std::size_t n = p.manholes.size();
-    std::vector<double> bottoms(n), tops(n);
+    std::vector<double> bottoms(n), tops(n), crowns(n);
     std::vector<LabelBox> labels, drops;
     std::vector<std::size_t> nameOrder;
     if (n > 0) nameOrder = {n - 1, 0};
@@ -254,6 +321,9 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
         if (i < p.spans.size()) top = std::max(top, p.spans[i].invert0 + p.spans[i].rise);
         if (i > 0) top = std::max(top, p.spans[i - 1].invert1 + p.spans[i - 1].rise);
         bottoms[i] = bottom;
+        crowns[i] = top;
+        if (m.rim) top = std::max(top, *m.rim);
+        if (m.level) top = std::max(top, *m.level);
         tops[i] = top;
     }
     const auto box = [&](std::size_t i, double y, const std::string& text) {
@@ -278,10 +348,22 @@ std::vector<std::string> profileSvg(const State& s, const std::vector<Design>& d
         if (m.invertIn) tip += ", invert in " + csvNumber(2, *m.invertIn);
         if (m.invertOut) tip += ", invert out " + csvNumber(2, *m.invertOut);
         if (m.invertIn && m.invertOut) tip += ", drop " + csvNumber(2, m.drop());
+        if (m.rim)
+            tip += ", rim " + csvNumber(2, *m.rim) + ", cover " + csvNumber(2, *m.rim - crowns[i]) +
+                   ", depth " + csvNumber(2, *m.rim - bottoms[i]);
+        if (m.level) tip += ", grade line " + csvNumber(2, *m.level);
         out.push_back("<g class=\"pf-manhole\" data-name=\"" + xmlText(name) + "\"><title>" +
-                      xmlText(tip + " " + elevUnit) + "</title>");
+                      xmlText(tip + " " + elevUnit + (m.floods() ? ", floods" : "")) + "</title>");
         out.push_back("<line class=\"mh\"" + attr("x1", X(m.x)) + attr("y1", Y(bottoms[i])) +
                       attr("x2", X(m.x)) + attr("y2", Y(tops[i]) - 8.0) + "/>");
+        // A rim that no ground line reaches is marked where it stands.
+        const bool grounded = (i > 0 && p.manholes[i - 1].rim) || (i + 1 < n && p.manholes[i + 1].rim);
+        if (m.rim && !grounded)
+            out.push_back("<line class=\"ground\"" + attr("x1", X(m.x) - 6.0) + attr("y1", Y(*m.rim)) +
+                          attr("x2", X(m.x) + 6.0) + attr("y2", Y(*m.rim)) + "/>");
+        if (m.floods())
+            out.push_back("<circle class=\"floods\"" + attr("cx", X(m.x)) + attr("cy", Y(*m.level)) +
+                          attr("r", 5.0) + "/>");
         if (showName[i])
             out.push_back("<text class=\"mh-label\"" + attr("x", X(m.x)) + attr("y", Y(tops[i]) - 12.0) +
                           ">" + xmlText(name) + "</text>");

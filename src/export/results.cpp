@@ -49,6 +49,7 @@ std::string header(const State& s, Column c) {
     const std::string length = metricLength ? "_m" : "_ft";
     const std::string flow = s.IUNITS[5] == 2 ? "_lps" : "_cfs";
     const std::string speed = metricLength ? "_mps" : "_fps";
+    const std::string elev = s.IUNITS[1] == 2 ? "_m" : "_ft";
     switch (c) {
         case Column::UpNode:
             return "upnode";
@@ -106,6 +107,26 @@ std::string header(const State& s, Column c) {
             return "design_vel" + speed;
         case Column::NewCap:
             return "new_cap" + flow;
+        case Column::RimUp:
+            return "rim_up" + elev;
+        case Column::RimDn:
+            return "rim_dn" + elev;
+        case Column::CoverUp:
+            return "cover_up" + elev;
+        case Column::CoverDn:
+            return "cover_dn" + elev;
+        case Column::HglUp:
+            return "hgl_up" + elev;
+        case Column::HglDn:
+            return "hgl_dn" + elev;
+        case Column::WaterUp:
+            return "depth_up" + elev;
+        case Column::WaterDn:
+            return "depth_dn" + elev;
+        case Column::SurchargeUp:
+            return "surcharge_up" + elev;
+        case Column::FreeboardUp:
+            return "freeboard_up" + elev;
         case Column::UpId:
             return "up_id";
         case Column::DnId:
@@ -186,6 +207,26 @@ Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Desig
             return figure(2, d.velDesign);
         case Column::NewCap:
             return figure(2, d.capNew);
+        case Column::RimUp:
+            return figure(2, d.rimUp);
+        case Column::RimDn:
+            return figure(2, d.rimDn);
+        case Column::CoverUp:
+            return figure(2, d.coverUp);
+        case Column::CoverDn:
+            return figure(2, d.coverDn);
+        case Column::HglUp:
+            return figure(2, d.hglUp);
+        case Column::HglDn:
+            return figure(2, d.hglDn);
+        case Column::WaterUp:
+            return figure(2, d.waterUp);
+        case Column::WaterDn:
+            return figure(2, d.waterDn);
+        case Column::SurchargeUp:
+            return figure(2, d.surchargeUp);
+        case Column::FreeboardUp:
+            return figure(2, d.freeboardUp);
         case Column::UpId:
             return idOf(names->manholeId, typedName(s.UPNODE[k]));
         case Column::DnId:
@@ -245,7 +286,8 @@ std::size_t ResultsTable::at(Column c) const {
 ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names) {
     if (s.IREORD != 0) ORDNET(s);
     ResultsTable t;
-    for (Column c = Column::UpNode; c <= Column::NewCap; c = static_cast<Column>(static_cast<int>(c) + 1))
+    for (Column c = Column::UpNode; c <= Column::FreeboardUp;
+         c = static_cast<Column>(static_cast<int>(c) + 1))
         t.columns.push_back(c);
     if (names) t.columns.insert(t.columns.end(), {Column::UpId, Column::DnId});
     if (names && !names->pipeId.empty()) t.columns.push_back(Column::Id);

@@ -63,6 +63,16 @@ enum class Column {
     NewBottom,
     DesignVel,
     NewCap,
+    RimUp,  // the ground and the water, in the elevation unit
+    RimDn,
+    CoverUp,
+    CoverDn,
+    HglUp,
+    HglDn,
+    WaterUp,
+    WaterDn,
+    SurchargeUp,
+    FreeboardUp,
     UpId,  // with a names file
     DnId,  // with a names file
     Id,    // with a names file that gives any conduit an ID

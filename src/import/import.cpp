@@ -1,11 +1,13 @@
 // gravo-import's steps: the columns of a pipe table and their checks, the
 // subsystems, the network in the tables of a run, the names of the manholes,
-// and the names file and data file written from them.
+// their rims and the manholes table, and the names file and data file
+// written from them.
 #include "import/import.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -91,6 +93,41 @@ const ColumnName COLUMNS[C_COUNT] = {
     {"up_y", Q_NONE, {"us_y", "from_y", "start_y"}},
     {"dn_x", Q_NONE, {"ds_x", "to_x", "end_x"}},
     {"dn_y", Q_NONE, {"ds_y", "to_y", "end_y"}},
+    // The ground at each end, by the names of asset tables and GIS layers:
+    // rim, ground, cover level (CL), before or after the end's mark.
+    {"up_rim", Q_ELEV, {"us_rim",          "rim_up",          "rim_us",         "up_ground",
+                        "us_ground",       "ground_up",       "ground_us",      "up_cl",
+                        "us_cl",           "cl_up",           "cl_us",          "cover_level_up",
+                        "cover_level_us",  "up_cover_level",  "us_cover_level", "ground_level_up",
+                        "up_ground_level", "us_ground_level", "rim_level_up",   "us_rim_level",
+                        "upstream_rim",    "upstream_ground", "from_rim",       "start_rim"}},
+    {"dn_rim", Q_ELEV, {"ds_rim",          "rim_dn",
+                        "rim_ds",          "dn_ground",
+                        "ds_ground",       "ground_dn",
+                        "ground_ds",       "dn_cl",
+                        "ds_cl",           "cl_dn",
+                        "cl_ds",           "cover_level_dn",
+                        "cover_level_ds",  "dn_cover_level",
+                        "ds_cover_level",  "ground_level_dn",
+                        "dn_ground_level", "ds_ground_level",
+                        "rim_level_dn",    "ds_rim_level",
+                        "downstream_rim",  "downstream_ground",
+                        "to_rim",          "end_rim"}},
+};
+
+// The columns of a manholes table: its ID as the pipes give it, its rim,
+// and its place (a CSV table's; a layer gives its points).
+const ColumnName MANHOLE_COLUMNS[M_COUNT] = {
+    {"id",
+     Q_NONE,
+     {"mh_id", "mhid", "manhole_id", "manholeid", "node_id", "nodeid", "asset_id", "assetid", "facilityid",
+      "facility_id", "manhole", "mh", "node", "mh_ref", "manhole_ref", "mh_no", "manhole_no"}},
+    {"rim",
+     Q_ELEV,
+     {"rim_level", "rim_elev", "rim_elevation", "ground", "ground_level", "ground_elev", "ground_elevation",
+      "cover_level", "cover", "cl", "surface_level"}},
+    {"x", Q_NONE, {"easting", "x_coord", "coord_x", "xcoord", "point_x"}},
+    {"y", Q_NONE, {"northing", "y_coord", "coord_y", "ycoord", "point_y"}},
 };
 
 // A column name as it is matched: lower case, with blanks, hyphens, dots and
@@ -112,11 +149,11 @@ std::string normalName(const std::string& s) {
     return out;
 }
 
-// The column a normalised name is, or -1.
-int columnNamed(const std::string& h) {
-    for (int k = 0; k < C_COUNT; ++k) {
-        if (h == COLUMNS[k].name) return k;
-        for (const char* a : COLUMNS[k].aliases)
+// The column of KNOWN (COUNT columns) a normalised name is, or -1.
+int columnNamed(const std::string& h, const ColumnName* known, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (h == known[k].name) return k;
+        for (const char* a : known[k].aliases)
             if (h == a) return k;
     }
     return -1;
@@ -262,9 +299,30 @@ std::string upper(std::string s) {
     return s;
 }
 
-// A coordinate as the names file gives it: three decimals.
+// A coordinate or a rim as the names file gives it: three decimals.
+// A coordinate as the names file gives it: to the thousandth where that is
+// the coordinate itself (a projected layer's metres or feet as surveyed),
+// else every digit that reads back as it (a longitude and latitude, whose
+// thousandth of a degree is some hundred metres, or a finer survey).
 std::string coordinate(double v) {
-    return trim(F(24, 3, v));
+    std::string thousandths = trim(F(24, 3, v));
+    if (std::strtod(thousandths.c_str(), nullptr) == v) return thousandths;
+    // Plain decimals, as the names file's readers take them; a value next to
+    // 0 may need some 330 places.
+    char text[400];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(text, r.ptr) : thousandths;
+}
+
+// An elevation as the data file's columns take it: within 999999.
+bool elevationHeld(double v) {
+    return std::fabs(v) < 1e6;
+}
+
+// An elevation in thousandths, as the names file gives a rim: two figures
+// are one when they are written alike.
+long long thousandths(double v) {
+    return std::llround(v * 1000.0);
 }
 
 // A console that shows nothing: STRUCT lists the outfalls as it links the
@@ -282,6 +340,57 @@ std::string baseName(const std::string& name) {
     return name.substr(name.find_last_of('/') + 1);
 }
 
+// Finds the columns of KNOWN (COUNT of them) in HEADER, each name or alias
+// once: AT[k] the index of column k (-1 = not there), SCALE[k] the factor
+// that takes its values to the data set's unit (a name that is a column's
+// with a unit after it, diameter_mm or length_ft, is that column, its
+// values converted from the unit). USED marks the header's columns matched;
+// the problems of the header go to P at row 1.
+void matchHeader(const std::vector<std::string>& header, const ColumnName* known, int count,
+                 const std::string& units, int* at, double* scale, std::vector<bool>& used, Problems& p) {
+    std::fill(at, at + count, -1);
+    std::fill(scale, scale + count, 1.0);
+    used.assign(header.size(), false);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        const std::string h = normalName(header[c]);
+        int k = columnNamed(h, known, count);
+        const LengthUnit* unit = nullptr;
+        for (const LengthUnit& u : UNITS) {
+            const std::string tail = std::string("_") + u.suffix;
+            if (k >= 0 || h.size() <= tail.size() ||
+                h.compare(h.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            k = columnNamed(h.substr(0, h.size() - tail.size()), known, count);
+            if (k >= 0) unit = &u;
+        }
+        if (k < 0) continue;
+        used[c] = true;
+        if (at[k] >= 0) {
+            p.add(1, known[k].name,
+                  "given twice (as " + header[static_cast<std::size_t>(at[k])] + " and " + header[c] + ")");
+            continue;
+        }
+        at[k] = static_cast<int>(c);
+        if (!unit) continue;
+        if (known[k].quantity == Q_NONE)
+            p.add(
+                1, header[c],
+                std::string("ends in the unit ") + unit->suffix +
+                    ", which gravo-import converts only for inverts, rims, lengths, dimensions and upstream "
+                    "pipe");
+        else
+            scale[k] = unit->tenthsOfMm / dataSetUnit(known[k].quantity, units);
+    }
+}
+
+// The header's columns not USED, in its order and spelling, ", " between them.
+std::string unusedColumns(const std::vector<std::string>& header, const std::vector<bool>& used) {
+    std::string unused;
+    for (std::size_t c = 0; c < header.size(); ++c)
+        if (!used[c]) unused += (unused.empty() ? "" : ", ") + header[c];
+    return unused;
+}
+
 }  // namespace
 
 const std::vector<Option>& importOptions() {
@@ -293,6 +402,8 @@ const std::vector<Option>& importOptions() {
         {"--slope-mode", 0, "", "the table gives slopes, not downstream inverts"},
         {"--defaults", 0, "FILE", "subsystem defaults, peaking and criteria as key = value lines"},
         {"--peaking", 0, "NAME", "a peaking curve: " + peakingMethodNames()},
+        {"--manholes", 0, "FILE",
+         "the manholes' rims (and places) as a table of id, rim, x, y or a point layer"},
         {"--strict", 0, "", "a column not used is a problem, not a warning"},
         {"--output", 'o', "DATAFILE", "the data file written (its names file beside it, DATAFILE.names.csv)"},
         {"--help", 0, "", "this help"},
@@ -309,6 +420,7 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
     args.slopeMode = o.has("--slope-mode");
     args.strict = o.has("--strict");
     args.defaults = o.value("--defaults");
+    args.manholes = o.value("--manholes");
     args.output = o.value("--output");
     if (o.has("--units")) {
         const std::string value = o.value("--units");
@@ -368,21 +480,34 @@ bool outputsApart(FileSystem& fs, const ImportArgs& args, std::string& why) {
             why = what[k] + " would replace the defaults file " + args.defaults + " (they are one file)";
             return false;
         }
+        if (!args.manholes.empty() && sameTarget(fs, outputs[k], args.manholes)) {
+            why = what[k] + " would replace the manholes table " + args.manholes + " (they are one file)";
+            return false;
+        }
     }
     return true;
+}
+
+std::string Given::where() const {
+    return file + ":" + std::to_string(row);
 }
 
 void Problems::add(std::size_t row, const std::string& column, const std::string& reason) {
     lines.push_back(file + ":" + std::to_string(row) + ": " + column + ": " + reason);
 }
 
-bool readTable(const ImportArgs& args, const ReadWhole& read, PipeTable& table, std::ostream& err) {
+void Problems::add(const Given& at, const std::string& reason) {
+    lines.push_back(at.where() + ": " + at.column + ": " + reason);
+}
+
+bool readTable(const std::string& name, Features features, const ReadWhole& read, PipeTable& table,
+               std::ostream& err) {
     std::string text, why;
-    if (!read(args.pipes, text, why)) {
-        err << IMPNAM << ": cannot read " << args.pipes << ": " << why << "\n";
+    if (!read(name, text, why)) {
+        err << IMPNAM << ": cannot read " << name << ": " << why << "\n";
         return false;
     }
-    std::string lower = args.pipes;
+    std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto ends = [&](const std::string& s) {
         return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
@@ -390,57 +515,24 @@ bool readTable(const ImportArgs& args, const ReadWhole& read, PipeTable& table, 
     const bool geo = ends(".geojson") || ends(".json");
     // A file that is no table at all gets one word on what it is, not a
     // problem on every line its reader would find.
-    const std::string foreign = foreignTable(text, geo ? "a GeoJSON layer" : "a CSV table");
+    const std::string foreign = foreignTable(text, geo ? "a GeoJSON layer" : "a CSV table",
+                                             features == Features::POINTS ? "manholes" : "pipes");
     if (!foreign.empty()) {
-        err << args.pipes << ": " << foreign << "\n";
+        err << name << ": " << foreign << "\n";
         return false;
     }
     std::vector<TableProblem> problems;
-    const bool ok = geo ? readGeoJson(text, table, problems) : readCsv(text, table, problems);
-    Problems p{args.pipes, {}};
+    const bool ok = geo ? readGeoJson(text, table, problems, features) : readCsv(text, table, problems);
+    Problems p{name, {}};
     for (const auto& t : problems) p.add(t.row, t.column, t.reason);
     for (const auto& l : p.lines) err << l << "\n";
     return ok;
 }
 
 bool mapColumns(const PipeTable& table, const ImportArgs& args, Columns& columns, Problems& p) {
-    // Each known name or alias once. A name that is a column's with a unit
-    // after it (diameter_mm, length_ft) is that column, its values converted
-    // from the unit to the data set's.
     const std::size_t before = p.lines.size();
-    std::fill(columns.at, columns.at + C_COUNT, -1);
-    std::fill(columns.scale, columns.scale + C_COUNT, 1.0);
-    std::vector<bool> used(table.header.size(), false);
-    for (std::size_t c = 0; c < table.header.size(); ++c) {
-        const std::string h = normalName(table.header[c]);
-        int k = columnNamed(h);
-        const LengthUnit* unit = nullptr;
-        for (const LengthUnit& u : UNITS) {
-            const std::string tail = std::string("_") + u.suffix;
-            if (k >= 0 || h.size() <= tail.size() ||
-                h.compare(h.size() - tail.size(), tail.size(), tail) != 0)
-                continue;
-            k = columnNamed(h.substr(0, h.size() - tail.size()));
-            if (k >= 0) unit = &u;
-        }
-        if (k < 0) continue;
-        used[c] = true;
-        if (columns.at[k] >= 0) {
-            p.add(1, COLUMNS[k].name,
-                  "given twice (as " + table.header[static_cast<std::size_t>(columns.at[k])] + " and " +
-                      table.header[c] + ")");
-            continue;
-        }
-        columns.at[k] = static_cast<int>(c);
-        if (!unit) continue;
-        if (COLUMNS[k].quantity == Q_NONE)
-            p.add(
-                1, table.header[c],
-                std::string("ends in the unit ") + unit->suffix +
-                    ", which gravo-import converts only for inverts, lengths, dimensions and upstream pipe");
-        else
-            columns.scale[k] = unit->tenthsOfMm / dataSetUnit(COLUMNS[k].quantity, args.units);
-    }
+    std::vector<bool> used;
+    matchHeader(table.header, COLUMNS, C_COUNT, args.units, columns.at, columns.scale, used, p);
     std::vector<int> required = {C_UP, C_DN, C_UPINV, C_RISE};
     required.push_back(args.slopeMode ? C_SLOPE : C_DNINV);
     if (!args.slopeMode && !table.geometry) required.push_back(C_LENGTH);
@@ -453,9 +545,20 @@ bool mapColumns(const PipeTable& table, const ImportArgs& args, Columns& columns
     if (table.geometry) passedOver.insert(passedOver.end(), {C_UPX, C_UPY, C_DNX, C_DNY});
     for (int k : passedOver)
         if (columns.at[k] >= 0) used[static_cast<std::size_t>(columns.at[k])] = false;
-    columns.unused.clear();
-    for (std::size_t c = 0; c < table.header.size(); ++c)
-        if (!used[c]) columns.unused += (columns.unused.empty() ? "" : ", ") + table.header[c];
+    columns.unused = unusedColumns(table.header, used);
+    return p.lines.size() == before;
+}
+
+bool mapManholeColumns(const PipeTable& table, const ImportArgs& args, ManholeColumns& columns, Problems& p) {
+    const std::size_t before = p.lines.size();
+    std::vector<bool> used;
+    matchHeader(table.header, MANHOLE_COLUMNS, M_COUNT, args.units, columns.at, columns.scale, used, p);
+    for (int k : {M_ID, M_RIM})
+        if (columns.at[k] < 0) p.add(1, MANHOLE_COLUMNS[k].name, "missing: the table has no such column");
+    // A layer's points give the places.
+    for (int k : {M_X, M_Y})
+        if (table.geometry && columns.at[k] >= 0) used[static_cast<std::size_t>(columns.at[k])] = false;
+    columns.unused = unusedColumns(table.header, used);
     return p.lines.size() == before;
 }
 
@@ -517,7 +620,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             double v = 0;
             if (!num(k, v, true)) return false;
             out = v;
-            if (std::fabs(v) >= 1e6) {
+            if (!elevationHeld(v)) {
                 p.add(r.row, COLUMNS[k].name, cell(k) + " cannot be held: an invert must lie within 999999");
                 return false;
             }
@@ -528,6 +631,19 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             good = num(C_SLOPE, q.slope, true) && good;
         else
             good = invert(C_DNINV, q.dnInv) && good;
+        // A rim: a blank cell is not known; a figure is held as an invert is.
+        auto rim = [&](int k, bool& has, double& out) {
+            double v = 0;
+            if (cell(k).empty() || !num(k, v, false)) return;
+            if (!elevationHeld(v)) {
+                p.add(r.row, COLUMNS[k].name, cell(k) + " cannot be held: a rim must lie within 999999");
+                return;
+            }
+            has = true;
+            out = v;
+        };
+        rim(C_UPRIM, q.hasUpRim, q.upRim);
+        rim(C_DNRIM, q.hasDnRim, q.dnRim);
         q.shape = shapeOf(cell(C_SHAPE));
         if (q.shape == 0) {
             p.add(r.row, "shape",
@@ -685,7 +801,7 @@ std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
     return numbered;
 }
 
-Manholes nameManholes(const std::vector<Pipe>& pipes) {
+Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
     Manholes m;
     std::set<std::string> taken;
     for (const Pipe& q : pipes)
@@ -700,7 +816,10 @@ Manholes nameManholes(const std::vector<Pipe>& pipes) {
                     taken.insert(id);
                 }
             }
-            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !m.xy.count(id)) m.xy[id] = e == 0 ? q.upXY : q.dnXY;
+            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !m.xy.count(id)) {
+                m.xy[id] = e == 0 ? q.upXY : q.dnXY;
+                m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
+            }
         }
     long serial = 0;
     for (const std::string& id : m.order) {
@@ -715,6 +834,169 @@ Manholes nameManholes(const std::vector<Pipe>& pipes) {
         taken.insert(name);
     }
     return m;
+}
+
+namespace {
+
+// Takes the rim V given AT for the manhole ID, unless a rim given before is
+// another figure (as the names file writes them): then both rows are named.
+void offerRim(Manholes& m, const std::string& id, double v, const Given& at, Problems& p) {
+    const auto it = m.rim.find(id);
+    if (it == m.rim.end()) {
+        m.rim[id] = {v, at};
+        return;
+    }
+    if (thousandths(it->second.value) != thousandths(v))
+        p.add(at, "manhole " + id + " has two rims: " + trim(F(24, 3, v)) + " here and " +
+                      trim(F(24, 3, it->second.value)) + " on " + it->second.at.where());
+}
+
+// Whether a point lies beyond longitude and latitude, so that its
+// coordinates can only be a plane's.
+bool beyondDegrees(const Point& q) {
+    return std::fabs(q.x) > 180.0 || std::fabs(q.y) > 90.0;
+}
+
+}  // namespace
+
+void gatherRims(const std::vector<Pipe>& pipes, const std::string& file, Manholes& manholes, Problems& p) {
+    for (const Pipe& q : pipes) {
+        if (q.hasUpRim && !q.up.empty()) offerRim(manholes, q.up, q.upRim, {file, q.row, "up_rim"}, p);
+        if (q.hasDnRim && !q.dn.empty()) offerRim(manholes, q.dn, q.dnRim, {file, q.row, "dn_rim"}, p);
+    }
+}
+
+void takeManholes(const PipeTable& table, const ManholeColumns& columns, const ImportArgs& args,
+                  Manholes& manholes, Problems& p, std::vector<std::string>& warnings) {
+    const std::string& file = args.manholes;
+    // The points go with the pipes' coordinates only in one coordinate
+    // system: a layer that names another is placed nowhere.
+    bool placing = true;
+    if (!table.crs.empty()) {
+        if (!manholes.crs.empty() && manholes.crs != table.crs) {
+            warnings.push_back(file + ": warning: its coordinate system " + table.crs +
+                               " is not the pipes' " + manholes.crs + ": its points are passed over");
+            placing = false;
+        } else if (manholes.xy.empty()) {
+            manholes.crs = table.crs;
+        }
+    }
+    // Each row as read; an ID of no manhole of the pipes is passed over
+    // unjudged, since nothing of it is used.
+    struct Entry {
+        std::size_t row = 0;
+        std::string id;
+        bool hasRim = false, hasXY = false;
+        double rim = 0;
+        Point xy;
+    };
+    std::vector<Entry> entries;
+    const int* at = columns.at;
+    for (const PipeRow& r : table.rows) {
+        auto cell = [&](int k) {
+            return at[k] < 0 ? std::string() : trim(r.cells[static_cast<std::size_t>(at[k])]);
+        };
+        // A number of column K, or false after its problem.
+        auto num = [&](int k, double& v) {
+            if (!number(cell(k), v)) {
+                p.add(r.row, MANHOLE_COLUMNS[k].name, "\"" + cell(k) + "\" is not a number");
+                return false;
+            }
+            v *= columns.scale[k];
+            return true;
+        };
+        Entry e;
+        e.row = r.row;
+        e.id = cell(M_ID);
+        if (e.id.empty()) {
+            p.add(r.row, "id", "missing");
+            continue;
+        }
+        if (!manholes.nameOf.count(e.id)) {
+            warnings.push_back(file + ":" + std::to_string(r.row) + ": warning: id: " + e.id +
+                               " is no manhole of the pipes; the row is passed over");
+            continue;
+        }
+        double v = 0;
+        if (!cell(M_RIM).empty() && num(M_RIM, v)) {
+            if (!singleHolds(v))
+                p.add(
+                    r.row, "rim",
+                    cell(M_RIM) + " cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude");
+            else if (!elevationHeld(v))
+                p.add(r.row, "rim", cell(M_RIM) + " cannot be held: a rim must lie within 999999");
+            else {
+                e.hasRim = true;
+                e.rim = v;
+            }
+        }
+        if (!r.parts.empty() && !r.parts[0].empty()) {
+            e.xy = r.parts[0][0];
+            e.hasXY = std::fabs(e.xy.x) <= COORD_MAX && std::fabs(e.xy.y) <= COORD_MAX;
+            if (!e.hasXY) p.add(r.row, "geometry", "a coordinate beyond 1000000000 in magnitude");
+        } else if (!table.geometry && !cell(M_X).empty() && !cell(M_Y).empty()) {
+            e.hasXY = num(M_X, e.xy.x) && num(M_Y, e.xy.y);
+            for (int k : {M_X, M_Y})
+                if (e.hasXY && std::fabs(k == M_X ? e.xy.x : e.xy.y) > COORD_MAX) {
+                    p.add(r.row, MANHOLE_COLUMNS[k].name,
+                          cell(k) + " cannot be held: a coordinate must lie within 1000000000");
+                    e.hasXY = false;
+                }
+        }
+        entries.push_back(e);
+    }
+    // Two places of one manhole are one within the tolerance of their kind
+    // of coordinates.
+    bool plane = manholes.projected || table.projected;
+    for (const auto& kept : manholes.xy) plane = plane || beyondDegrees(kept.second);
+    for (const Entry& e : entries) plane = plane || (e.hasXY && beyondDegrees(e.xy));
+    const double tolerance = plane ? PLACE_TOLERANCE : PLACE_TOLERANCE_DEGREES;
+    for (const Entry& e : entries) {
+        if (e.hasRim) offerRim(manholes, e.id, e.rim, {file, e.row, "rim"}, p);
+        if (!e.hasXY || !placing) continue;
+        const auto kept = manholes.xy.find(e.id);
+        if (kept == manholes.xy.end()) {
+            manholes.xy[e.id] = e.xy;
+            manholes.xyFrom[e.id] = {file, e.row, "x"};
+            continue;
+        }
+        const double apart = std::hypot(e.xy.x - kept->second.x, e.xy.y - kept->second.y);
+        if (apart > tolerance)
+            warnings.push_back(
+                file + ":" + std::to_string(e.row) + ": warning: x, y: manhole " + e.id + " lies " +
+                (plane ? trim(F(24, 3, apart)) + " units" : trim(F(24, 6, apart)) + " degrees") +
+                " from its place on " + manholes.xyFrom[e.id].where() + " (more than " +
+                (plane ? "1 unit" : ".00001 degree") + "): that place is kept");
+    }
+}
+
+void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Manholes& manholes,
+               Problems& p) {
+    // The highest invert of a pipe at each manhole, and that pipe's row.
+    std::map<std::string, std::pair<double, std::size_t>> highest;
+    const auto invertAt = [&](const std::string& id, double invert, std::size_t row) {
+        const auto it = highest.find(id);
+        if (!id.empty() && (it == highest.end() || invert > it->second.first)) highest[id] = {invert, row};
+    };
+    for (const Pipe& q : pipes) {
+        invertAt(q.up, q.upInv, q.row);
+        // With slopes the downstream invert is the fall along a length the table gives.
+        if (!args.slopeMode)
+            invertAt(q.dn, q.dnInv, q.row);
+        else if (q.length > 0)
+            invertAt(q.dn, q.upInv - q.slope * static_cast<double>(q.length), q.row);
+    }
+    for (const std::string& id : manholes.order) {
+        const auto rim = manholes.rim.find(id);
+        const auto invert = highest.find(id);
+        if (rim == manholes.rim.end() || invert == highest.end()) continue;
+        if (thousandths(rim->second.value) < thousandths(invert->second.first))
+            p.add(rim->second.at, "manhole " + id + " has its rim " + trim(F(24, 3, rim->second.value)) +
+                                      " below the invert " + trim(F(24, 3, invert->second.first)) +
+                                      " of the pipe on " + args.pipes + ":" +
+                                      std::to_string(invert->second.second) +
+                                      ": the ground cannot lie below a pipe");
+    }
 }
 
 DefaultsGiven readDefaults(const std::string& file, const std::string& text, const std::set<int>& subsystems,
@@ -1013,25 +1295,27 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
     p.add(row, "dnnode", "the pipes through manhole " + idOf[s.UPNODE[at]] + " form a closed loop");
 }
 
-std::string namesText(const ImportArgs& args, const PipeTable& table, const std::vector<Pipe>& pipes,
-                      const Manholes& manholes, const std::string& dataText) {
-    std::string text = csvRecord({"kind", "id", "name", "x", "y"}) + "\n";
+std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, const Manholes& manholes,
+                      const std::string& dataText) {
+    std::string text = csvRecord({"kind", "id", "name", "x", "y", "rim"}) + "\n";
     const auto record = [&](const std::vector<std::string>& fields) { text += csvRecord(fields) + "\n"; };
     // The data file these names belong to, by its name beside them and the
     // digest of its text: a data file written after them, or not written,
     // shows.
-    record({"data", baseName(args.output), textDigest(dataText), "", ""});
+    record({"data", baseName(args.output), textDigest(dataText), "", "", ""});
     // The layer's coordinate system goes with the coordinates, so that the
     // results go back onto the map where the pipes were.
-    if (!table.crs.empty()) record({"crs", table.crs, "", "", ""});
+    if (!manholes.crs.empty()) record({"crs", manholes.crs, "", "", "", ""});
     for (const std::string& id : manholes.order) {
         const auto xy = manholes.xy.find(id);
         const bool at = xy != manholes.xy.end();
+        const auto rim = manholes.rim.find(id);
         record({"manhole", id, manholes.nameOf.at(id), at ? coordinate(xy->second.x) : "",
-                at ? coordinate(xy->second.y) : ""});
+                at ? coordinate(xy->second.y) : "",
+                rim == manholes.rim.end() ? "" : trim(F(24, 3, rim->second.value))});
     }
     for (const Pipe& q : pipes)
-        if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", ""});
+        if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", "", ""});
     return text;
 }
 
@@ -1066,7 +1350,7 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     }
 
     PipeTable table;
-    if (!readTable(args, read, table, err)) return 1;
+    if (!readTable(args.pipes, Features::LINES, read, table, err)) return 1;
 
     Problems p{args.pipes, {}};
     Columns columns;
@@ -1083,7 +1367,29 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
 
     std::vector<Pipe> pipes = checkRows(table, columns, args, p);
     const std::set<int> subsystems = numberSubsystems(pipes, p);
-    const Manholes manholes = nameManholes(pipes);
+    Manholes manholes = nameManholes(pipes, args.pipes);
+    manholes.crs = table.crs;
+    manholes.projected = table.projected;
+    gatherRims(pipes, args.pipes, manholes, p);
+    // The manholes table, after the pipes whose manholes it names. Its
+    // warnings are told before the problems.
+    std::vector<std::string> warnings;
+    if (!args.manholes.empty()) {
+        PipeTable points;
+        if (!readTable(args.manholes, Features::POINTS, read, points, err)) return 1;
+        Problems own{args.manholes, {}};
+        ManholeColumns mc;
+        if (mapManholeColumns(points, args, mc, own)) takeManholes(points, mc, args, manholes, own, warnings);
+        if (!mc.unused.empty()) {
+            if (args.strict)
+                own.add(1, "columns not used", mc.unused + " (--strict)");
+            else
+                warnings.insert(warnings.begin(), args.manholes + ": columns not used: " + mc.unused);
+        }
+        for (auto& l : own.lines) p.lines.push_back(l);
+    }
+    checkRims(pipes, args, manholes, p);
+    for (const auto& w : warnings) err << w << "\n";
     SilentConsole console;
     std::unique_ptr<State> state = networkState(console, files, pipes, manholes);
     State& s = *state;
@@ -1131,7 +1437,7 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     // The names first, then the data file: a data file is never beside
     // names that were not written for it.
     const std::string names = namesFileOf(args.output);
-    if (!writeWhole(files, names, namesText(args, table, pipes, manholes, data), err)) return 1;
+    if (!writeWhole(files, names, namesText(args, pipes, manholes, data), err)) return 1;
     if (!writeWhole(files, args.output, data, err)) return 1;
 
     // What a default build of GRAVO holds: 1000 places for conduits and

@@ -27,7 +27,7 @@ namespace gravo {
 const std::string IMPNAM = "gravo-import";
 const std::string IMUSE =
     "usage: gravo-import [--units CODE] [--title TEXT] [--slope-mode] [--defaults FILE] [--peaking NAME] "
-    "[--strict] -o DATAFILE PIPES";
+    "[--manholes FILE] [--strict] -o DATAFILE PIPES";
 
 // The most a pipe table or a defaults file may hold: 256 MiB, some million
 // pipes as CSV; anything larger is refused before it fills the memory.
@@ -43,6 +43,7 @@ struct ImportArgs {
     bool slopeMode = false;       // the table gives slopes, not downstream inverts
     std::string defaults;         // the defaults file; empty = none
     std::string peaking;          // a named peaking method (harmon, babbitt, gifft); empty = none
+    std::string manholes;         // the manholes table (rims, coordinates); empty = none
     bool strict = false;          // a column not used is a problem, not a warning
     std::string output;           // the data file
     std::string pipes;            // the pipe table
@@ -64,11 +65,22 @@ bool outputsApart(FileSystem& fs, const ImportArgs& args, std::string& why);
 // Reads a whole file: false with the reason in WHY when it cannot be read.
 using ReadWhole = std::function<bool(const std::string& name, std::string& text, std::string& why)>;
 
+// Where a figure of a table stands: the file, the row (as Problems names
+// it) and the column.
+struct Given {
+    std::string file;
+    std::size_t row = 0;
+    std::string column;
+    std::string where() const;  // FILE:ROW
+};
+
 // The problems found, each as "FILE:ROW: column: reason".
 struct Problems {
     std::string file;
     std::vector<std::string> lines;
     void add(std::size_t row, const std::string& column, const std::string& reason);
+    // A problem of a figure of any file, at the row and column it stands in.
+    void add(const Given& at, const std::string& reason);
 };
 
 // The columns gravo-import knows; a header is matched without regard to
@@ -97,6 +109,8 @@ enum Col {
     C_UPY,
     C_DNX,
     C_DNY,
+    C_UPRIM,
+    C_DNRIM,
     C_COUNT
 };
 
@@ -123,14 +137,38 @@ struct Pipe {
     std::string label;  // the subsystem's label when it is not a number
     bool hasUpXY = false, hasDnXY = false;
     Point upXY, dnXY;
+    bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
+    double upRim = 0, dnRim = 0;              // rim (ground) elevations, in the data file's elevation unit
+};
+
+// A manhole's rim (ground) elevation, in the data file's elevation unit,
+// and the row that gave it first.
+struct Rim {
+    double value = 0;
+    Given at;
 };
 
 // The manholes of the pipes in the order they first appear, the name the
-// data file gives each ID, and the coordinates of those that have them.
+// data file gives each ID, the coordinates of those that have them and the
+// rims of those whose rim is known.
 struct Manholes {
     std::vector<std::string> order;
     std::map<std::string, std::string> nameOf;
     std::map<std::string, Point> xy;
+    std::map<std::string, Given> xyFrom;  // where each manhole's coordinates were taken from
+    std::map<std::string, Rim> rim;       // a manhole without one: its rim is not known
+    std::string crs;                      // the coordinate system of the coordinates; empty = not named
+    bool projected = false;  // the pipes' layer names a projection: the coordinates are a plane's
+};
+
+// The columns of a manholes table.
+enum ManholeCol { M_ID, M_RIM, M_X, M_Y, M_COUNT };
+
+// Where each column of a manholes table stands, as Columns for the pipes.
+struct ManholeColumns {
+    int at[M_COUNT];
+    double scale[M_COUNT];
+    std::string unused;
 };
 
 // What the defaults file and the command line gave beyond the tables'
@@ -142,9 +180,10 @@ struct DefaultsGiven {
 
 // The steps of gravo-import, in the order importMain takes them.
 
-// Reads the pipe table named by ARGS through READ: a CSV table or a GeoJSON
-// layer by its name. False, having said why on ERR, when it is no table.
-bool readTable(const ImportArgs& args, const ReadWhole& read, PipeTable& table, std::ostream& err);
+// Reads the table NAME through READ: a CSV table or a GeoJSON layer (of
+// FEATURES) by its name. False, having said why on ERR, when it is no table.
+bool readTable(const std::string& name, Features features, const ReadWhole& read, PipeTable& table,
+               std::ostream& err);
 
 // Finds the known columns by their names and aliases, with a unit at the
 // end of a name converted to the data set's. False with the problems of the
@@ -161,8 +200,36 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
 std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p);
 
 // Names the manholes: an ID GRAVO can hold is its own name, any other is
-// given "M" and seven digits that no kept ID takes.
-Manholes nameManholes(const std::vector<Pipe>& pipes);
+// given "M" and seven digits that no kept ID takes. The coordinates are the
+// first the pipes of FILE give.
+Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file);
+
+// Takes the rims the pipes of FILE give at their ends into MANHOLES; a
+// manhole given two rims that differ is a problem naming both rows.
+void gatherRims(const std::vector<Pipe>& pipes, const std::string& file, Manholes& manholes, Problems& p);
+
+// Finds the columns of a manholes table (id, rim, x, y) by their names and
+// aliases, as mapColumns does for the pipes.
+bool mapManholeColumns(const PipeTable& table, const ImportArgs& args, ManholeColumns& columns, Problems& p);
+
+// Takes the rims and coordinates of a manholes table into MANHOLES: a rim
+// that differs from one given before is a problem naming both rows;
+// coordinates fill those the pipes do not give. An ID of no manhole of the
+// pipes, and coordinates far from the pipes', are warnings, one line each
+// in WARNINGS.
+void takeManholes(const PipeTable& table, const ManholeColumns& columns, const ImportArgs& args,
+                  Manholes& manholes, Problems& p, std::vector<std::string>& warnings);
+
+// The distance beyond which a manholes table's point and the pipes' end at
+// that manhole are two places: a unit of a plane's coordinates (a metre or a
+// foot), or a hundred-thousandth of a degree (about a metre) of longitude
+// and latitude.
+constexpr double PLACE_TOLERANCE = 1.0;
+constexpr double PLACE_TOLERANCE_DEGREES = 0.00001;
+
+// A rim below an invert of a pipe at its manhole is a problem: the ground
+// cannot lie below a pipe.
+void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Manholes& manholes, Problems& p);
 
 // Reads the defaults file into the tables of S: subsystem defaults as
 // "infiltration = S RATE ...", "manning = S N ...", "fpc = S FLOW ..." (or
@@ -184,10 +251,11 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
                   Problems& p);
 
 // The names file's records: the data file it belongs to with the digest of
-// DATATEXT, the layer's coordinate system, each manhole, then each pipe
-// with an ID by the name of its upstream manhole, which names the conduit.
-std::string namesText(const ImportArgs& args, const PipeTable& table, const std::vector<Pipe>& pipes,
-                      const Manholes& manholes, const std::string& dataText);
+// DATATEXT, the coordinate system of the manholes' coordinates, each manhole
+// with its coordinates and rim where known, then each pipe with an ID by the
+// name of its upstream manhole, which names the conduit.
+std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, const Manholes& manholes,
+                      const std::string& dataText);
 
 // Writes TEXT to the file NAME, in place only when complete. False, having
 // said so on ERR under NAME, when it could not be written.

@@ -1,4 +1,5 @@
-// The CSV reader of gravo-import and its reading of GeoJSON layers.
+// The CSV reader of gravo-import and its reading of GeoJSON layers, of pipes
+// and of manholes.
 #include "import/table.h"
 
 #include <cmath>
@@ -45,7 +46,7 @@ bool readCsv(const std::string& text, PipeTable& table, std::vector<TableProblem
     return problems.size() == before;
 }
 
-std::string foreignTable(const std::string& text, const std::string& as) {
+std::string foreignTable(const std::string& text, const std::string& as, const std::string& what) {
     const auto starts = [&](const char* magic, std::size_t n) {
         return text.size() >= n && text.compare(0, n, magic, n) == 0;
     };
@@ -53,8 +54,8 @@ std::string foreignTable(const std::string& text, const std::string& as) {
     const auto byte = [&](std::size_t i) {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
     };
-    const std::string layer = ": export the pipes layer as CSV or GeoJSON";
-    const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
+    const std::string layer = ": export the " + what + " layer as CSV or GeoJSON";
+    const std::string sheet = ": save the sheet of " + what + " as CSV (UTF-8)";
     const std::string notIt = ", not " + as;
     // The signatures are arrays, their NUL bytes and all.
     static const char SQLITE[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -80,7 +81,8 @@ std::string foreignTable(const std::string& text, const std::string& as) {
         if (holds("application/vnd.oasis.opendocument.spreadsheet"))
             return "this is an OpenDocument spreadsheet (.ods)" + notIt + sheet;
         if (holds(".shp")) return "this is a zip archive holding a Shapefile" + notIt + layer;
-        return "this is a zip archive" + notIt + ": unpack it, and give its table of pipes as CSV or GeoJSON";
+        return "this is a zip archive" + notIt + ": unpack it, and give its table of " + what +
+               " as CSV or GeoJSON";
     }
     if (starts("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return "this is an Excel 97-2003 workbook (.xls) or another Office file" + notIt + sheet;
@@ -113,12 +115,17 @@ std::string cellOf(const json& v) {
     return v.dump();
 }
 
+// A position of a geometry: two numbers or more, the first two x and y.
+bool readPoint(const json& p, std::vector<Point>& points) {
+    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
+    points.push_back({p[0].get<double>(), p[1].get<double>()});
+    return true;
+}
+
 bool readLine(const json& coords, std::vector<Point>& line) {
     if (!coords.is_array() || coords.size() < 2) return false;
-    for (const json& p : coords) {
-        if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
-        line.push_back({p[0].get<double>(), p[1].get<double>()});
-    }
+    for (const json& p : coords)
+        if (!readPoint(p, line)) return false;
     return true;
 }
 
@@ -136,7 +143,8 @@ bool geographicCrs(const json& crs) {
 
 }  // namespace
 
-bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems) {
+bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TableProblem>& problems,
+                 Features features) {
     const std::size_t problemsBefore = problems.size();
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -168,7 +176,21 @@ bool readGeoJson(const std::string& text, PipeTable& table, std::vector<TablePro
         const std::string type =
             g.contains("type") && g["type"].is_string() ? g["type"].get<std::string>() : "";
         bool good = g.contains("coordinates");
-        if (good && type == "LineString") {
+        if (features == Features::POINTS) {
+            // A point layer that a GIS keeps as multi-part gives each manhole
+            // as a MultiPoint of its one point.
+            const bool single =
+                good && type == "MultiPoint" && g["coordinates"].is_array() && g["coordinates"].size() == 1;
+            if (!good || (type != "Point" && !single)) {
+                problems.push_back({number, "geometry", "not a Point"});
+                continue;
+            }
+            row.parts.emplace_back();
+            if (!readPoint(single ? g["coordinates"][0] : g["coordinates"], row.parts.back())) {
+                problems.push_back({number, "geometry", "the coordinates are not a point"});
+                continue;
+            }
+        } else if (good && type == "LineString") {
             row.parts.emplace_back();
             good = readLine(g["coordinates"], row.parts.back());
         } else if (good && type == "MultiLineString" && g["coordinates"].is_array() &&
@@ -220,7 +242,7 @@ const char* const GEOJSON_MISSING =
     "GeoJSON layers need a gravo-import built with nlohmann-json (apt-get install nlohmann-json3-dev); "
     "export the layer as CSV";
 
-bool readGeoJson(const std::string&, PipeTable&, std::vector<TableProblem>& problems) {
+bool readGeoJson(const std::string&, PipeTable&, std::vector<TableProblem>& problems, Features) {
     problems.push_back({1, "", GEOJSON_MISSING});
     return false;
 }

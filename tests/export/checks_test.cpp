@@ -57,6 +57,10 @@ struct Analysed {
     }
 };
 
+std::string twinCreekNetwork() {
+    return test::readFile(std::string(GRAVO_SESSIONS_DIR) + "/_fixtures/twin-creek/NET.DAT");
+}
+
 // Every conduit may carry its full capacity, so that one can run deep
 // without a redesign; slopes are given, flows are constant inflows in gallons
 // per day (646272 = 1 cfs) under average dry weather, never peaked.
@@ -397,7 +401,7 @@ TEST(CriteriaFile, ReadsEveryKey) {
     EXPECT_EQ(2.5, c.minVelocity);
     EXPECT_FALSE(c.velocityAtFull);
     EXPECT_EQ(12.0, c.maxVelocity);
-    EXPECT_EQ(0.8, c.maxDepthRatio);
+    EXPECT_EQ((SizeTable{{1, 0.8}}), c.maxDepthRatio);
     EXPECT_EQ(6.0, c.minSize);
     EXPECT_EQ((std::vector<std::pair<double, double>>{{6, 0.005}, {8, 0.004}}), c.minSlope);
     EXPECT_EQ((std::vector<double>{6, 8, 10}), c.catalogue);
@@ -411,7 +415,7 @@ TEST(CriteriaFile, DefaultsForTheDataSetsUnits) {
     EXPECT_EQ(2.0, c.minVelocity);
     EXPECT_TRUE(c.velocityAtFull);
     EXPECT_EQ(10.0, c.maxVelocity);
-    EXPECT_EQ(0.75, c.maxDepthRatio);
+    EXPECT_EQ((SizeTable{{1, 0.75}}), c.maxDepthRatio);
     EXPECT_EQ(8.0, c.minSize);
     ASSERT_EQ(15u, c.minSlope.size());
     EXPECT_EQ(std::make_pair(8.0, 0.0040), c.minSlope.front());
@@ -518,6 +522,321 @@ TEST(CheckSummary, ProblemsFirstThenAtMostFiftyConduits) {
     const std::vector<Design> none = judge(fine.s, defaultCriteria(fine.s));
     EXPECT_EQ(std::vector<std::string>{" design checks: 0 of 1 conduits fail"}, checkSummary(fine.s, none));
     EXPECT_FALSE(anyFails(none));
+}
+
+// Whether D fails CHECK.
+bool fails(const Design& d, const std::string& check) {
+    return std::find(d.checks.begin(), d.checks.end(), check) != d.checks.end();
+}
+
+// The checks of the network's layout, each at its limit and just past it.
+// Spacing: 400 ft up to 15 in (and below 18), 500 ft from 18 to 30 in, none
+// above. Anchoring and the drop are "or more" rules: a slope of (120.00 -
+// 100.00) / 100 = 0.2000 fails, 0.1999 passes; K1's outlet 2.00 ft above
+// M2's invert (102.00 - 100.00) needs a drop, K2's 1.99 does not. The
+// 0.8-depth points: C1's 6 in at 100.00 has 100.00 + 0.4 = 100.40; CO's 12 in
+// from 99.60 has 99.60 + 0.8 = 100.40, level with it, and CP's from 99.61
+// 100.41, above it. The force mains carry 1 cfs (646272 gal/d) in 6 in,
+// 1 / (pi 0.5^2 / 4 = 0.196350) = 5.092958 ft/s.
+TEST(Judge, TheLayoutChecksAtTheirLimits) {
+    Analysed net(R"(GRAVO
+LAYOUT
+11111
+FCAPAC OLD 1.0
+SUBSYSTEM 1
+A 1 120.00 100.00 8 .013 100
+0
+A2 2 119.99 100.00 8 .013 100
+0
+S12 3 101.00 100.00 12 .013 400
+0
+S12L 4 101.00 100.00 12 .013 401
+0
+S18 5 101.00 100.00 18 .013 500
+0
+S18L 6 101.00 100.00 18 .013 501
+0
+S36 7 110.00 100.00 36 .013 5000
+0
+K1 M2 103.00 102.00 8 .013 100
+0
+K2 M2 102.99 101.99 8 .013 100
+0
+M2 8 100.00 99.00 8 .013 100
+0
+C1 CO 101.00 100.00 6 .013 100
+0
+CO 9 99.60 99.00 12 .013 100
+0
+C2 CP 101.00 100.00 6 .013 100
+0
+CP 10 99.61 99.00 12 .013 100
+0
+F1 11 90.00 95.00 6 .011 100
+0 0 0 0 0 646272
+)");
+    struct Case {
+        const char* label;
+        const char* up;
+        std::vector<std::string> criteria;
+        const char* check;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"slope at anchor_slope", "A", {}, "anchoring", true},
+        {"slope just below it", "A2", {}, "anchoring", false},
+        {"anchor_slope raised past it", "A", {"anchor_slope = 0.25"}, "anchoring", false},
+        {"12 in at 400 ft", "S12", {}, "manhole-spacing", false},
+        {"12 in at 401 ft", "S12L", {}, "manhole-spacing", true},
+        {"18 in at 500 ft", "S18", {}, "manhole-spacing", false},
+        {"18 in at 501 ft", "S18L", {}, "manhole-spacing", true},
+        {"36 in unlimited", "S36", {}, "manhole-spacing", false},
+        {"a spacing table of one's own", "S36", {"manhole_spacing = 8:400"}, "manhole-spacing", true},
+        {"0 is no limit", "S12L", {"manhole_spacing = 8:0"}, "manhole-spacing", false},
+        {"an outlet 2.00 ft up", "K1", {}, "drop-needed", true},
+        {"an outlet 1.99 ft up", "K2", {}, "drop-needed", false},
+        {"drop_height raised", "K1", {"drop_height = 2.5"}, "drop-needed", false},
+        {"the outgoing conduit is not judged by its drop", "M2", {}, "drop-needed", false},
+        {"0.8-depth points level", "CO", {}, "crown-mismatch", false},
+        {"outgoing point 0.01 ft above", "CP", {}, "crown-mismatch", true},
+        {"the crowns matched instead, 100.61 over 100.50",
+         "CP",
+         {"crown_match_depth = 1"},
+         "crown-mismatch",
+         true},
+        {"the inverts, 99.61 below 100.00", "CP", {"crown_match_depth = 0"}, "crown-mismatch", false},
+        {"force main within 2 to 8 ft/s", "F1", {}, "force-main-velocity", false},
+        {"at its maximum", "F1", {"force_main_max_velocity = 5.092958"}, "force-main-velocity", false},
+        {"just past its maximum", "F1", {"force_main_max_velocity = 5.09"}, "force-main-velocity", true},
+        {"at its minimum", "F1", {"force_main_min_velocity = 5.092958"}, "force-main-velocity", false},
+        {"just below its minimum", "F1", {"force_main_min_velocity = 5.093"}, "force-main-velocity", true},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        ASSERT_TRUE(readCriteria(c.criteria, "C.TXT", set, why)) << why;
+        const Design d = net.judged(set).at(c.up);
+        EXPECT_EQ(c.fails, fails(d, c.check)) << c.label << ": " << joined(d.checks);
+    }
+    // The force main's velocity is its design velocity.
+    EXPECT_NEAR(5.092958, *net.judged().at("F1").velDesign, 1e-5);
+}
+
+// The depth limit by size: twin creek's A1, 12 in at 0.502 of its
+// diameter, passes the single 0.75 and fails the common rule of 0.5 up to 15
+// inches.
+TEST(Judge, TheDepthRatioByTable) {
+    Analysed net(twinCreekNetwork(), 3);
+    struct Case {
+        const char* label;
+        const char* criteria;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"one ratio", "max_depth_ratio = 0.75", false},
+        {"0.5 up to 15 in", "max_depth_ratio = 8:0.5, 18:0.75", true},
+        {"0.503 up to 15 in", "max_depth_ratio = 8:0.503, 18:0.75", false},
+        {"a row above its size does not hold", "max_depth_ratio = 8:0.75, 18:0.5", false},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        ASSERT_TRUE(readCriteria({c.criteria}, "C.TXT", set, why)) << why;
+        EXPECT_EQ(c.fails, fails(net.judged(set).at("A1"), "deep-flow")) << c.label;
+    }
+}
+
+// One 12-inch pipe, n = 0.013, 100 ft from 101.00 to 100.00, carrying 1 cfs
+// (646272 gal/d) into an outfall held at 103.00, 2 ft above its outlet's
+// crown: it runs full, and the grade line rises by the full-pipe friction
+// slope (Manning) times the length. Full, A = 0.785398, R = 0.25,
+// K = (1.49 / 0.013) x 0.785398 x 0.25^0.667 (0.396659) = 35.707, Sf = (1 /
+// 35.707)^2 = 0.00078432, x 100 = 0.0784: the grade line is 103.078 at M1 and
+// 103.00 at OUT; M1's surcharge 103.078 - 102.00 = 1.078, its water 2.078 ft
+// above the invert, OUT's 3.00.
+// Cover, rim - crown: M1 102.50 - 102.00 = 0.50 (below 3, fails); OUT 104.00
+// - 101.00 = 3.00 (at the limit, passes). Depth, rim - invert: 1.50 and 4.00.
+// M1's water at 103.078 stands above its rim of 102.50: it floods, with a
+// freeboard of -0.578. OUT's freeboard 104.00 - 103.00 = 1.00, at the limit.
+TEST(JudgeLevels, CoverDepthAndAManholeFloodedBehindAHighOutfall) {
+    Analysed net(
+        "GRAVO\nFLOODED\n11111\nFCAPAC OLD 1.0\nSUBSYSTEM 1\nM1 OUT 101.00 100.00 12 .013 100\n646272\n");
+    struct Case {
+        const char* label;
+        double rimUp, rimDn;
+        std::vector<std::string> criteria;
+        const char* checks;
+    };
+    const std::vector<std::string> fixed = {"outfall_level OUT = 103.00"};
+    const std::vector<std::string> lowCover = {"outfall_level OUT = 103.00", "min_cover = 2"};
+    const Case cases[] = {
+        {"floods behind the outfall", 102.50, 104.00, fixed, "min-cover;surcharged;floods"},
+        {"a free outfall: neither full nor flooded", 102.50, 104.00, {}, "min-cover"},
+        {"cover at its limit at both ends", 105.00, 104.00, fixed, "surcharged"},
+        {"outfall freeboard just short", 105.00, 103.99, lowCover, "surcharged;low-freeboard"},
+        {"upstream freeboard 0.992, just short", 104.07, 105.00, lowCover, "surcharged;low-freeboard"},
+        {"depth at max_depth", 121.00, 104.00, fixed, "surcharged"},
+        {"depth just past it", 121.01, 104.00, fixed, "max-depth;surcharged"},
+        {"cover lowered",
+         102.50,
+         104.00,
+         {"outfall_level OUT = 103.00", "min_cover = 0.5"},
+         "surcharged;floods"},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        ASSERT_TRUE(readCriteria(c.criteria, "C.TXT", set, why)) << why;
+        Criteria crit = criteriaFor(net.s, set);
+        ASSERT_TRUE(outfallLevels(net.s, set, crit, why)) << why;
+        std::vector<Design> designs = judge(net.s, crit);
+        const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
+        const std::map<std::string, double> rims = {{"M1", c.rimUp}, {"OUT", c.rimDn}};
+        judgeLevels(net.s, crit, grade, &rims, designs);
+        const Design& d = designs[net.slot("M1")];
+        EXPECT_EQ(c.checks, joined(d.checks)) << c.label;
+        EXPECT_NEAR(c.rimUp - 102.00, *d.coverUp, 1e-9) << c.label;
+        EXPECT_NEAR(c.rimDn - 101.00, *d.coverDn, 1e-9) << c.label;
+    }
+    CriteriaSet set;
+    std::string why;
+    ASSERT_TRUE(readCriteria(fixed, "C.TXT", set, why));
+    Criteria crit = criteriaFor(net.s, set);
+    ASSERT_TRUE(outfallLevels(net.s, set, crit, why));
+    std::vector<Design> designs = judge(net.s, crit);
+    const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
+    const std::map<std::string, double> rims = {{"M1", 102.50}, {"OUT", 104.00}};
+    judgeLevels(net.s, crit, grade, &rims, designs);
+    const Design& d = designs[net.slot("M1")];
+    EXPECT_NEAR(103.078, *d.hglUp, 0.001);
+    EXPECT_NEAR(103.00, *d.hglDn, 1e-6);
+    EXPECT_NEAR(2.078, *d.waterUp, 0.001);
+    EXPECT_NEAR(3.00, *d.waterDn, 1e-6);
+    EXPECT_NEAR(1.078, *d.surchargeUp, 0.001);
+    EXPECT_NEAR(-0.578, *d.freeboardUp, 0.001);
+    // Without rims no check that needs one, and nothing of the ground.
+    designs = judge(net.s, crit);
+    judgeLevels(net.s, crit, grade, nullptr, designs);
+    EXPECT_EQ("surcharged", joined(designs[net.slot("M1")].checks));
+    EXPECT_FALSE(designs[net.slot("M1")].rimUp || designs[net.slot("M1")].coverUp ||
+                 designs[net.slot("M1")].freeboardUp);
+}
+
+// In slope mode the levels are relative to the outfall's invert: no level
+// and no rim is shown, the depths and the surcharge are. The same pipe at
+// slope 0.01 behind a level 3.00 above the outfall's invert runs full.
+TEST(JudgeLevels, SlopeModeShowsDepthsNotLevels) {
+    Analysed net(
+        "GRAVO\nRELATIVE\n11111\nFCAPAC OLD 1.0\nSLOPE\nSUBSYSTEM 1\nM1 OUT .01 12 .013 100\n646272\n");
+    CriteriaSet set;
+    std::string why;
+    ASSERT_TRUE(readCriteria({"outfall_level OUT = 3.00"}, "C.TXT", set, why));
+    Criteria crit = criteriaFor(net.s, set);
+    ASSERT_TRUE(outfallLevels(net.s, set, crit, why));
+    std::vector<Design> designs = judge(net.s, crit);
+    const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
+    const std::map<std::string, double> rims = {{"M1", 0.5}, {"OUT", 0.5}};
+    judgeLevels(net.s, crit, grade, &rims, designs);
+    const Design& d = designs[net.slot("M1")];
+    EXPECT_FALSE(d.hglUp || d.hglDn || d.rimUp || d.coverUp || d.freeboardUp);
+    EXPECT_NEAR(2.078, *d.waterUp, 0.001);
+    EXPECT_NEAR(1.078, *d.surchargeUp, 0.001);
+    EXPECT_EQ("surcharged", joined(d.checks));
+}
+
+TEST(CriteriaFile, TheGroundAndWaterKeys) {
+    CriteriaSet set;
+    std::string why;
+    ASSERT_TRUE(
+        readCriteria({"min_cover = 2.5", "max_depth = 18", "min_freeboard = 0.5", "manhole_loss = 0.15",
+                      "hgl_sections = existing", "outfall_level PLANT = 104.5", "outfall_level  LAKE = -2",
+                      "manhole_spacing = 8:300, 18:450", "drop_height = 1.5", "anchor_slope = 0.25",
+                      "crown_match_depth = 1", "force_main_min_velocity = 3", "force_main_max_velocity = 7"},
+                     "TOWN.CHK", set, why))
+        << why;
+    Analysed net(twinCreekNetwork());
+    Criteria c = criteriaFor(net.s, set);
+    ASSERT_TRUE(outfallLevels(net.s, set, c, why)) << why;
+    EXPECT_EQ(2.5, c.minCover);
+    EXPECT_EQ(18.0, c.maxDepth);
+    EXPECT_EQ(0.5, c.minFreeboard);
+    EXPECT_EQ(0.15, c.manholeLoss);
+    EXPECT_TRUE(c.hglExisting);
+    EXPECT_EQ((SizeTable{{8, 300}, {18, 450}}), c.spacing);
+    EXPECT_EQ(1.5, c.dropHeight);
+    EXPECT_EQ(0.25, c.anchorSlope);
+    EXPECT_EQ(1.0, c.crownMatch);
+    EXPECT_EQ(3.0, c.forceMainMinVelocity);
+    EXPECT_EQ(7.0, c.forceMainMaxVelocity);
+    EXPECT_EQ(
+        (std::map<Slot, double>{{outfallSlot(net.s, "PLANT"), 104.5}, {outfallSlot(net.s, "LAKE"), -2.0}}),
+        c.outfallLevel);
+    // hgl_sections = existing: the grade line on R1's 15 in, not its 21.
+    const std::vector<Design> designs = judge(net.s, c);
+    EXPECT_EQ(15.0f, gradeOptions(net.s, designs, c).sections[net.slot("R1")].rise);
+    EXPECT_EQ(21.0f, gradeOptions(net.s, designs, criteriaFor(net.s, {})).sections[net.slot("R1")].rise);
+    // The defaults, and a metre data set's.
+    c = defaultCriteria(net.s);
+    EXPECT_EQ(3.0, c.minCover);
+    EXPECT_EQ(20.0, c.maxDepth);
+    EXPECT_EQ(1.0, c.minFreeboard);
+    EXPECT_EQ(2.0, c.dropHeight);
+    EXPECT_EQ((SizeTable{{8, 400}, {18, 500}, {33, 0}}), c.spacing);
+    net.s.IUNITS = {0, 2, 2, 2, 2, 2};
+    c = defaultCriteria(net.s);
+    EXPECT_EQ(0.9, c.minCover);
+    EXPECT_EQ(6.0, c.maxDepth);
+    EXPECT_EQ(0.3, c.minFreeboard);
+    EXPECT_EQ(0.6, c.dropHeight);
+    EXPECT_EQ(0.6, c.forceMainMinVelocity);
+    EXPECT_EQ(2.4, c.forceMainMaxVelocity);
+    EXPECT_DOUBLE_EQ(121.92, c.spacing.front().second);
+}
+
+TEST(CriteriaFile, TheGroundAndWaterKeysFaults) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"min_cover = -1"}, "C.TXT:1: min_cover must be a number of 0 or more, not -1"},
+        {{"max_depth = 0"}, "C.TXT:1: max_depth must be a number above 0, not 0"},
+        {{"min_freeboard = x"}, "C.TXT:1: min_freeboard must be a number of 0 or more, not x"},
+        {{"manhole_loss = -0.1"}, "C.TXT:1: manhole_loss must be a number of 0 or more, not -0.1"},
+        {{"hgl_sections = new"}, "C.TXT:1: hgl_sections must be existing or redesigned, not new"},
+        {{"outfall_level = 100"},
+         "C.TXT:1: outfall_level needs the outfall's name: outfall_level NAME = ELEV"},
+        {{"outfall_level OUT = high"}, "C.TXT:1: outfall_level OUT must be an elevation, a number, not high"},
+        {{"outfall_level OUT = 1", "outfall_level OUT = 2"}, "C.TXT:2: outfall_level OUT given twice"},
+        {{"manhole_spacing = 18:500, 8:400"}, "C.TXT:1: manhole_spacing sizes must ascend"},
+        {{"manhole_spacing = 8:-1"},
+         "C.TXT:1: manhole_spacing rows are size:length, a size above 0 and a length of 0 or more, not 8:-1"},
+        {{"max_depth_ratio = 8:0.5, 18:1.5"},
+         "C.TXT:1: max_depth_ratio rows are size:ratio, a size above 0 and a ratio above 0 and at most 1, "
+         "not "
+         "18:1.5"},
+        {{"drop_height = 0"}, "C.TXT:1: drop_height must be a number above 0, not 0"},
+        {{"anchor_slope = 0"}, "C.TXT:1: anchor_slope must be a number above 0, not 0"},
+        {{"crown_match_depth = 1.1"}, "C.TXT:1: crown_match_depth must be a number from 0 to 1, not 1.1"},
+        {{"force_main_max_velocity = 0"}, "C.TXT:1: force_main_max_velocity must be a number above 0, not 0"},
+    };
+    for (const Case& c : cases) {
+        CriteriaSet set;
+        std::string why;
+        EXPECT_FALSE(readCriteria(c.lines, "C.TXT", set, why)) << c.why;
+        EXPECT_EQ(c.why, why);
+    }
+    // An outfall the data file lacks is named with the line that gave it.
+    CriteriaSet set;
+    std::string why;
+    ASSERT_TRUE(readCriteria({"# levels", "outfall_level PLANT = 104", "outfall_level RIVER = 99"}, "C.TXT",
+                             set, why));
+    Analysed net(twinCreekNetwork());
+    Criteria c = criteriaFor(net.s, set);
+    EXPECT_FALSE(outfallLevels(net.s, set, c, why));
+    EXPECT_EQ("C.TXT:3: no outfall RIVER in the data file", why);
+    ASSERT_TRUE(readCriteria({"outfall_level A1 = 104"}, "C.TXT", set = {}, why));
+    EXPECT_FALSE(outfallLevels(net.s, set, c, why)) << "a manhole that is no outfall";
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ SVG = "{http://www.w3.org/2000/svg}"
 STATUSES = {"ok", "redesigned", "over-500", "force-main", "no-capacity"}
 CHECKS = [
     "adverse-slope", "flat-slope", "low-velocity", "high-velocity", "deep-flow",
-    "below-min-size", "size-decrease", "pump-overloaded", "over-catalogue",
+    "below-min-size", "size-decrease", "pump-overloaded", "over-catalogue", "min-cover",
+    "max-depth", "surcharged", "floods", "low-freeboard", "manhole-spacing", "drop-needed",
+    "crown-mismatch", "anchoring", "force-main-velocity",
 ]
 # The colour class each status is drawn in; ok conduits by how full they run.
 CLASSES = {

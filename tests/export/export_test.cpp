@@ -659,7 +659,7 @@ TEST(WriteCsv, EveryStatusAgreesWithTheReportsColumns) {
             ASSERT_EQ(csv.lines.size() - 1, row.size());
             for (std::size_t i = 1; i < csv.lines.size(); ++i) {
                 const std::vector<std::string> f = split(csv.lines[i].substr(0, csv.lines[i].size() - 1));
-                ASSERT_EQ(28u, f.size()) << csv.lines[i];
+                ASSERT_EQ(38u, f.size()) << csv.lines[i];
                 const std::string& r = row[f[0]];
                 const std::string label = f[0] + " after analysis " + std::to_string(type) + ": " + r;
                 const std::string& status = f[16];
@@ -759,17 +759,23 @@ TEST(WriteCsv, ColumnNamesCarryTheUnits) {
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_ft,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
          "vel_fps,newdim_pct,popt,status,cap_full_cfs,vel_full_fps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_in,new_span_in,new_bot_in,design_vel_fps,new_cap_cfs"},
+         "new_rise_in,new_span_in,new_bot_in,design_vel_fps,new_cap_cfs"
+         ",rim_up_ft,rim_dn_ft,cover_up_ft,cover_dn_ft,hgl_up_ft,hgl_dn_ft,depth_up_ft,depth_dn_ft,surcharge_"
+         "up_ft,freeboard_up_ft"},
         {"22222",
          "upnode,dnnode,isub,shape,rise_cm,span_cm,bot_cm,length_m,slope,xmann,qtot_lps,capold_lps,capnew_"
          "lps,"
          "vel_mps,newdim_pct,popt,status,cap_full_lps,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_cm,new_span_cm,new_bot_cm,design_vel_mps,new_cap_lps"},
+         "new_rise_cm,new_span_cm,new_bot_cm,design_vel_mps,new_cap_lps"
+         ",rim_up_m,rim_dn_m,cover_up_m,cover_dn_m,hgl_up_m,hgl_dn_m,depth_up_m,depth_dn_m,surcharge_up_m,"
+         "freeboard_up_m"},
         {"12121",
          "upnode,dnnode,isub,shape,rise_in,span_in,bot_in,length_m,slope,xmann,qtot_cfs,capold_cfs,capnew_"
          "cfs,"
          "vel_mps,newdim_pct,popt,status,cap_full_cfs,vel_full_mps,q_ratio,depth_ratio,min_slope,checks,"
-         "new_rise_in,new_span_in,new_bot_in,design_vel_mps,new_cap_cfs"},
+         "new_rise_in,new_span_in,new_bot_in,design_vel_mps,new_cap_cfs"
+         ",rim_up_ft,rim_dn_ft,cover_up_ft,cover_dn_ft,hgl_up_ft,hgl_dn_ft,depth_up_ft,depth_dn_ft,surcharge_"
+         "up_ft,freeboard_up_ft"},
     };
     for (const Case& c : cases) {
         Export run(Files{{"NET.DAT", "GRAVO\nUNITS\n" + std::string(c.units) +
@@ -964,21 +970,32 @@ TEST(FailingExample, FailsEveryCheckAndThePictureMarksThem) {
     ASSERT_EQ(EXIT_NORMAL,
               run({"--catalogue", "8,10,12,15", "--csv", "A.CSV", "--svg", "A.SVG", "ASHFORD.DAT"}))
         << run.err();
+    // Beside those, the checks of the network as a whole that need no rim:
+    // every trunk pipe longer than its size's spacing (TWN101 450 ft of 10
+    // in, TWN102 500 ft of 12 in, TWN103 600 ft, TWN104 800 ft of 24 in, all
+    // beyond 400 ft; RVR202 450 ft of 10 in); the trunk's larger pipes laid
+    // with their 0.8-depth points above the smaller ones entering (TWN102,
+    // 12 in at 866.00: 866.80 over LAT111's 866.20 + 0.533; TWN103 and
+    // TWN104 likewise; RVR202, 10 in at 843.90: 844.567 over RVR201's 844.00
+    // + 0.533 = 844.533); CRM142's outlet at 866.54, 3.94 ft above TWN104's
+    // 862.60, needs a drop; RVRPS's pump of 200000 gal/d, 0.31 cfs, moves
+    // 0.3095 / 0.19635 = 1.58 ft/s in its 6-inch main, below 2; SCH121's 6 in and ELM132's 8 in held back
+    // above their crowns by the trunk they enter.
     const std::map<std::string, std::string> want = {
-        {"TWN101", ""},
+        {"TWN101", "manhole-spacing"},
         {"LAT111", "flat-slope;low-velocity"},
-        {"TWN102", ""},
-        {"SCH121", "below-min-size"},
+        {"TWN102", "manhole-spacing;crown-mismatch"},
+        {"SCH121", "below-min-size;surcharged"},
         {"RVR201", ""},
-        {"RVR202", ""},
-        {"RVRPS", "pump-overloaded"},
-        {"TWN103", "over-catalogue"},
+        {"RVR202", "manhole-spacing;crown-mismatch"},
+        {"RVRPS", "pump-overloaded;force-main-velocity"},
+        {"TWN103", "over-catalogue;manhole-spacing;crown-mismatch"},
         {"ELM131", ""},
-        {"ELM132", "size-decrease"},
+        {"ELM132", "size-decrease;surcharged"},
         {"CRM141", "high-velocity"},
-        {"CRM142", "deep-flow"},
+        {"CRM142", "deep-flow;drop-needed"},
         {"GRN151", "adverse-slope"},
-        {"TWN104", "low-velocity"},
+        {"TWN104", "low-velocity;manhole-spacing;crown-mismatch"},
     };
     std::istringstream csv(run.files()["A.CSV"]);
     std::string row;
@@ -1008,7 +1025,7 @@ TEST(FailingExample, FailsEveryCheckAndThePictureMarksThem) {
     std::size_t halos = 0;
     for (std::size_t at = 0; (at = svg.find("<line class=\"check-halo\" x1=", at)) != std::string::npos; ++at)
         ++halos;
-    EXPECT_EQ(9u + 1u, halos);  // the failing conduits and the legend's sample
+    EXPECT_EQ(12u + 1u, halos);  // the failing conduits and the legend's sample
     for (const auto& [up, checks] : want) {
         const std::size_t at = svg.find("data-up=\"" + up + "\"");
         ASSERT_NE(std::string::npos, at) << up;
@@ -1091,8 +1108,8 @@ TEST(ExportMain, DesignChecksSummaryAndStatus) {
     };
     const Case cases[] = {
         {"every conduit passes",
-         {{"EXAMPLE.DAT", example()}},
-         {"--fail-on-checks", "EXAMPLE.DAT"},
+         {{"EXAMPLE.DAT", example()}, {"C.TXT", "manhole_spacing = 8:0\ncrown_match_depth = 0\n"}},
+         {"--fail-on-checks", "--checks", "C.TXT", "EXAMPLE.DAT"},
          EXIT_NORMAL,
          "gravo-export: design checks: 0 of 12 conduits fail\n"},
         {"a failure without --fail-on-checks",
@@ -1109,19 +1126,24 @@ TEST(ExportMain, DesignChecksSummaryAndStatus) {
          "gravo-export:   low-velocity           1\n"
          "gravo-export:   deep-flow              1\n"
          "gravo-export:   below-min-size         1\n"
-         "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+         "gravo-export:   surcharged             1\n"
+         "gravo-export:   manhole-spacing        1\n"
+         "gravo-export:   Z2 to LAKE: flat-slope, low-velocity, deep-flow, below-min-size, surcharged, "
+         "manhole-spacing\n"},
         {"with a names file, the pipe by its ID",
          {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\npipe,WW-0042,Z2,,\nmanhole,MH-7,Z2,,\n"}},
          {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
          EXIT_CHECKS,
-         "gravo-export:   below-min-size         1\n"
-         "gravo-export:   WW-0042: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+         "gravo-export:   manhole-spacing        1\n"
+         "gravo-export:   WW-0042: flat-slope, low-velocity, deep-flow, below-min-size, surcharged, "
+         "manhole-spacing\n"},
         {"with a names file, else by its manholes' IDs",
          {{"NET.DAT", twinCreek()}, {"N.CSV", "kind,id,name,x,y\nmanhole,MH-7,Z2,,\nmanhole,OUT-1,LAKE,,\n"}},
          {"--fail-on-checks", "--names", "N.CSV", "NET.DAT"},
          EXIT_CHECKS,
-         "gravo-export:   below-min-size         1\n"
-         "gravo-export:   MH-7 to OUT-1: flat-slope, low-velocity, deep-flow, below-min-size\n"},
+         "gravo-export:   manhole-spacing        1\n"
+         "gravo-export:   MH-7 to OUT-1: flat-slope, low-velocity, deep-flow, below-min-size, surcharged, "
+         "manhole-spacing\n"},
         {"a partial load comes first",
          {{"NET.DAT", partial}},
          {"--fail-on-checks", "NET.DAT"},
@@ -1172,8 +1194,60 @@ TEST(ExportMain, TheCriteriaFile) {
         const std::string csv = good.out.str();
         EXPECT_NE(std::string::npos, csv.find(",redesigned,")) << csv;
         EXPECT_NE(std::string::npos, csv.find(",0.00100,," + rise + ",0,0,")) << rise << "\n" << csv;
-        EXPECT_NE(std::string::npos, csv.find(",0.00100,low-velocity;deep-flow,,,,,\r\n")) << csv;
+        EXPECT_NE(std::string::npos,
+                  csv.find(",0.00100,low-velocity;deep-flow;surcharged;manhole-spacing,,,,,,"))
+            << csv;
     }
+}
+
+// The ground and the water in the CSV, from the names file's rims and the
+// criteria file's outfall level: the pipe of the flooded manhole worked in
+// checks_test (12 in, 100 ft from 101.00 to 100.00, 1 cfs behind OUT held
+// at 103.00: the grade line 103.078 at M1, 103.00 at OUT), with M1's rim
+// 102.50 and OUT's 104.00: cover 102.50 - 102.00 = 0.50 and 104.00 - 101.00
+// = 3.00, water 2.078 and 3.00 ft deep, 1.078 ft of surcharge, freeboard
+// 102.50 - 103.078 = -0.578. An outfall the data file lacks stops the run
+// with the criteria file's line, nothing written.
+TEST(WriteCsv, TheGroundAndTheWaterColumns) {
+    const std::string net =
+        "GRAVO\nFLOODED\n11111\nFCAPAC OLD 1.0\nSUBSYSTEM 1\n"
+        "M1 OUT 101.00 100.00 12 .013 100\n646272\n";
+    const std::string names = "kind,id,name,x,y,rim\nmanhole,MH-1,M1,,,102.50\nmanhole,MH-2,OUT,,,104.00\n";
+    struct Case {
+        const char* label;
+        const char* criteria;
+        const char* tail;  // the columns from checks on, and from rim_up on
+    };
+    const Case cases[] = {
+        {"behind the outfall level", "outfall_level OUT = 103.00\n",
+         "min-cover;surcharged;floods|102.50,104.00,0.50,3.00,103.08,103.00,2.08,3.00,1.08,-0.58,MH-1,MH-2"},
+        // Free, the outfall's level is the lower of critical depth and
+        // normal depth. For 1 cfs in 12 in, critical: Q^2 T = g A^3 at
+        // y = 0.420 (t = 2 acos(1 - 0.840) = 2.820, A = (t - sin t) / 8 =
+        // 0.3130, T = sin(t / 2) = 0.9871: 1 x 0.9871 = 32.2 x 0.03068);
+        // normal at 0.01: (1.49 / 0.013) A R^0.667 0.1 = 1 at y = 0.362. The
+        // pipe is steep and runs at its normal depth, 101.36 and 100.36,
+        // with 102.50 - 101.362 = 1.14 of freeboard.
+        {"a free outfall", "",
+         "min-cover|102.50,104.00,0.50,3.00,101.36,100.36,0.36,0.36,0.00,1.14,MH-1,MH-2"},
+    };
+    for (const Case& c : cases) {
+        Export run(Files{{"NET.DAT", net}, {"N.CSV", names}, {"C.TXT", c.criteria}});
+        ASSERT_EQ(EXIT_NORMAL,
+                  run({"--analysis", "avg-dry", "--names", "N.CSV", "--checks", "C.TXT", "NET.DAT"}))
+            << run.err();
+        const std::string csv = run.out.str();
+        const std::string row = csv.substr(csv.find("\r\n") + 2);
+        const std::string want = c.tail;
+        const std::string checks = want.substr(0, want.find('|')), ground = want.substr(want.find('|') + 1);
+        EXPECT_NE(std::string::npos, row.find("," + checks + ",")) << c.label << "\n" << csv;
+        EXPECT_NE(std::string::npos, row.find("," + ground + "\r\n")) << c.label << "\n" << csv;
+    }
+    Export bad(Files{{"NET.DAT", net}, {"C.TXT", "# levels\noutfall_level RIVER = 99\n"}});
+    EXPECT_EQ(EXIT_USAGE, bad({"--checks", "C.TXT", "--csv", "OUT.CSV", "NET.DAT"}));
+    EXPECT_NE(std::string::npos, bad.err().find("gravo-export: C.TXT:2: no outfall RIVER in the data file\n"))
+        << bad.err();
+    EXPECT_EQ(0u, bad.files().count("OUT.CSV"));
 }
 
 }  // namespace

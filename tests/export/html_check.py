@@ -241,11 +241,14 @@ class ReviewPageTest(unittest.TestCase):
         # capacity of the existing section as the CSV gives them: the conduit
         # without capacity first, then the one beyond 500 % (7.82 / 0.03),
         # then A3, redesigned, at 2.37 / 1.80, about 1.3, although its new
-        # section's q_ratio is 0.578, then A1 at 0.03 / 0.48, about 0.06.
+        # section's q_ratio is 0.578, then A1 at 0.03 / 0.48, about 0.06;
+        # the force main P1 (its pump's 0.08 cfs at 0.39 ft/s in 6 in, below
+        # 2) and "Q,1" (800 ft of 12 in, beyond 400) fail checks of their own.
         mixed = next(d for d in NETWORKS if d.endswith("MIXED.DAT"))
         text, rows = self.page_of(mixed)
         names = re.findall(r'<a class="name" href="#row-\d+">([^<]*) &#8594; ([^<]*)</a>', text)
-        self.assertEqual([("FLAT", "LAKE"), ("P2", "LAKE"), ("A3", "PLANT"), ("A1", "A3")], names)
+        self.assertEqual([("FLAT", "LAKE"), ("P2", "LAKE"), ("A3", "PLANT"), ("P1", "P2"), ("A1", "A3"),
+                          ("&quot;Q,1&quot;", "PLANT")], names)
         self.assertIn("MIXED RESULTS &amp; &lt;NAMES&gt;", text)
         self.assertIn("then by the number of checks it fails", text)
 
@@ -264,7 +267,8 @@ class ReviewPageTest(unittest.TestCase):
         with open(os.path.join(self.dir, "PAGE.CSV"), encoding="latin-1", newline="") as f:
             rows = list(csv.DictReader(f))
         listed = re.findall(r'<a class="name" href="#row-\d+">([^<]*)</a>', text)
-        self.assertEqual(["FLAT &#8594; LAKE", "P2 &#8594; LAKE", "WW-3 &lt;main&gt;", "MH-1 &#8594; MH-3"], listed)
+        self.assertEqual(["FLAT &#8594; LAKE", "P2 &#8594; LAKE", "WW-3 &lt;main&gt;", "P1 &#8594; P2",
+                          "MH-1 &#8594; MH-3", "&quot;Q,1&quot; &#8594; PLANT"], listed)
         page = read_page(text)
         self.assertEqual([], page.errors)
         self.assertEqual(["id", "up_id", "dn_id", "upnode", "dnnode"], page.keys)
@@ -287,8 +291,8 @@ class ReviewPageTest(unittest.TestCase):
         self.assertEqual(0, code, err)
         drops = [t.text for t in ET.fromstring(out).iter(SVG + "text") if t.get("class") == "drop mh-label"]
         self.assertEqual(["drop 0.10"], drops)
-        self.assertIn("normal depth in each conduit at the design flow", out)
-        self.assertNotIn("water surface", out)
+        self.assertIn("grade line blue", out)
+        self.assertNotIn("normal depth", out)
         code, _, err = run(["--html", "PAGE.HTML", "DROP.DAT"], self.dir)
         self.assertEqual(0, code, err)
         with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
@@ -297,7 +301,7 @@ class ReviewPageTest(unittest.TestCase):
         conduit = {c[0]: c for c in data["c"]}
         into_b = next(c for c in data["c"] if c[1] in conduit)
         self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
-        self.assertIn("normal depth in each conduit at the design flow", data["legend"])
+        self.assertIn("grade line blue", data["legend"])
         # The page's profiles take the standalone profile's style sheet.
         self.assertEqual(ET.fromstring(out).find(SVG + "style").text, data["style"])
 

@@ -139,6 +139,24 @@ TEST(ReadNames, ReadsEveryRecordWhole) {
     EXPECT_EQ(0u, map.xy.count("B"));
 }
 
+// A names file that knows the manholes' ground gives each rim in a sixth
+// column; a manhole with the column empty has no rim known.
+TEST(ReadNames, RimsFromTheSixthColumn) {
+    const std::string text =
+        "kind,id,name,x,y,rim\nmanhole,MH-1,A,0,0,104.25\nmanhole,MH-2,B,,,\npipe,P1,A,,,\n";
+    NameMap map;
+    std::string why;
+    ASSERT_TRUE(readNamesText(text, "N.CSV", map, why)) << why;
+    EXPECT_EQ((std::map<std::string, double>{{"A", 104.25}}), map.rim);
+    EXPECT_EQ("P1", map.pipeId["A"]);
+    for (const char* bad : {"manhole,MH-1,A,0,0,nan", "manhole,MH-1,A,0,0,2e6", "manhole,MH-1,A,0,0"}) {
+        NameMap refused;
+        EXPECT_FALSE(readNamesText(std::string("kind,id,name,x,y,rim\n") + bad + "\n", "N.CSV", refused, why))
+            << bad;
+    }
+    EXPECT_EQ("N.CSV:2: not a manhole or pipe record", why);
+}
+
 // What a names file may not hold is refused before anything is loaded, with
 // the line, and where one field is at fault its column.
 TEST(ReadNames, RefusesWhatNoOutputCouldShow) {

@@ -4,6 +4,7 @@
 // html_check.py and used in a browser in browser/review_test.js.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -79,10 +80,12 @@ TEST(Profile, TheTrunkTakesTheLargestGravityFlowUpstream) {
 
 // The first two conduits of the example's northern line, worked by hand:
 //   NTH101 to NTH102: 400 ft, inverts 850.20 and 847.60, 8 in: rise 8/12 =
-//   0.6667 ft; depth_ratio 0.5 of a circle 0.6667 ft high: depth 0.3333 ft.
+//   0.6667 ft.
 //   NTH102 to NTH104: from 400 to 400 + 380 = 780 ft, inverts 847.40 and
-//   845.10; redesigned to 12 in: rise 1 ft, depth_ratio 0.25: 0.25 ft.
+//   845.10; redesigned to 12 in: rise 1 ft.
 //   NTH102's drop: 847.60 in, 847.40 out: 0.20 ft.
+// Without a grade line computed no water line is drawn, and without a names
+// file no rim is known.
 TEST(Profile, FiguresOfALineWorkedByHand) {
     Bench b;
     b.files().files["NET.DAT"] =
@@ -97,7 +100,7 @@ TEST(Profile, FiguresOfALineWorkedByHand) {
     designs[second].redesigned = true;
     designs[second].newRise = 12;
     designs[second].checks = {"flat-slope"};
-    const Profile p = profileOf(s, designs, lineFrom(s, first));
+    const Profile p = profileOf(s, designs, GradeLine(), nullptr, lineFrom(s, first));
     ASSERT_EQ(2u, p.spans.size());
     const ProfileSpan &a = p.spans[0], &c = p.spans[1];
     EXPECT_EQ(0.0, a.x0);
@@ -109,9 +112,8 @@ TEST(Profile, FiguresOfALineWorkedByHand) {
     EXPECT_NEAR(847.40, c.invert0, 1e-4);
     EXPECT_NEAR(845.10, c.invert1, 1e-4);
     EXPECT_NEAR(0.6667, a.rise, 1e-4);
-    EXPECT_NEAR(0.3333, *a.depth, 1e-4);
     EXPECT_NEAR(1.0, c.rise, 1e-6);
-    EXPECT_NEAR(0.25, *c.depth, 1e-6);
+    EXPECT_TRUE(a.grade.empty() && c.grade.empty());
     EXPECT_FALSE(a.fails);
     EXPECT_TRUE(c.fails);
     ASSERT_EQ(3u, p.manholes.size());
@@ -123,17 +125,201 @@ TEST(Profile, FiguresOfALineWorkedByHand) {
     EXPECT_EQ("NTH104", p.manholes[2].name);
     EXPECT_EQ(780.0, p.manholes[2].x);
     EXPECT_FALSE(p.manholes[2].invertOut);
+    for (const ProfileManhole& m : p.manholes) EXPECT_FALSE(m.rim || m.level || m.floods()) << m.name;
+}
 
-    // A force main has no water line; a gravity conduit without depth_ratio
-    // but with flow runs full.
-    designs[first].depthRatio.reset();
-    s.QTOT[first] = 1.0f;
-    s.IPUMP[second] = 50000;
-    const Profile q = profileOf(s, designs, lineFrom(s, first));
-    EXPECT_TRUE(q.spans[0].surcharged);
-    EXPECT_NEAR(q.spans[0].rise, *q.spans[0].depth, 1e-9);
-    EXPECT_TRUE(q.spans[1].forceMain);
-    EXPECT_FALSE(q.spans[1].depth);
+// How a conduit's grade line becomes the points the profile draws, on one
+// 100 ft conduit with inverts 100.00 and 99.00 and a crown 1 ft above
+// (crownAt(d) = 101.00 - d / 100). A partly full conduit gets a point where
+// its full stretch meets the crown: full from 40 ft, crownAt(40) = 100.60;
+// full to 70 ft, crownAt(70) = 100.30. A force main is drawn, dashed, but
+// its pressure is not a surcharge.
+TEST(Profile, TheGradeLineAsItRuns) {
+    Bench b;
+    b.files().files["NET.DAT"] = "GRAVO\nONE\n11111\nSUBSYSTEM 1\nA OUT 100.00 99.00 12 .013 100\n0 100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    ORDNET(s);
+    const int k = manholeSlot(s, "A");
+    using Points = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* label;
+        Full full;
+        double from, to, up, dn;
+        bool forceMain;
+        Points grade, surcharge;
+    };
+    const Case cases[] = {
+        {"free surface: the two ends",
+         Full::NONE,
+         0,
+         0,
+         100.40,
+         99.50,
+         false,
+         {{0, 100.40}, {100, 99.50}},
+         {}},
+        {"full throughout: all of it surcharged",
+         Full::ALL,
+         0,
+         100,
+         101.80,
+         101.50,
+         false,
+         {{0, 101.80}, {100, 101.50}},
+         {{0, 101.80}, {100, 101.50}}},
+        {"full from 40 ft down: a point at the crown there",
+         Full::PART,
+         40,
+         100,
+         100.70,
+         101.20,
+         false,
+         {{0, 100.70}, {40, 100.60}, {100, 101.20}},
+         {{40, 100.60}, {100, 101.20}}},
+        {"full down to 70 ft: a point at the crown there",
+         Full::PART,
+         0,
+         70,
+         101.30,
+         99.40,
+         false,
+         {{0, 101.30}, {70, 100.30}, {100, 99.40}},
+         {{0, 101.30}, {70, 100.30}}},
+        {"a force main: no surcharge",
+         Full::ALL,
+         0,
+         100,
+         104.00,
+         103.00,
+         true,
+         {{0, 104.00}, {100, 103.00}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        s.IPUMP[k] = c.forceMain ? 50000 : 0;
+        GradeLine g;
+        g.computed = true;
+        g.conduit.resize(static_cast<std::size_t>(s.MAXC) + 1);
+        g.manhole.assign(static_cast<std::size_t>(s.MAXC) + 1, 0.0);
+        ConduitGrade& cg = g.conduit[static_cast<std::size_t>(k)];
+        cg.computed = true;
+        cg.forceMain = c.forceMain;
+        cg.crownUp = 101.0;
+        cg.crownDn = 100.0;
+        cg.hglUp = c.up;
+        cg.hglDn = c.dn;
+        cg.full = c.full;
+        cg.fullFrom = c.from;
+        cg.fullTo = c.to;
+        const ProfileSpan sp = profileOf(s, std::vector<Design>(), g, nullptr, {k}).spans.front();
+        ASSERT_EQ(c.grade.size(), sp.grade.size()) << c.label;
+        for (std::size_t i = 0; i < c.grade.size(); ++i) {
+            EXPECT_NEAR(c.grade[i].first, sp.grade[i].first, 1e-9) << c.label;
+            EXPECT_NEAR(c.grade[i].second, sp.grade[i].second, 1e-9) << c.label;
+        }
+        ASSERT_EQ(c.surcharge.size(), sp.surcharge.size()) << c.label;
+        for (std::size_t i = 0; i < c.surcharge.size(); ++i) {
+            EXPECT_NEAR(c.surcharge[i].first, sp.surcharge[i].first, 1e-9) << c.label;
+            EXPECT_NEAR(c.surcharge[i].second, sp.surcharge[i].second, 1e-9) << c.label;
+        }
+    }
+}
+
+// One 12-inch conduit, A to OUT, 200 ft, n 0.013, inverts 100.00 and 99.00,
+// carrying 1 cfs into an outfall held at 102.00, above its downstream crown
+// (100.00): it runs full, and its grade line rises by Manning's full-pipe
+// friction slope times the length (the analysis's 1.49 and R^0.667):
+//   A = pi / 4 = 0.785398 sq ft, R = D / 4 = 0.25 ft, R^0.667 = 0.39667
+//   K = 1.49 / 0.013 * 0.785398 * 0.39667 = 35.708 cfs
+//   Sf = (Q / K)^2 = (1 / 35.708)^2 = 0.00078429; * 200 ft = 0.157 ft
+//   grade line at A: 102.00 + 0.157 = 102.157, above A's crown 101.00 too.
+// With rims of 105.00 at A and 101.50 at OUT:
+//   cover at A 105.00 - 101.00 = 4.00, depth 105.00 - 100.00 = 5.00;
+//   cover at OUT 101.50 - 100.00 = 1.50, depth 101.50 - 99.00 = 2.50;
+//   OUT's grade line 102.00 stands 0.50 above its rim: it floods.
+TEST(Profile, AFullPipeBehindAHighOutfallWorkedByHand) {
+    Bench b;
+    b.files().files["NET.DAT"] = "GRAVO\nONE\n11111\nSUBSYSTEM 1\nA OUT 100.00 99.00 12 .013 200\n0 100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    ORDNET(s);
+    const int k = manholeSlot(s, "A");
+    s.QTOT[k] = 1.0f;
+    GradeLineOptions o;
+    o.outfallLevel[outfallSlot(s, "OUT")] = 102.0;
+    const GradeLine g = gradeLine(s, o);
+    NameMap names;
+    names.rim = {{"A", 105.0}, {"OUT", 101.5}};
+    const std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    const Profile p = profileOf(s, designs, g, &names, {k});
+    const ProfileSpan& sp = p.spans.front();
+    ASSERT_EQ(2u, sp.grade.size());
+    EXPECT_NEAR(102.157, sp.grade.front().second, 1e-3);
+    EXPECT_NEAR(102.0, sp.grade.back().second, 1e-6);
+    EXPECT_EQ(2u, sp.surcharge.size());
+    EXPECT_FALSE(p.manholes.front().floods());
+    EXPECT_TRUE(p.manholes.back().floods());
+    std::string svg;
+    for (const std::string& rec : profileSvg(s, designs, p, &names)) svg += rec + "\n";
+    const char* const shown[] = {
+        "<polyline class=\"hgl\" points=",
+        "<polyline class=\"surcharge\" points=",
+        "<line class=\"ground\" ",
+        "; grade line up 102.16, down 102.00 ft; cover up 4.00, down 1.50 ft</title>",
+        "<title>A, invert out 100.00, rim 105.00, cover 4.00, depth 5.00, grade line 102.16 ft</title>",
+        "<title>OUT, invert in 99.00, rim 101.50, cover 1.50, depth 2.50, grade line 102.00 ft, "
+        "floods</title>",
+        "<circle class=\"floods\" ",
+    };
+    for (const char* text : shown) EXPECT_NE(std::string::npos, svg.find(text)) << text << "\n" << svg;
+    EXPECT_EQ(1u, [&] {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = svg.find("class=\"floods\"", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }()) << "only OUT floods";
+}
+
+// The ground: a line from rim to rim over a conduit whose two manholes have
+// one, and a 12 px mark at the rim of a manhole that no such line reaches.
+// On the line A to B to OUT: (lines over conduits, marks).
+TEST(Profile, TheGroundWhereTheRimsAreKnown) {
+    Bench b;
+    b.files().files["NET.DAT"] =
+        "GRAVO\nTWO\n11111\nSUBSYSTEM 1\nA B 100.00 99.00 12 .013 100\n0 100\nB OUT 98.90 98.00 12 .013 "
+        "100\n0 "
+        "100\n";
+    State& s = b.state();
+    test::loadNetwork(s, "NET.DAT");
+    ORDNET(s);
+    struct Case {
+        const char* label;
+        std::map<std::string, double> rim;
+        int lines, marks;
+    };
+    const Case cases[] = {
+        {"no rims: no ground", {}, 0, 0},
+        {"every rim: two lines, no mark", {{"A", 108}, {"B", 107}, {"OUT", 105}}, 2, 0},
+        {"A and B: one line, OUT unmarked", {{"A", 108}, {"B", 107}}, 1, 0},
+        {"A and OUT, B unknown: no line, two marks", {{"A", 108}, {"OUT", 105}}, 0, 2},
+        {"B alone: its mark", {{"B", 107}}, 0, 1},
+    };
+    const std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    for (const Case& c : cases) {
+        NameMap names;
+        names.rim = c.rim;
+        int lines = 0, marks = 0;
+        for (const std::string& rec : profileSvg(
+                 s, designs, profileOf(s, designs, GradeLine(), &names, lineFrom(s, manholeSlot(s, "A"))),
+                 &names)) {
+            if (rec.find("<line class=\"ground\" ") != 0) continue;
+            const double x1 = std::stod(rec.substr(rec.find("x1=\"") + 4));
+            const double x2 = std::stod(rec.substr(rec.find("x2=\"") + 4));
+            ++(std::fabs(x2 - x1 - 12.0) < 1e-9 ? marks : lines);
+        }
+        EXPECT_EQ(c.lines, lines) << c.label;
+        EXPECT_EQ(c.marks, marks) << c.label;
+    }
 }
 
 // Metric units: 30 cm is 0.30 m, to the precision of the unit factors.
@@ -147,7 +333,7 @@ TEST(Profile, RiseInTheElevationUnit) {
     s.ISHAPE[1] = 1;
     s.LENGTH[1] = 50;
     std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
-    const Profile p = profileOf(s, designs, {1});
+    const Profile p = profileOf(s, designs, GradeLine(), nullptr, {1});
     EXPECT_NEAR(0.30, p.spans[0].rise, 2e-4);
     EXPECT_EQ(50.0, p.spans[0].x1);
 }
@@ -292,7 +478,7 @@ TEST(ConduitNames, ThePipesIdElseTheManholesIds) {
 
 // A profile draws a failing conduit in the failures' colour and never in
 // its capacity band's (an 8-inch pipe with little flow is flow-low, green),
-// says so in its legend, and calls its blue line what it is. With a names
+// says so in its legend, and calls its blue line what it is: the grade line. With a names
 // file its manholes and conduits go by their IDs.
 TEST(Profile, TheLinesSayWhatTheyMean) {
     Bench b;
@@ -311,13 +497,15 @@ TEST(Profile, TheLinesSayWhatTheyMean) {
     names.manholeId = {{"NTH101", "MH-101"}};
     names.pipeId = {{"NTH101", "WW-101"}};
     std::string svg;
-    for (const std::string& rec : profileSvg(s, designs, profileOf(s, designs, lineFrom(s, first)), &names))
+    for (const std::string& rec :
+         profileSvg(s, designs, profileOf(s, designs, GradeLine(), &names, lineFrom(s, first)), &names))
         svg += rec + "\n";
     EXPECT_NE(std::string::npos, svg.find("<line class=\"invert fails\" ")) << svg;
     EXPECT_EQ(std::string::npos, svg.find("flow-low"));
     EXPECT_NE(std::string::npos, svg.find(".fails{stroke:" + std::string(FAILS_COLOUR) + ";"));
-    EXPECT_NE(std::string::npos, svg.find("thick pink: fails a design check"));
-    EXPECT_NE(std::string::npos, svg.find("normal depth in each conduit at the design flow"));
+    EXPECT_NE(std::string::npos, svg.find("thick pink: fails a check"));
+    EXPECT_NE(std::string::npos, svg.find("grade line blue (red: above the crown"));
+    EXPECT_EQ(std::string::npos, svg.find("normal depth"));
     EXPECT_EQ(std::string::npos, svg.find("water"));
     EXPECT_NE(std::string::npos, svg.find(">Profile from MH-101 to NTH104</text>"));
     EXPECT_NE(std::string::npos, svg.find("<title>WW-101: ok,"));

@@ -142,16 +142,17 @@ TEST(Import, WritesADataFileThatLoadsWithoutAWarning) {
             "SUBSYSTEM   2\n"
             "RIVPS WWTP1 806.00 815.00 CIRC 6 .0110 1200 \n"
             "         0         0      150.        0.         0    300000\n");
-    // The names, after the data file they belong to and the digest of its text.
+    // The names, after the data file they belong to and the digest of its
+    // text; no coordinates and no rims are known.
     EXPECT_EQ(run.files.files["NET.DAT.names.csv"],
-              "kind,id,name,x,y\n"
+              "kind,id,name,x,y,rim\n"
               "data,NET.DAT," +
                   textDigest(run.files.files["NET.DAT"]) +
-                  ",,\n"
-                  "manhole,MH-NORTH-0101,M0000001,,\nmanhole,MH-NORTH-0102,M0000002,,\n"
-                  "manhole,NTH104,NTH104,,\nmanhole,WWTP1,WWTP1,,\nmanhole,RIVPS,RIVPS,,\n"
-                  "pipe,WW-000101,M0000001,,\npipe,WW-000102,M0000002,,\npipe,WW-000103,NTH104,,\n"
-                  "pipe,WW-000104; river,RIVPS,,\n");
+                  ",,,\n"
+                  "manhole,MH-NORTH-0101,M0000001,,,\nmanhole,MH-NORTH-0102,M0000002,,,\n"
+                  "manhole,NTH104,NTH104,,,\nmanhole,WWTP1,WWTP1,,,\nmanhole,RIVPS,RIVPS,,,\n"
+                  "pipe,WW-000101,M0000001,,,\npipe,WW-000102,M0000002,,,\npipe,WW-000103,NTH104,,,\n"
+                  "pipe,WW-000104; river,RIVPS,,,\n");
     const Loaded l = load(run.files.files["NET.DAT"]);
     expectNoWarning(l.transcript);
     EXPECT_EQ(l.bench->state().NCOND, 4);
@@ -178,10 +179,27 @@ TEST(Import, KeepsTheIdsGravoCanHoldAndNamesTheOthers) {
     ASSERT_EQ(run({"-o", "NET.DAT", "ids.csv"}), 0) << run.err.str();
     const std::string names = run.files.files["NET.DAT.names.csv"];
     for (const auto& [id, name] : cases)
-        EXPECT_NE(names.find("manhole," + id + "," + name + ",,\n"), std::string::npos) << id << "\n"
-                                                                                        << names;
-    EXPECT_NE(names.find("manhole,OUT,OUT,,\n"), std::string::npos);
+        EXPECT_NE(names.find("manhole," + id + "," + name + ",,,\n"), std::string::npos) << id << "\n"
+                                                                                         << names;
+    EXPECT_NE(names.find("manhole,OUT,OUT,,,\n"), std::string::npos);
     expectNoWarning(load(run.files.files["NET.DAT"]).transcript);
+}
+
+// A coordinate keeps every digit it has: a longitude's thousandth of a
+// degree is some hundred metres, so three decimals would move a manhole.
+TEST(Import, CoordinatesKeepTheirDigits) {
+    Import run;
+    run.files.files["ll.csv"] =
+        "from,to,up_invert,dn_invert,rise,length,up_x,up_y,dn_x,dn_y\n"
+        "A,B,10,9,8,100,-75.1234567,40.0000125,-75.1,40.5\n";
+    ASSERT_EQ(run({"-o", "NET.DAT", "ll.csv"}), 0) << run.err.str();
+    const std::string names = run.files.files["NET.DAT.names.csv"];
+    EXPECT_NE(names.find("manhole,A,A,-75.1234567,40.0000125,\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,B,B,-75.100,40.500,\n"), std::string::npos) << names;
+    NameMap map;
+    std::string why;
+    ASSERT_TRUE(readNames(run.files, "NET.DAT.names.csv", map, why)) << why;
+    EXPECT_EQ((std::pair<double, double>(-75.1234567, 40.0000125)), map.xy["A"]);
 }
 
 TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
@@ -194,8 +212,8 @@ TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
     EXPECT_EQ(csv.files.files["NET.DAT"], geo.files.files["NET.DAT"]);
     // The layer's ends are the manholes' coordinates.
     const std::string names = geo.files.files["NET.DAT.names.csv"];
-    EXPECT_NE(names.find("manhole,MH-NORTH-0101,M0000001,1000.000,2000.000\n"), std::string::npos) << names;
-    EXPECT_NE(names.find("manhole,WWTP1,WWTP1,1540.000,3100.000\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("manhole,WWTP1,WWTP1,1540.000,3100.000,\n"), std::string::npos) << names;
 }
 
 TEST(Import, StoredAfterImportLoadsBackTheSameNetwork) {
@@ -273,9 +291,8 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
         {"a ragged row", head + ",A,B,10\n", {"t.csv:2: : 4 fields where the header has 9"}},
         {"a unit on a column that is no length",
          "upnode,dnnode,up_invert,dn_invert,rise,length,pop_m\nA,B,10,9,8,100,5\n",
-         {"t.csv:1: pop_m: ends in the unit m, which gravo-import converts only for inverts, lengths, "
-          "dimensions "
-          "and upstream pipe"}},
+         {"t.csv:1: pop_m: ends in the unit m, which gravo-import converts only for inverts, rims, lengths, "
+          "dimensions and upstream pipe"}},
         {"one column with a unit and without",
          "upnode,dnnode,up_invert,dn_invert,rise,length,Diameter (mm)\nA,B,10,9,8,100,200\n",
          {"t.csv:1: rise: given twice (as rise and Diameter (mm))"}},
@@ -413,8 +430,7 @@ TEST(Import, ExportJoinsTheResultsBackToTheIds) {
     std::map<std::string, std::string> tail;  // upnode -> the ID fields
     std::string line;
     std::getline(csv, line);
-    EXPECT_NE(line.find(",new_bot_in,design_vel_fps,new_cap_cfs,up_id,dn_id,id\r"), std::string::npos)
-        << line;
+    EXPECT_NE(line.find(",surcharge_up_ft,freeboard_up_ft,up_id,dn_id,id\r"), std::string::npos) << line;
     while (std::getline(csv, line)) {
         std::size_t cut = line.size();
         for (int commas = 0; commas < 3; ++commas) cut = line.rfind(',', cut - 1);
@@ -948,6 +964,10 @@ TEST(Import, RefusesAnOutputThatReachesAnInputByAnyName) {
         {"the defaults file",
          {"--defaults", "D.TXT", "-o", "./D.TXT", "P.csv"},
          "the data file ./D.TXT would replace the defaults file D.TXT (they are one file)"},
+        {"the manholes table, as the names file it would write",
+         {"--manholes", "NET.DAT.names.csv", "-o", "NET.DAT", "P.csv"},
+         "the names file NET.DAT.names.csv would replace the manholes table NET.DAT.names.csv (they are one "
+         "file)"},
         {"the names file it would write",
          {"-o", "NET.DAT", "./NET.DAT.names.csv"},
          "the names file NET.DAT.names.csv would replace the pipe table ./NET.DAT.names.csv (they are one "
@@ -1082,6 +1102,337 @@ TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
         const std::string command = std::string(GRAVO_IMPORT_BINARY) + " --help >/dev/full 2>/dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    }
+}
+
+// Ground levels. A tree of three pipes: A and B run into C, C into D. The
+// inverts at each manhole: A 105 (its pipe leaves), B 104, C 101 and 101.5
+// (the pipes entering) and 100.8 (the one leaving), D 99.
+const std::string TREE_HEAD = "from,to,up_invert,dn_invert,rise,length";
+const std::vector<std::string> TREE_ROWS = {"A,C,105,101,8,200", "B,C,104,101.5,8,200",
+                                            "C,D,100.8,99,10,300"};
+
+// The tree with EXTRA columns after the header and CELLS after each row.
+std::string tree(const std::string& extra, const std::vector<std::string>& cells) {
+    std::string t = TREE_HEAD + (extra.empty() ? "" : "," + extra) + "\n";
+    for (std::size_t i = 0; i < TREE_ROWS.size(); ++i)
+        t += TREE_ROWS[i] + (extra.empty() ? "" : "," + cells[i]) + "\n";
+    return t;
+}
+
+// The records of a names file that place manholes: its crs and manhole rows.
+std::string placeRecords(const std::string& names) {
+    std::istringstream in(names);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.compare(0, 8, "manhole,") == 0 || line.compare(0, 4, "crs,") == 0) out += line + "\n";
+    return out;
+}
+
+TEST(Import, RimsFromThePipeTableByTheNamesGisLayersGive) {
+    struct Case {
+        const char* label;
+        const char* units;
+        std::string table;
+        std::vector<std::string> rims;  // the rim fields of A, B, C and D in the names file
+    };
+    const std::vector<std::string> every = {"110.000", "109.000", "108.000", "104.000"};
+    const std::vector<Case> cases = {
+        {"up_rim and dn_rim", "11111", tree("up_rim,dn_rim", {"110,108", "109,108", "108,104"}), every},
+        // C is given three times: as 108, 108.0 and 108.000, one figure.
+        {"the same figure in three spellings is one", "11111",
+         tree("us_ground,ds_ground", {"110,108", "109,108.0", "108.000,104"}), every},
+        {"cover levels", "11111", tree("cover_level_up,cover_level_dn", {"110,108", "109,", ",104"}), every},
+        {"rims before the end's mark", "11111", tree("rim_up,rim_dn", {"110,", "109,108", ",104"}), every},
+        // Metres to feet: 110 x 0.3048 = 33.528, 109 x 0.3048 = 33.2232,
+        // 108 x 0.3048 = 32.9184, 104 x 0.3048 = 31.6992; back in feet to
+        // the thousandth the names file keeps.
+        {"cover levels in metres into feet", "11111",
+         tree("US CL (m),DS CL (m)", {"33.528,32.9184", "33.2232,", ",31.6992"}), every},
+        // Feet into a metric data set: 360.8924 ft x 0.3048 = 110.000004 m,
+        // 357.6115 x 0.3048 = 108.999985, 354.3307 x 0.3048 = 107.999997,
+        // 341.2073 x 0.3048 = 103.999985, to the thousandth 110, 109, 108, 104.
+        {"feet into metres by the elevation digit", "21111",
+         tree("ground_up_ft,ground_dn_ft", {"360.8924,354.3307", "357.6115,", ",341.2073"}), every},
+        // B and D are given by no row: not known, an empty field.
+        {"a rim not given is not known",
+         "11111",
+         tree("up_rim", {"110", "", "108"}),
+         {"110.000", "", "108.000", ""}},
+        // A rim at a manhole's highest invert: D's is 99, and a rim of 99 is
+        // not below it; a fraction is kept to the thousandth.
+        {"a rim at the invert, and a thousandth",
+         "11111",
+         tree("dn_rim", {"108.0004", "", "99"}),
+         {"", "", "108.000", "99.000"}},
+    };
+    for (const Case& c : cases) {
+        Import run;
+        run.files.files["t.csv"] = c.table;
+        ASSERT_EQ(run({"--units", c.units, "-o", "NET.DAT", "t.csv"}), 0) << c.label << "\n" << run.err.str();
+        // The manholes in the order they first appear: A, C, B, D.
+        std::string expected;
+        for (int m : {0, 2, 1, 3}) {
+            const std::string id(1, static_cast<char>('A' + m));
+            expected += "manhole," + id + "," + id + ",,," + c.rims[static_cast<std::size_t>(m)] + "\n";
+        }
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), expected) << c.label;
+        EXPECT_EQ(run.err.str().find("not used"), std::string::npos) << c.label << "\n" << run.err.str();
+        // The data file is the one written without rims: they go to the names file only.
+        Import bare;
+        bare.files.files["t.csv"] = tree("", {});
+        ASSERT_EQ(bare({"--units", c.units, "-o", "NET.DAT", "t.csv"}), 0);
+        EXPECT_EQ(run.files.files["NET.DAT"], bare.files.files["NET.DAT"]) << c.label;
+    }
+}
+
+// A point layer of manholes: each feature's properties, and its point.
+std::string pointLayer(const std::string& crs, const std::vector<std::pair<std::string, std::string>>& points,
+                       const std::string& type = "Point") {
+    std::string t = R"({"type":"FeatureCollection",)";
+    if (!crs.empty()) t += R"("crs":{"type":"name","properties":{"name":")" + crs + R"("}},)";
+    t += R"("features":[)";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string at = type == "MultiPoint" ? "[" + points[i].second + "]" : points[i].second;
+        t += std::string(i ? "," : "") + R"({"type":"Feature","properties":{)" + points[i].first +
+             R"(},"geometry":{"type":")" + type + R"(","coordinates":)" + at + "}}";
+    }
+    return t + "]}";
+}
+
+TEST(Import, RimsAndPlacesFromAManholesTable) {
+    struct Case {
+        const char* label;
+        bool geo;              // the case needs the JSON library
+        std::string pipes;     // the pipe table, t.csv or t.geojson by its first character
+        std::string manholes;  // the manholes table, m.csv or m.geojson likewise
+        std::string places;    // the names file's crs and manhole records
+    };
+    const std::vector<Case> cases = {
+        {"id and rim", false, tree("", {}), "id,rim\nA,110\nC,108\nB,109\nD,104\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,108.000\nmanhole,B,B,,,109.000\nmanhole,D,D,,,104.000\n"},
+        // Metres into feet: 33.528 / 0.3048 = 110, 32.9184 / 0.3048 = 108.
+        // The places fill those the pipes do not give; B has none.
+        {"aliases, a unit and places", false, tree("", {}),
+         "MH_ID,Ground Level (m),Easting,Northing\nA,33.528,1000,2000\nC,32.9184,1240,2320\nB,,,\n",
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,1240.000,2320.000,108.000\nmanhole,B,B,,,\n"
+         "manhole,D,D,,,\n"},
+        // The pipe table gives A's rim and D's, the manholes table the others.
+        {"rims from both tables", false, tree("up_rim,dn_rim", {"110,", ",", ",104"}),
+         "node_id,cover_level\nC,108\nB,109\nD,104\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,108.000\nmanhole,B,B,,,109.000\nmanhole,D,D,,,104.000\n"},
+        // A layer of points: their coordinates, and the layer's coordinate
+        // system for the names file, since the pipes name none.
+        {"a point layer", true, tree("", {}),
+         pointLayer("urn:ogc:def:crs:EPSG::2272", {{R"("manhole_id":"A","rim_level":110)", "[1000,2000]"},
+                                                   {R"("manhole_id":"D","rim_level":104)", "[1540,3100]"}}),
+         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
+         "manhole,B,B,,,\nmanhole,D,D,1540.000,3100.000,104.000\n"},
+        {"a multi-part point layer", true, tree("", {}),
+         pointLayer("", {{R"("facilityid":"C","ground":108)", "[1240,2320]"}}, "MultiPoint"),
+         "manhole,A,A,,,\nmanhole,C,C,1240.000,2320.000,108.000\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // The pipes' lines place the manholes; a point within a unit of a
+        // line's end is the same place, and the line's is kept.
+        {"the lines' places are kept", true,
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"D",)"
+         R"("up_invert":105,"dn_invert":99,"rise":8,"length":100},"geometry":{"type":"LineString",)"
+         R"("coordinates":[[1000,2000],[1060,2080]]}}]})",
+         pointLayer("", {{R"("id":"A","rim":110)", "[1000,2001]"}}),
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.geo && *GEOJSON_MISSING) continue;
+        Import run;
+        const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
+        const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
+        run.files.files[pipes] = c.pipes;
+        run.files.files[manholes] = c.manholes;
+        ASSERT_EQ(run({"--manholes", manholes, "-o", "NET.DAT", pipes}), 0) << c.label << "\n"
+                                                                            << run.err.str();
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.places) << c.label;
+        EXPECT_EQ(run.err.str().find("warning: x"), std::string::npos) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(run.err.str().find("not used"), std::string::npos) << c.label << "\n" << run.err.str();
+    }
+}
+
+TEST(Import, GravoExportReadsANamesFileWithRims) {
+    Import run;
+    run.files.files["pipes.csv"] = PIPES_CSV;
+    run.files.files["m.csv"] = "id,rim,x,y\nMH-NORTH-0101,856.2,1000,2000\nWWTP1,848,1540,3100\n";
+    ASSERT_EQ(run({"--manholes", "m.csv", "-o", "NET.DAT", "pipes.csv"}), 0) << run.err.str();
+    const std::string names = run.files.files["NET.DAT.names.csv"];
+    EXPECT_EQ(names.substr(0, names.find('\n')), "kind,id,name,x,y,rim");
+    EXPECT_NE(names.find("\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,856.200\n"), std::string::npos)
+        << names;
+    Bench bench("", exportCapacity());
+    bench.files().files = run.files.files;
+    std::ostringstream out;
+    ASSERT_EQ(exportMain(bench.state(), {"--names", "NET.DAT.names.csv", "--csv", "-", "NET.DAT"}, out), 0)
+        << bench.out();
+    // The rows still join to the table's IDs.
+    EXPECT_NE(out.str().find(",MH-NORTH-0101,MH-NORTH-0102,WW-000101\r"), std::string::npos) << out.str();
+}
+
+TEST(Import, RimsThatCannotBeAreProblemsNamingTheirRows) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;  // before "-o NET.DAT t.csv"
+        std::string pipes;
+        std::string manholes;  // m.csv, or m.geojson when it starts with a brace; empty = none
+        std::vector<std::string> messages;
+    };
+    const std::string below = ": the ground cannot lie below a pipe";
+    const std::vector<Case> cases = {
+        {"two rims of one manhole in the pipe table",
+         {},
+         tree("dn_rim", {"108", "107.99", ""}),
+         "",
+         {"t.csv:3: dn_rim: manhole C has two rims: 107.990 here and 108.000 on t.csv:2"}},
+        {"the pipe table and the manholes table differ",
+         {"--manholes", "m.csv"},
+         tree("up_rim", {"", "", "108"}),
+         "id,rim\nC,108.5\n",
+         {"m.csv:2: rim: manhole C has two rims: 108.500 here and 108.000 on t.csv:4"}},
+        {"two rows of the manholes table differ",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim\nA,110\nB,109\nA,111\n",
+         {"m.csv:4: rim: manhole A has two rims: 111.000 here and 110.000 on m.csv:2"}},
+        {"a rim below the invert of the pipe leaving",
+         {},
+         tree("up_rim", {"104.99", "", ""}),
+         "",
+         {"t.csv:2: up_rim: manhole A has its rim 104.990 below the invert 105.000 of the pipe on t.csv:2" +
+          below}},
+        // C's highest invert is B's pipe's end, 101.5, above the 100.8 of the
+        // pipe leaving it and the 101 of A's.
+        {"a rim below the invert of a pipe entering",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim\nC,101.2\n",
+         {"m.csv:2: rim: manhole C has its rim 101.200 below the invert 101.500 of the pipe on t.csv:3" +
+          below}},
+        // With slopes, A's pipe ends 105 - .02 x 200 = 101 at C.
+        {"a rim below the end of a pipe given by its slope",
+         {"--slope-mode", "--manholes", "m.csv"},
+         "from,to,up_invert,slope,rise,length\nA,C,105,.02,8,200\n",
+         "id,rim\nC,100.9\n",
+         {"m.csv:2: rim: manhole C has its rim 100.900 below the invert 101.000 of the pipe on t.csv:2" +
+          below}},
+        {"a rim that is no number and one beyond an elevation",
+         {"--manholes", "m.csv"},
+         tree("up_rim", {"high", "1E6", ""}),
+         "id,rim\nD,-1E6\n",
+         {"t.csv:2: up_rim: \"high\" is not a number",
+          "t.csv:3: up_rim: 1E6 cannot be held: a rim must lie within 999999",
+          "m.csv:2: rim: -1E6 cannot be held: a rim must lie within 999999"}},
+        {"a rim single precision holds as 0",
+         {"--manholes", "m.csv"},
+         tree("dn_rim", {"1E-200", "", ""}),
+         "id,rim\nD,1E-39\n",
+         {"t.csv:2: dn_rim: 1E-200 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude",
+          "m.csv:2: rim: 1E-39 cannot be held: GRAVO holds numbers from 1.2E-38 to 3.4E38 in magnitude"}},
+        {"a manholes table without IDs or rims",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "name,level\nA,110\n",
+         {"m.csv: columns not used: name, level", "m.csv:1: id: missing: the table has no such column",
+          "m.csv:1: rim: missing: the table has no such column"}},
+        {"a row without an ID, and places that are no numbers",
+         {"--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim,x,y\n,110,,\nA,110,east,2000\n",
+         {"m.csv:2: id: missing", "m.csv:3: x: \"east\" is not a number"}},
+        {"--strict refuses a column of the manholes table not used",
+         {"--strict", "--manholes", "m.csv"},
+         tree("", {}),
+         "id,rim,owner\nA,110,city\n",
+         {"m.csv:1: columns not used: owner (--strict)"}},
+        {"a manholes layer of lines",
+         {"--manholes", "m.geojson"},
+         tree("", {}),
+         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"id":"A","rim":110},)"
+         R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})",
+         {"m.geojson:1: geometry: not a Point"}},
+    };
+    for (const Case& c : cases) {
+        if (c.manholes[0] == '{' && *GEOJSON_MISSING) continue;
+        Import run;
+        run.files.files["t.csv"] = c.pipes;
+        if (!c.manholes.empty()) run.files.files[c.manholes[0] == '{' ? "m.geojson" : "m.csv"] = c.manholes;
+        const std::size_t inputs = run.files.files.size();
+        std::vector<std::string> argv = c.options;
+        argv.insert(argv.end(), {"-o", "NET.DAT", "t.csv"});
+        EXPECT_EQ(run(argv), 1) << c.label;
+        std::string expected;
+        for (const auto& m : c.messages) expected += m + "\n";
+        const std::string err = run.err.str();
+        EXPECT_EQ(err.substr(0, expected.size()), expected) << c.label << "\n" << err;
+        EXPECT_EQ(run.files.files.size(), inputs) << c.label << ": something was written";
+    }
+}
+
+TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
+    struct Case {
+        const char* label;
+        std::string pipes;  // t.csv, or t.geojson when it starts with a brace
+        std::string manholes;
+        std::string warnings;  // every warning line, in order
+        std::string places;    // the names file's crs and manhole records
+    };
+    const std::string placed = TREE_HEAD + ",up_x,up_y,dn_x,dn_y\nA,D,105,99,8,100,1000,2000,1060,2080\n";
+    const std::string degrees = TREE_HEAD + ",up_x,up_y\nA,D,105,99,8,100,-75.1,40\n";
+    const std::vector<Case> cases = {
+        {"an ID of no manhole of the pipes", tree("", {}), "id,rim\nA,110\nZ9,120\n",
+         "m.csv:3: warning: id: Z9 is no manhole of the pipes; the row is passed over\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // An ID is matched as the pipes spell it: case and all.
+        {"an ID in another case", tree("", {}), "id,rim\na,110\n",
+         "m.csv:2: warning: id: a is no manhole of the pipes; the row is passed over\n",
+         "manhole,A,A,,,\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        // 3-4-5: (1003, 2004) is 5 from (1000, 2000); (1060, 2081) is 1 from
+        // (1060, 2080), not more than the unit's tolerance.
+        {"a place 5 units from the pipe's end", placed, "id,rim,x,y\nA,110,1003,2004\nD,,1060,2081\n",
+         "m.csv:2: warning: x, y: manhole A lies 5.000 units from its place on t.csv:2 (more than 1 unit): "
+         "that "
+         "place is kept\n",
+         "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
+        {"a place 2 units away, just beyond", placed, "id,rim,x,y\nD,,1060,2082\n",
+         "m.csv:2: warning: x, y: manhole D lies 2.000 units from its place on t.csv:2 (more than 1 unit): "
+         "that "
+         "place is kept\n",
+         "manhole,A,A,1000.000,2000.000,\nmanhole,D,D,1060.000,2080.000,\n"},
+        // Longitude and latitude: 40.00002 - 40 = .00002 degree, about 2 m.
+        {"longitude and latitude, two metres apart", degrees, "id,rim,x,y\nA,,-75.1,40.00002\n",
+         "m.csv:2: warning: x, y: manhole A lies .000020 degrees from its place on t.csv:2 (more than .00001 "
+         "degree): that place is kept\n",
+         "manhole,A,A,-75.100,40.000,\nmanhole,D,D,,,\n"},
+        {"a column not used", tree("", {}), "id,rim,owner\nA,110,city\n", "m.csv: columns not used: owner\n",
+         "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        {"a layer in another coordinate system than the pipes'", PIPES_GEOJSON,
+         pointLayer("urn:ogc:def:crs:EPSG::32633", {{R"("id":"WWTP1","rim":850)", "[500000,6000000]"}}),
+         "m.geojson: warning: its coordinate system urn:ogc:def:crs:EPSG::32633 is not the pipes' "
+         "urn:ogc:def:crs:EPSG::2272: its points are passed over\n",
+         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
+         "manhole,MH-NORTH-0102,M0000002,1240.000,2320.000,\nmanhole,NTH104,NTH104,1240.000,2700.000,\n"
+         "manhole,WWTP1,WWTP1,1540.000,3100.000,850.000\nmanhole,RIVPS,RIVPS,2740.000,3100.000,\n"},
+    };
+    for (const Case& c : cases) {
+        const bool geo = c.pipes[0] == '{' || c.manholes[0] == '{';
+        if (geo && *GEOJSON_MISSING) continue;
+        Import run;
+        const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
+        const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
+        run.files.files[pipes] = c.pipes;
+        run.files.files[manholes] = c.manholes;
+        ASSERT_EQ(run({"--manholes", manholes, "-o", "NET.DAT", pipes}), 0) << c.label << "\n"
+                                                                            << run.err.str();
+        std::istringstream err(run.err.str());
+        std::string line, warnings;
+        while (std::getline(err, line))
+            if (line.compare(0, 2, "m.") == 0) warnings += line + "\n";
+        EXPECT_EQ(warnings, c.warnings) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.places) << c.label;
     }
 }
 

@@ -5,20 +5,30 @@
 // profile figures in the element gravo-data: {"slope": slope mode,
 // "legend": the profiles' legend, "style": their style sheet, "c": [[slot,
 // slot it discharges into, length, upstream invert, downstream invert,
-// rise, normal depth or null, flags (1 force main, 2 surcharged, 4 fails a
-// check)]], "t": [[root slot, [trunk slots from the head down]]]}.
+// rise, the grade line's points [distance, level, ...] or null, the
+// surcharged stretch's two points or null, flags (1 force main, 4 fails a
+// check), rim of the manhole it leaves or null, grade line there or
+// null]], "t": [[root slot, [trunk slots from the head down]]], "o": [[root
+// slot, its rim or null, its grade line or null]]}.
 // The figures are the very doubles the standalone profile is drawn from, so
 // that the page draws and writes every figure as that picture does.
 (function () {
   'use strict';
   var NS = 'http://www.w3.org/2000/svg';
   var data = JSON.parse(document.getElementById('gravo-data').textContent);
-  var byK = {}, roots = {};
+  var byK = {}, roots = {}, outfalls = {};
+  // Flat [distance, level, ...] as pairs; none for null.
+  function pairs(flat) {
+    var out = [];
+    for (var i = 0; flat && i < flat.length; i += 2) out.push([flat[i], flat[i + 1]]);
+    return out;
+  }
   data.c.forEach(function (c) {
-    byK[c[0]] = {k: c[0], to: c[1], len: c[2], i0: c[3], i1: c[4], rise: c[5], depth: c[6],
-      fm: (c[7] & 1) !== 0, sur: (c[7] & 2) !== 0, fails: (c[7] & 4) !== 0};
+    byK[c[0]] = {k: c[0], to: c[1], len: c[2], i0: c[3], i1: c[4], rise: c[5], grade: pairs(c[6]),
+      surcharge: pairs(c[7]), fm: (c[8] & 1) !== 0, fails: (c[8] & 4) !== 0, rim: c[9], level: c[10]};
   });
   data.t.forEach(function (t) { roots[t[0]] = t[1]; });
+  data.o.forEach(function (o) { outfalls[o[0]] = {rim: o[1], level: o[2]}; });
 
   var view = document.getElementById('schematic-view');
   var svg = view.querySelector('svg');
@@ -147,13 +157,20 @@
   function drawProfile(line) {
     var W = 960, H = 420, L = 80, R = 40, T = 70, B = 60, pw = W - L - R, ph = H - T - B;
     var spans = [], x = 0, lo = Infinity, hi = -Infinity;
+    var last = byK[line[line.length - 1]], end = outfalls[last.to] || {rim: null, level: null};
+    // The manholes' rims and grade lines, the head first, the outfall last.
+    var rims = line.map(function (k) { return byK[k].rim; }).concat([end.rim]);
+    var levels = line.map(function (k) { return byK[k].level; }).concat([end.level]);
     line.forEach(function (k) {
       var c = byK[k];
       spans.push({c: c, x0: x, x1: x + c.len});
       x += c.len;
       lo = Math.min(lo, c.i0, c.i1);
       hi = Math.max(hi, c.i0 + c.rise, c.i1 + c.rise);
+      // The range takes in the ground and the grade line as well as the pipes.
+      c.grade.forEach(function (p) { lo = Math.min(lo, p[1]); hi = Math.max(hi, p[1]); });
     });
+    rims.forEach(function (r) { if (r !== null) { lo = Math.min(lo, r); hi = Math.max(hi, r); } });
     var len = Math.max(1, x), pad = Math.max(0.5, (hi - lo) * 0.05);
     lo -= pad; hi += pad;
     function xAt(d) { return L + d / len * pw; }
@@ -165,7 +182,7 @@
     var s = el('svg', {'class': 'profile', width: N(W), height: N(H), viewBox: '0 0 ' + N(W) + ' ' + N(H)});
     el('style', {}, s, data.style);
     el('rect', {x: 0, y: 0, width: N(W), height: N(H), fill: '#ffffff'}, s);
-    var head = nameOf(line[0]), tail = nameOf(byK[line[line.length - 1]].to);
+    var head = nameOf(line[0]), tail = nameOf(last.to);
     el('text', {x: 20, y: 24, 'font-size': 14, 'font-weight': 'bold'}, s, 'Profile from ' + head + ' to ' + tail);
     el('text', {x: 20, y: 42}, s, data.legend);
     el('text', {x: 20, y: 56}, s, 'vertical scale ' + fmt((ph / (hi - lo)) / (pw / len), 1) + ' times the horizontal');
@@ -183,16 +200,32 @@
     el('text', {x: N(L + pw / 2), y: N(H - 14), 'text-anchor': 'middle'}, s, 'distance from the head (' + lu + ')');
     el('text', {transform: 'translate(16 ' + N(T + ph / 2) + ') rotate(-90)', 'text-anchor': 'middle'}, s,
       'elevation (' + eu + ')');
-    spans.forEach(function (sp) {
-      var c = sp.c, fm = c.fm ? ' fm' : '';
+    function points(x0, along) {
+      return along.map(function (p) { return X(x0 + p[0]) + ',' + Y(p[1]); }).join(' ');
+    }
+    spans.forEach(function (sp, i) {
+      var c = sp.c, fm = c.fm ? ' fm' : '', up = rims[i], dn = rims[i + 1];
       var g = el('g', {'class': 'span', 'data-k': c.k}, s);
-      // The schematic's hover text on one line, its line breaks as "; ".
-      el('title', {}, g, tipOf(c.k).split('\n').join('; '));
+      // The schematic's hover text on one line, its line breaks as "; ",
+      // then the grade line and the cover at the conduit's ends.
+      var tip = tipOf(c.k).split('\n').join('; ');
+      if (c.grade.length)
+        tip += '; grade line up ' + fmt(c.grade[0][1], 2) + ', down ' + fmt(c.grade[c.grade.length - 1][1], 2) + ' ' + eu;
+      if (up !== null || dn !== null) {
+        tip += '; cover';
+        if (up !== null) tip += ' up ' + fmt(up - (c.i0 + c.rise), 2);
+        if (up !== null && dn !== null) tip += ',';
+        if (dn !== null) tip += ' down ' + fmt(dn - (c.i1 + c.rise), 2);
+        tip += ' ' + eu;
+      }
+      el('title', {}, g, tip);
       el('polygon', {'class': 'pipe', points: [X(sp.x0) + ',' + Y(c.i0), X(sp.x1) + ',' + Y(c.i1),
         X(sp.x1) + ',' + Y(c.i1 + c.rise), X(sp.x0) + ',' + Y(c.i0 + c.rise)].join(' ')}, g);
+      if (up !== null && dn !== null)
+        el('line', {'class': 'ground', x1: X(sp.x0), y1: Y(up), x2: X(sp.x1), y2: Y(dn)}, g);
       el('line', {'class': 'crown' + fm, x1: X(sp.x0), y1: Y(c.i0 + c.rise), x2: X(sp.x1), y2: Y(c.i1 + c.rise)}, g);
-      if (c.depth !== null)
-        el('line', {'class': 'normal-depth', x1: X(sp.x0), y1: Y(c.i0 + c.depth), x2: X(sp.x1), y2: Y(c.i1 + c.depth)}, g);
+      if (c.grade.length) el('polyline', {'class': 'hgl' + fm, points: points(sp.x0, c.grade)}, g);
+      if (c.surcharge.length) el('polyline', {'class': 'surcharge', points: points(sp.x0, c.surcharge)}, g);
       el('line', {'class': (c.fails ? 'invert fails' : 'invert') + fm,
         x1: X(sp.x0), y1: Y(c.i0), x2: X(sp.x1), y2: Y(c.i1)}, g);
     });
@@ -208,9 +241,13 @@
     for (var i = 0; i <= spans.length; i++) {
       var before = i > 0 ? spans[i - 1].c : null, after = i < spans.length ? spans[i].c : null;
       var bottom = Math.min(after ? after.i0 : Infinity, before ? before.i1 : Infinity);
+      var crown = Math.max(bottom, after ? after.i0 + after.rise : -Infinity, before ? before.i1 + before.rise : -Infinity);
+      var rim = rims[i], level = levels[i];
       marks.push({before: before, after: after, name: after ? nameOf(after.k) : tail,
-        at: after ? spans[i].x0 : spans[i - 1].x1, bottom: bottom,
-        top: Math.max(bottom, after ? after.i0 + after.rise : -Infinity, before ? before.i1 + before.rise : -Infinity)});
+        at: after ? spans[i].x0 : spans[i - 1].x1, bottom: bottom, crown: crown, rim: rim, level: level,
+        floods: rim !== null && level !== null && level > rim,
+        grounded: (i > 0 && rims[i - 1] !== null) || (i < spans.length && rims[i + 1] !== null),
+        top: Math.max(crown, rim !== null ? rim : -Infinity, level !== null ? level : -Infinity)});
     }
     var order = [marks.length - 1];
     for (i = 0; i < marks.length - 1; i++) order.push(i);
@@ -221,9 +258,16 @@
       if (m.before) tip += ', invert in ' + fmt(m.before.i1, 2);
       if (m.after) tip += ', invert out ' + fmt(m.after.i0, 2);
       if (m.before && m.after) tip += ', drop ' + fmt(drop, 2);
+      if (m.rim !== null)
+        tip += ', rim ' + fmt(m.rim, 2) + ', cover ' + fmt(m.rim - m.crown, 2) + ', depth ' + fmt(m.rim - m.bottom, 2);
+      if (m.level !== null) tip += ', grade line ' + fmt(m.level, 2);
       var g2 = el('g', {'class': 'pf-manhole', 'data-name': m.name}, s);
-      el('title', {}, g2, tip + ' ' + eu);
+      el('title', {}, g2, tip + ' ' + eu + (m.floods ? ', floods' : ''));
       el('line', {'class': 'mh', x1: X(m.at), y1: Y(m.bottom), x2: X(m.at), y2: fmt(yAt(m.top) - 8, 2)}, g2);
+      // A rim that no ground line reaches is marked where it stands.
+      if (m.rim !== null && !m.grounded)
+        el('line', {'class': 'ground', x1: N(xAt(m.at) - 6), y1: Y(m.rim), x2: N(xAt(m.at) + 6), y2: Y(m.rim)}, g2);
+      if (m.floods) el('circle', {'class': 'floods', cx: X(m.at), cy: Y(m.level), r: N(5)}, g2);
       if (m.showName) el('text', {'class': 'mh-label', x: X(m.at), y: fmt(yAt(m.top) - 12, 2)}, g2, m.name);
       var dropText = 'drop ' + fmt(drop, 2);
       if (m.before && m.after && Math.abs(drop) >= 0.005 && room('drop', xAt(m.at), yAt(m.bottom) + 14, dropText))

@@ -143,6 +143,66 @@ async function checkNamedProfile(browser) {
   await tab.close();
 }
 
+// ASHFORD with the rims of its names file and the plant's inlet level of
+// its criteria file: every manhole clicked draws its line with the ground
+// and the grade line, element by element as --profile-svg draws it with the
+// same files; the trunk runs full behind the plant's level (a surcharged
+// stretch in the conduit into PLANT) and the problems list counts the
+// checks of cover and grade line.
+async function checkAshford(browser) {
+  const data = networks.find((d) => path.basename(d) === 'ASHFORD.DAT');
+  assert.ok(data, 'ashford: ASHFORD.DAT is among the networks');
+  const names = data + '.names.csv', criteria = path.join(path.dirname(data), 'ASHFORD.CRITERIA');
+  const page = path.join(outDir, 'review-ashford-rims.html');
+  const args = ['--names', names, '--checks', criteria];
+  execFileSync(exporter, [...args, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
+  const tab = await browser.newPage();
+  await tab.setViewport(SCREEN);
+  const problems = [];
+  tab.on('pageerror', (e) => problems.push('script error: ' + e.message));
+  await tab.goto('file://' + path.resolve(page), {waitUntil: 'load'});
+  await tab.waitForSelector('body[data-ready]', {timeout: 30000});
+  const manholes = await tab.$$eval('#schematic-view .manholes > [data-k]', (ms) =>
+    ms.map((m) => [m.getAttribute('data-k'), m.querySelector('title').textContent]));
+  let surcharged = 0;
+  for (const [k, name] of manholes) {
+    await tab.evaluate((k) => document.querySelector('#schematic-view .manholes > [data-k="' + k + '"]')
+      .dispatchEvent(new MouseEvent('click', {bubbles: true})), k);
+    const drawn = await tab.$eval('#profile-picked', (p) => ({
+      svg: p.querySelectorAll('svg').length, spans: p.querySelectorAll('g.span').length,
+      grade: p.querySelectorAll('g.span polyline.hgl').length, ground: p.querySelectorAll('g.span line.ground').length,
+      surcharge: p.querySelectorAll('polyline.surcharge').length}));
+    if (!drawn.svg) continue;  // an outfall: its trunk is compared below
+    assert.ok(drawn.spans > 0 && drawn.grade === drawn.spans && drawn.ground === drawn.spans,
+      'ashford: the line from ' + name + ' has a grade line and a ground line over every conduit: ' + JSON.stringify(drawn));
+    surcharged += drawn.surcharge;
+    await sameDrawing(tab, '#profile-picked > svg', profileSvg(data, name, args), 'ashford: the line from ' + name);
+  }
+  assert.ok(surcharged > 0, 'ashford: a surcharged stretch is drawn');
+  await sameTrunks(tab, data, args, 'ashford');
+  const counts = await tab.$$eval('#summary dd', (dds) => {
+    const out = {};
+    dds.forEach((dd) => { const b = dd.querySelector('b'); if (b) out[dd.firstChild.textContent.trim()] = +b.textContent; });
+    return out;
+  });
+  {
+    const intoPlant = await tab.evaluate(() => {
+      const k = [...document.querySelectorAll('#schematic-view line[data-down]')]
+        .find((c) => c.getAttribute('data-down') === 'PLANT').id.slice(2);
+      return document.querySelectorAll('#trunks g.span[data-k="' + k + '"] polyline.surcharge').length;
+    });
+    assert.strictEqual(intoPlant, 1, 'ashford: the conduit into PLANT runs full behind its level');
+    for (const code of ['surcharged', 'floods', 'min-cover'])
+      assert.ok(code in counts, 'ashford: the problems list counts ' + code + ': ' + JSON.stringify(counts));
+    assert.ok(counts.surcharged > 0 && counts['min-cover'] > 0,
+      'ashford: surcharged and min-cover conduits counted: ' + JSON.stringify(counts));
+  }
+  assert.deepStrictEqual(problems, [], 'ashford: no errors');
+  console.log('ashford: ' + manholes.length + ' manholes clicked, every line with its ground and grade line drawn as ' +
+              '--profile-svg draws it, ' + surcharged + ' surcharged stretches' + ', the checks of cover and grade line counted');
+  await tab.close();
+}
+
 async function checkPage(browser, data) {
   const base = path.basename(data).replace(/\W+/g, '_');
   const page = path.join(outDir, 'review-' + base + '.html');
@@ -305,7 +365,8 @@ async function checkPage(browser, data) {
   });
   let failed = false;
   try {
-    for (const check of [...networks.map((data) => () => checkPage(browser, data)), () => checkNamedProfile(browser)]) {
+    for (const check of [...networks.map((data) => () => checkPage(browser, data)), () => checkNamedProfile(browser),
+      () => checkAshford(browser)]) {
       try {
         await check();
       } catch (e) {

@@ -1,0 +1,424 @@
+// The hydraulic grade line: steady gradually varied flow at the design flows,
+// worked from each outfall up its tree in the reverse of the analysis order,
+// so that every conduit starts from the level of the manhole it discharges
+// into. Everything is computed in feet and cubic feet per second, as the
+// analysis computes, and given back in the data set's units.
+//
+// The methods are the textbook ones (V. T. Chow, Open-Channel Hydraulics,
+// McGraw-Hill 1959: ch. 9 and 10 for the flow profiles and the standard step,
+// ch. 15 for the hydraulic jump; Manning's formula for the friction slope, with
+// the analysis's constants 1.49 and R^0.667, so that a conduit's normal depth
+// here is the one the analysis and the design checks find).
+#include "hydraulics/grade_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "hydraulics/calvel.h"
+#include "hydraulics/section.h"
+
+namespace gravo {
+
+namespace {
+
+constexpr double G = 32.2;                                         // acceleration of gravity, ft/s^2
+constexpr double NONE = -std::numeric_limits<double>::infinity();  // no level given
+
+// The root of F, which rises from F(LO) = FLO <= 0 to F(HI) = FHI >= 0, to
+// TOL: false position, the end that stays put weighted down (Illinois).
+template <typename Fn>
+double rootOf(Fn f, double lo, double hi, double flo, double fhi, double tol) {
+    int kept = 0;  // which end stayed put at the last trial: -1 low, 1 high
+    for (int n = 0; n < 100 && hi - lo > tol; ++n) {
+        double mid = lo - flo * (hi - lo) / (fhi - flo);
+        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2.0;
+        const double fm = f(mid);
+        if (fm < 0.0) {
+            lo = mid;
+            flo = fm;
+            if (kept == 1) fhi /= 2.0;
+            kept = 1;
+        } else {
+            hi = mid;
+            fhi = fm;
+            if (kept == -1) flo /= 2.0;
+            kept = -1;
+            if (fm == 0.0) return mid;
+        }
+    }
+    return (lo + hi) / 2.0;
+}
+
+// A conduit's section carrying the flow Q (cfs), in feet. Above the full
+// height D the water is under pressure: the area is the full area.
+struct Channel {
+    int16_t shape = 0;
+    float rise = 0.0f, span = 0.0f, bot = 0.0f;  // feet
+    float n = 0.0f;                              // Manning coefficient
+    double D = 0.0;                              // full height, feet
+    double Q = 0.0;                              // cfs
+
+    // Area and hydraulic radius at depth Y as the geometry gives them (an
+    // open channel goes on widening above D).
+    void wet(double Y, double& A, double& R) const {
+        float y = static_cast<float>(Y), a = 0.0f, p = 0.0f, r = 0.0f;
+        wetSection(shape, y, rise, span, bot, a, p, r);
+        A = a;
+        R = r;
+    }
+    double area(double Y) const {
+        double A = 0.0, R = 0.0;
+        wet(std::min(Y, D), A, R);
+        return A;
+    }
+    // Velocity head V^2 / 2g at depth Y.
+    double head(double Y) const {
+        const double A = area(Y);
+        return A > 0.0 ? Q * Q / (2.0 * G * A * A) : 0.0;
+    }
+    // Specific energy: depth (pressure head where full) + velocity head.
+    double energy(double Y) const { return Y + head(Y); }
+    // Friction slope by Manning's formula, Sf = (Q / K)^2 with the conveyance
+    // K = (1.49 / n) A R^0.667: the discharge the section carries at slope 1.
+    double friction(double Y) const {
+        double A = 0.0, R = 0.0;
+        wet(std::min(Y, D), A, R);
+        const double K = manning(static_cast<float>(A), static_cast<float>(R), 1.0f, n);
+        return K > 0.0 && std::isfinite(K) ? (Q / K) * (Q / K) : 0.0;
+    }
+    // Top width at depth Y, from the area on either side.
+    double top(double Y) const {
+        const double h = D * 1.0e-4, lo = std::max(Y - h, 0.0), hi = Y + h;
+        double A0 = 0.0, A1 = 0.0, R = 0.0;
+        wet(lo, A0, R);
+        wet(hi, A1, R);
+        return (A1 - A0) / (hi - lo);
+    }
+    // Critical depth, where the Froude number Q^2 T / (g A^3) is 1; D when
+    // the section is full before it reaches it (an open section's rise).
+    double critical() const {
+        if (!(Q > 0.0)) return 0.0;
+        auto above = [this](double Y) {
+            const double A = area(Y);
+            return !(A > 0.0) || Q * Q * top(Y) > G * A * A * A;
+        };
+        if (above(D)) return D;
+        double lo = 0.0, hi = D;
+        for (int i = 0; i < 32; ++i) {
+            const double mid = (lo + hi) / 2.0;
+            (above(mid) ? lo : hi) = mid;
+        }
+        return hi;
+    }
+    // The specific force Q^2 / (g A) + A z, z the depth of the area's
+    // centroid, whose first moment A z is the integral of the area from the
+    // invert to Y (Simpson's rule). Equal on both sides of a hydraulic jump.
+    double force(double Y) const {
+        constexpr int PANELS = 16;
+        const double h = Y / PANELS;
+        double sum = area(0.0) + area(Y);
+        for (int i = 1; i < PANELS; ++i) sum += area(i * h) * (i % 2 ? 4.0 : 2.0);
+        const double A = area(Y);
+        return (A > 0.0 ? Q * Q / (G * A) : 0.0) + sum * h / 3.0;
+    }
+    // The depth above critical depth YC with the specific energy E; NONE when
+    // even critical depth has more. Above the crown: the pressure head.
+    double depthAt(double E, double YC) const {
+        const double ec = energy(YC) - E;
+        if (!(ec < 0.0)) return NONE;
+        const double ed = energy(D) - E;
+        if (ed <= 0.0) return E - head(D);
+        return rootOf([this, E](double y) { return energy(y) - E; }, YC, D, ec, ed, D * 1.0e-9);
+    }
+    // The depth above critical depth YC with the specific force of supercritical
+    // depth Y1: its sequent depth. D when that lies above the crown.
+    double sequent(double Y1, double YC) const {
+        const double m1 = force(Y1), fc = force(YC) - m1, fd = force(D) - m1;
+        if (fc >= 0.0) return YC;
+        if (fd <= 0.0) return D;
+        return rootOf([this, m1](double y) { return force(y) - m1; }, YC, D, fc, fd, D * 1.0e-9);
+    }
+};
+
+// One conduit's water, in feet, distances measured up from its downstream end.
+struct Profile {
+    double yUp = 0.0, yDn = 0.0;      // depth above the invert; above D the pressure head
+    double fullA = 0.0, fullB = 0.0;  // the stretch [fullA, fullB] that runs full
+    bool steep = false, drowned = false;
+};
+
+// The water surface of a gravity conduit of length L (feet) between inverts
+// ZUP and ZDN, at slope S, below a manhole whose level is GIVEN (feet, with the
+// manhole loss; NONE for a free outfall) and whose energy level, with the
+// loss, is TARGET. Worked by the standard step at REACHES equal reaches: at
+// each station the depth that balances the energy of the station below and
+// the friction loss at the mean of the two friction slopes, found by false
+// position; the standard step rather than the direct step, because its
+// stations are fixed along the conduit, so the crown, the invert and a level
+// reached partway are found where they are. The one reach in which the water
+// reaches the crown, or jumps, is cut by the direct step instead: from the
+// depth at its lower station the distance to the depth that ends it.
+Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, double given, double target,
+                int reaches) {
+    Profile p;
+    const double D = c.D;
+    const double S0 = L > 0.0 ? (zUp - zDn) / L : 0.0;  // the fall of the inverts per foot
+    if (!(c.Q > 0.0)) {
+        // Standing water: level from the manhole below, as far up as it reaches.
+        p.yDn = std::max(given - zDn, 0.0);
+        p.yUp = std::max(zDn + p.yDn - zUp, 0.0);
+        if (p.yDn >= D) p.fullB = S0 > 0.0 ? std::min(L, (p.yDn - D) / S0) : L;
+        return p;
+    }
+    const double yc = c.critical();
+    const FullFlow full = fullFlow(c.shape, c.rise, c.span, c.bot, c.n, S);
+    const NormalFlow normal = normalFlow(c.Q, full.Q, c.shape, c.rise, c.span, c.bot, c.n, S);
+    const double yn = normal.found ? normal.depth : std::numeric_limits<double>::infinity();
+    p.steep = yn < yc;
+    // A free outfall runs at the lower of critical and normal depth; a level
+    // below it cannot hold the conduit back. Nor can the water lose energy as
+    // it enters the manhole: where the outgoing conduit runs faster, the
+    // level rises to the energy that accelerates the flow into it.
+    const double y0 = std::max({given - zDn, std::min(yc, yn), c.depthAt(target - zDn, yc)});
+    p.yDn = p.yUp = y0;
+    if (!(L > 0.0)) return p;
+    double ySeq = 0.0;
+    if (p.steep) {
+        // Supercritical flow, controlled at the conduit's upstream end: at
+        // normal depth unless the level below reaches the sequent depth of
+        // the normal depth, when the jump moves into the conduit and the
+        // backwater curve (S1) governs below it.
+        ySeq = c.sequent(yn, yc);
+        if (y0 < ySeq) {
+            p.yDn = p.yUp = yn;
+            return p;
+        }
+        p.drowned = true;
+    }
+    const double sfFull = c.friction(D);
+    double x = 0.0, y = y0;
+    if (y >= D) {
+        // Full at the outlet: the grade line rises by the full-pipe friction
+        // slope, and runs full as far as it stays above the crown.
+        const double hUp = zDn + y + sfFull * L;
+        p.fullB = L;
+        if (hUp >= zUp + D) {
+            p.yUp = hUp - zUp;
+            return p;
+        }
+        x = (y - D) / (S0 - sfFull);
+        p.fullB = x;
+        y = D;
+    }
+    const bool fromBelow = y < yn;
+    double H = zDn + S0 * x + c.energy(y);  // energy level at the station below
+    double sf = c.friction(y);
+    for (int i = 1; i <= reaches; ++i) {
+        const double xi = i == reaches ? L : L * i / reaches;
+        if (xi <= x) continue;
+        const double dx = xi - x, zi = zDn + S0 * xi;
+        auto f = [&](double yy) { return zi + c.energy(yy) - H - (c.friction(yy) + sf) / 2.0 * dx; };
+        const double fd = f(D);
+        if (fd < 0.0) {
+            // The water reaches the crown within this reach: the direct step
+            // to the crown, and full from there up.
+            const double den = (sfFull + sf) / 2.0 - S0;
+            const double d = den > 0.0 ? std::clamp((zDn + S0 * x + c.energy(D) - H) / den, 0.0, dx) : dx;
+            p.fullA = x + d;
+            p.fullB = L;
+            p.yUp = zDn + S0 * (x + d) + D + sfFull * (L - x - d) - zUp;
+            return p;
+        }
+        const double fc = f(yc);
+        // No depth above critical balances the energy: the water passes
+        // through critical depth there.
+        double yi = fc > 0.0 ? yc : rootOf(f, yc, D, fc, fd, D * 1.0e-9);
+        // A profile approaches normal depth and never crosses it (M1 from
+        // above, M2 from below); a long reach by the critical end would step
+        // past it.
+        if (!p.steep && normal.found) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
+        if (p.steep && (fc > 0.0 || yi < ySeq)) {
+            // The jump lies within this reach; above it the conduit runs at
+            // normal depth.
+            p.yUp = yn;
+            return p;
+        }
+        x = xi;
+        y = yi;
+        H = zi + c.energy(y);
+        sf = c.friction(y);
+    }
+    p.yUp = y;
+    return p;
+}
+
+// What the pass keeps of each slot, in feet and feet per second.
+struct Slotted {
+    double zUp = 0.0, zDn = 0.0;  // inverts
+    double hUp = 0.0, hDn = 0.0;  // water levels
+    double vUp = 0.0, vDn = 0.0;  // velocities
+};
+
+}  // namespace
+
+std::vector<GradeSection> existingSections(const State& s) {
+    std::vector<GradeSection> v(static_cast<std::size_t>(s.MAXC) + 1);
+    for (int k = 1; k <= s.MAXC; ++k)
+        v[k] = {static_cast<float>(s.RISE[k]), static_cast<float>(s.SPAN[k]), static_cast<float>(s.BOT[k])};
+    return v;
+}
+
+std::vector<GradeSection> redesignedSections(const State& s) {
+    std::vector<GradeSection> v = existingSections(s);
+    for (int k = 1; k <= s.MAXC; ++k) {
+        if (s.IPUMP[k] > 0 || s.NEWDIM[k] <= 0 || !(s.CAPNEW[k] > 0.0f)) continue;
+        // The factor of the analysis's step M (NEWDIM = 5 M), 1 + M x 0.05.
+        const int M = s.NEWDIM[k] / 5;
+        const float grow = 1.0f + static_cast<float>(M) * 0.05f;
+        v[k] = {s.RISE[k] * grow, s.SPAN[k] * grow, s.BOT[k] * grow};
+    }
+    return v;
+}
+
+Slot outfallSlot(const State& s, const std::string& NAME) {
+    for (int r = 1; r <= s.NROOT; ++r) {
+        const std::string& name = s.UPNODE[s.IROOT[r]];
+        const std::size_t first = name.find_first_not_of(' ');
+        if (first != std::string::npos && name.substr(first) == NAME) return s.IROOT[r];
+    }
+    return 0;
+}
+
+GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
+    GradeLine g;
+    const std::size_t slots = static_cast<std::size_t>(s.MAXC) + 1;
+    g.conduit.assign(slots, ConduitGrade{});
+    g.manhole.assign(slots, 0.0);
+    if (s.IREORD != 0) return g;
+    g.computed = true;
+    g.relative = s.SLOPMD;
+
+    const std::vector<GradeSection> own =
+        O.sections.size() == slots ? std::vector<GradeSection>{} : existingSections(s);
+    const std::vector<GradeSection>& sections = own.empty() ? O.sections : own;
+    const double elevFt = s.CONV[s.IUNITS[1]][1];        // elevation unit to feet
+    const double lengthFt = s.CONV[s.IUNITS[2]][2];      // length and velocity units to feet
+    const float dimFt = s.CONV[s.IUNITS[3]][3] / 12.0f;  // dimension unit to feet
+    const double pumpCfs = s.CONV[s.IUNITS[4]][4] / 646272.0;
+    const double flowCfs = s.CONV[s.IUNITS[5]][5];
+    const double K = std::isfinite(O.manholeLoss) ? std::max(O.manholeLoss, 0.0) : 0.0;
+    const int reaches = std::max(O.reaches, 1);
+
+    std::vector<Slotted> ft(slots);
+    std::vector<double> fixed(slots, NONE);  // a fixed outfall's level, feet
+    std::vector<double> pool(slots, NONE);   // the highest level entering a free outfall or a wet well, feet
+
+    int last = 0;
+    while (last < s.NORDER && s.IORDER[last + 1] != 0) ++last;
+    for (int m = last; m >= 1; --m) {
+        const Slot e = s.IORDER[m];
+        if (e < 0) {
+            const auto it = O.outfallLevel.find(-e);
+            if (it != O.outfallLevel.end() && std::isfinite(it->second)) fixed[-e] = it->second * elevFt;
+            continue;
+        }
+        const Slot j = e, k = s.ITO[j];
+        const bool intoRoot = s.ITO[k] == 0;
+        ConduitGrade& c = g.conduit[j];
+        Slotted& w = ft[j];
+        const double L = std::max(0, static_cast<int>(s.LENGTH[j])) * lengthFt;
+        if (s.SLOPMD) {
+            // No inverts in the data: built down from 0 at the outfall by
+            // slope x length, each conduit ending where the next one starts.
+            w.zDn = intoRoot ? 0.0 : ft[k].zUp;
+            w.zUp = w.zDn + static_cast<double>(s.SLOPE[j]) * L;
+        } else {
+            w.zDn = s.DNELEV[j] * elevFt;
+            w.zUp = s.UPELEV[j] * elevFt;
+        }
+        // The level and the energy level the conduit discharges against.
+        double given = NONE, target = NONE;
+        if (intoRoot) {
+            given = target = fixed[k];
+        } else if (s.IPUMP[k] == 0) {
+            const double vh = ft[k].vUp * ft[k].vUp / (2.0 * G);
+            given = ft[k].hUp + K * vh;
+            target = given + vh;
+        }
+
+        Channel ch;
+        ch.shape = s.ISHAPE[j];
+        ch.rise = sections[j].rise * dimFt;
+        ch.span = sections[j].span * dimFt;
+        ch.bot = sections[j].bot * dimFt;
+        ch.n = s.XMANN[j];
+        ch.D = fullHeight(ch.shape, ch.rise, ch.span);
+        c.forceMain = s.IPUMP[j] > 0;
+        const double q = c.forceMain ? s.IPUMP[j] * pumpCfs : s.QTOT[j] * flowCfs;
+        ch.Q = std::isfinite(q) ? std::max(q, 0.0) : 0.0;
+        const double Afull = ch.D > 0.0 ? ch.area(ch.D) : 0.0;
+        c.computed = std::isfinite(ch.D) && Afull > 0.0 && std::isfinite(Afull);
+
+        if (!c.computed) {
+            // No section to carry the flow: the level passes through.
+            w.hDn = std::max(given, w.zDn);
+            w.hUp = std::max(w.hDn, w.zUp);
+        } else if (c.forceMain) {
+            // Full throughout, from at least its outlet's crown, rising by its
+            // friction at the pump's capacity.
+            const double v = ch.Q / Afull;
+            w.hDn = std::max({given, w.zDn + ch.D, target - v * v / (2.0 * G)});
+            w.hUp = w.hDn + ch.friction(ch.D) * L;
+            w.vUp = w.vDn = v;
+            c.full = Full::ALL;
+            c.fullTo = L / lengthFt;
+        } else {
+            const Profile p = gravity(ch, L, w.zUp, w.zDn, s.SLOPE[j], given, target, reaches);
+            w.hUp = w.zUp + p.yUp;
+            w.hDn = w.zDn + p.yDn;
+            w.vUp = ch.Q / ch.area(p.yUp);
+            w.vDn = ch.Q / ch.area(p.yDn);
+            if (!std::isfinite(w.vUp)) w.vUp = 0.0;
+            if (!std::isfinite(w.vDn)) w.vDn = 0.0;
+            c.steep = p.steep;
+            c.drowned = p.drowned;
+            if (p.fullB > p.fullA) {
+                c.full = p.fullA <= 0.0 && p.fullB >= L ? Full::ALL : Full::PART;
+                c.fullFrom = (L - p.fullB) / lengthFt;
+                c.fullTo = (L - p.fullA) / lengthFt;
+            }
+        }
+        if (intoRoot ? fixed[k] == NONE : s.IPUMP[k] > 0) pool[k] = std::max(pool[k], w.hDn);
+
+        const double D = c.computed ? ch.D : 0.0;
+        c.invertUp = w.zUp / elevFt;
+        c.invertDn = w.zDn / elevFt;
+        c.crownUp = (w.zUp + D) / elevFt;
+        c.crownDn = (w.zDn + D) / elevFt;
+        c.hglUp = w.hUp / elevFt;
+        c.hglDn = w.hDn / elevFt;
+        c.depthUp = (w.hUp - w.zUp) / elevFt;
+        c.depthDn = (w.hDn - w.zDn) / elevFt;
+        c.velUp = w.vUp / lengthFt;
+        c.velDn = w.vDn / lengthFt;
+        c.eglUp = (w.hUp + w.vUp * w.vUp / (2.0 * G)) / elevFt;
+        c.eglDn = (w.hDn + w.vDn * w.vDn / (2.0 * G)) / elevFt;
+        c.surchargeUp = std::max(0.0, c.hglUp - c.crownUp);
+        c.surchargeDn = std::max(0.0, c.hglDn - c.crownDn);
+        g.manhole[j] = c.hglUp;
+    }
+    // The manholes whose level the conduits entering them set: a free outfall
+    // and a wet well; and a fixed outfall's own level.
+    for (int m = 1; m <= last; ++m) {
+        const Slot e = s.IORDER[m];
+        const Slot k = e < 0 ? -e : e;
+        if (e < 0)
+            g.manhole[k] = (fixed[k] != NONE ? fixed[k] : pool[k] != NONE ? pool[k] : 0.0) / elevFt;
+        else if (s.IPUMP[k] > 0)
+            g.manhole[k] = (pool[k] != NONE ? pool[k] : ft[k].zUp) / elevFt;
+    }
+    return g;
+}
+
+}  // namespace gravo
