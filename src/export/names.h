@@ -23,6 +23,8 @@ struct NameMap {
     // elevation unit, where the names file knows it; at most MAX_ELEVATION
     // either side of 0.
     std::map<std::string, double> rim;
+    std::map<std::string, std::vector<std::vector<std::pair<double, double>>>>
+        line;  // upstream manhole name (as pipeId) -> the pipe's line, its parts in order
     // The coordinate system of the imported layer, as its "crs" member named
     // it; empty when it named none.
     std::string crs;

@@ -3,6 +3,7 @@
 // (a GeoPackage with its QGIS styles, GeoJSON). Built only with GDAL.
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -195,7 +196,11 @@ bool writeLayer(GDALDataset& ds, const GisLayer& layer, OGRSpatialReference* srs
                                     : layer.geometry == GisGeometry::LINE ? wkbMultiLineString
                                                                           : wkbNone;
     char** options = nullptr;
-    if (driver == "GeoJSON") options = CSLSetNameValue(options, "RFC7946", "NO");
+    if (driver == "GeoJSON") {
+        options = CSLSetNameValue(options, "RFC7946", "NO");
+        // Every digit a coordinate has, and none that its binary form adds.
+        options = CSLSetNameValue(options, "SIGNIFICANT_FIGURES", "15");
+    }
     OGRLayer* l = ds.CreateLayer(layer.name.c_str(), type == wkbNone ? nullptr : srs, type, options);
     CSLDestroy(options);
     if (!l) {
@@ -293,17 +298,17 @@ bool writeStyles(GDALDataset& ds, const std::vector<GisStyle>& styles, std::stri
 
 }  // namespace
 
-bool gisWrite(const std::string& path, const std::string& driver, const std::vector<GisLayer>& layers,
-              const std::string& crsWkt, const std::vector<GisStyle>& styles, std::string& why) {
-    setUp();
-    CPLErrorReset();
+namespace {
+
+// Writes LAYERS and STYLES into the new data source TARGET.
+bool writeDataset(const std::string& target, const std::string& path, const std::string& driver,
+                  const std::vector<GisLayer>& layers, const std::string& crsWkt,
+                  const std::vector<GisStyle>& styles, std::string& why) {
     GDALDriver* drv = GetGDALDriverManager()->GetDriverByName(driver.c_str());
     if (!drv) {
         why = "GDAL has no " + driver + " driver";
         return false;
     }
-    const bool toStdout = path == "-";
-    const std::string target = toStdout ? "/vsistdout/" : tempBeside(path);
     OGRSpatialReference srs;
     OGRSpatialReference* ref = nullptr;
     if (!crsWkt.empty()) {
@@ -314,25 +319,34 @@ bool gisWrite(const std::string& path, const std::string& driver, const std::vec
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
         ref = &srs;
     }
-    bool ok = false;
-    {
-        Dataset ds(drv->Create(target.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-        if (!ds) {
-            why = lastMessage("cannot make " + path);
-            return false;
-        }
-        const bool transaction = ds->StartTransaction() == OGRERR_NONE;
-        ok = true;
-        for (const GisLayer& layer : layers) ok = ok && writeLayer(*ds, layer, ref, driver, why);
-        if (ok && !styles.empty()) ok = writeStyles(*ds, styles, why);
-        if (transaction && ok) ok = ds->CommitTransaction() == OGRERR_NONE;
-        if (!ok && transaction) ds->RollbackTransaction();
-        ds->FlushCache();
-        if (ok && CPLGetLastErrorType() >= CE_Failure) {
-            why = lastMessage("cannot write " + path);
-            ok = false;
-        }
+    Dataset ds(drv->Create(target.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!ds) {
+        why = lastMessage("cannot make " + path);
+        return false;
     }
+    const bool transaction = ds->StartTransaction() == OGRERR_NONE;
+    bool ok = true;
+    for (const GisLayer& layer : layers) ok = ok && writeLayer(*ds, layer, ref, driver, why);
+    if (ok && !styles.empty()) ok = writeStyles(*ds, styles, why);
+    if (transaction && ok) ok = ds->CommitTransaction() == OGRERR_NONE;
+    if (!ok && transaction) ds->RollbackTransaction();
+    ds->FlushCache();
+    if (ok && CPLGetLastErrorType() >= CE_Failure) {
+        why = lastMessage("cannot write " + path);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool gisWrite(const std::string& path, const std::string& driver, const std::vector<GisLayer>& layers,
+              const std::string& crsWkt, const std::vector<GisStyle>& styles, std::string& why) {
+    setUp();
+    CPLErrorReset();
+    const bool toStdout = path == "-";
+    const std::string target = toStdout ? "/vsistdout/" : tempBeside(path);
+    bool ok = writeDataset(target, path, driver, layers, crsWkt, styles, why);
     if (toStdout) return ok;
     if (ok && std::rename(target.c_str(), path.c_str()) != 0) {
         why = "cannot write " + path;
@@ -340,6 +354,39 @@ bool gisWrite(const std::string& path, const std::string& driver, const std::vec
     }
     if (!ok) std::remove(target.c_str());
     return ok;
+}
+
+bool gisWriteText(const std::string& driver, const std::vector<GisLayer>& layers, const std::string& crsWkt,
+                  std::string& text, std::string& why) {
+    setUp();
+    CPLErrorReset();
+    text.clear();
+    // A name of this call's own in GDAL's memory files.
+    std::random_device rd;
+    const std::string target = "/vsimem/gravo-" + std::to_string(rd()) + "-" + std::to_string(rd());
+    const bool ok = writeDataset(target, "the layer", driver, layers, crsWkt, {}, why);
+    vsi_l_offset size = 0;
+    GByte* bytes = VSIGetMemFileBuffer(target.c_str(), &size, FALSE);
+    if (ok && bytes) text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    VSIUnlink(target.c_str());
+    return ok && bytes;
+}
+
+bool gisCrsWkt(const std::string& crs, std::string& wkt, std::string& why) {
+    setUp();
+    CPLErrorReset();
+    wkt.clear();
+    OGRSpatialReference srs;
+    if (srs.SetFromUserInput(crs.c_str(), OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) !=
+        OGRERR_NONE) {
+        why = "the coordinate system " + crs + " is not one GDAL knows";
+        return false;
+    }
+    char* text = nullptr;
+    if (srs.exportToWkt(&text) == OGRERR_NONE && text) wkt = text;
+    CPLFree(text);
+    if (wkt.empty()) why = "the coordinate system " + crs + " cannot be written as WKT";
+    return !wkt.empty();
 }
 
 }  // namespace gravo

@@ -93,4 +93,16 @@ struct GisStyle {
 bool gisWrite(const std::string& path, const std::string& driver, const std::vector<GisLayer>& layers,
               const std::string& crsWkt, const std::vector<GisStyle>& styles, std::string& why);
 
+// Writes LAYERS as gisWrite does, into memory, and gives the bytes of the
+// file made in TEXT: for a text format (GeoJSON) that the caller writes
+// through its own files, to a file or standard output.
+bool gisWriteText(const std::string& driver, const std::vector<GisLayer>& layers, const std::string& crsWkt,
+                  std::string& text, std::string& why);
+
+// The coordinate system a user or a layer names (an authority code such as
+// "EPSG:32633" or "urn:ogc:def:crs:EPSG::2272", a PROJ string, or WKT) as
+// WKT in WKT. Neither files nor the network are read to find it. False with
+// the reason in WHY when GDAL does not know it, or this build has no GDAL.
+bool gisCrsWkt(const std::string& crs, std::string& wkt, std::string& why);
+
 }  // namespace gravo

@@ -30,4 +30,15 @@ bool gisWrite(const std::string&, const std::string&, const std::vector<GisLayer
     return missing(why);
 }
 
+bool gisWriteText(const std::string&, const std::vector<GisLayer>&, const std::string&, std::string& text,
+                  std::string& why) {
+    text.clear();
+    return missing(why);
+}
+
+bool gisCrsWkt(const std::string&, std::string& wkt, std::string& why) {
+    wkt.clear();
+    return missing(why);
+}
+
 }  // namespace gravo
