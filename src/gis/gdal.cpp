@@ -192,8 +192,13 @@ OGRFieldType typeOf(GisFieldType t) {
 
 bool writeLayer(GDALDataset& ds, const GisLayer& layer, OGRSpatialReference* srs, const std::string& driver,
                 std::string& why) {
+    // A layer of lines each of one part is one of plain lines, as a reader
+    // expects a pipe to be; a single feature of parts makes it multi-lines.
+    bool parts = false;
+    for (const GisFeature& g : layer.features) parts = parts || g.parts.size() > 1;
+    const OGRwkbGeometryType lines = parts ? wkbMultiLineString : wkbLineString;
     const OGRwkbGeometryType type = layer.geometry == GisGeometry::POINT  ? wkbPoint
-                                    : layer.geometry == GisGeometry::LINE ? wkbMultiLineString
+                                    : layer.geometry == GisGeometry::LINE ? lines
                                                                           : wkbNone;
     char** options = nullptr;
     if (driver == "GeoJSON") {
@@ -232,6 +237,10 @@ bool writeLayer(GDALDataset& ds, const GisLayer& layer, OGRSpatialReference* srs
         if (g.geometry == GisGeometry::POINT && !g.parts.empty() && !g.parts[0].empty()) {
             OGRPoint p(g.parts[0][0].x, g.parts[0][0].y);
             f->SetGeometry(&p);
+        } else if (g.geometry == GisGeometry::LINE && !parts && g.parts.size() == 1) {
+            OGRLineString ls;
+            for (const GisPoint& p : g.parts[0]) ls.addPoint(p.x, p.y);
+            f->SetGeometry(&ls);
         } else if (g.geometry == GisGeometry::LINE && !g.parts.empty()) {
             OGRMultiLineString mls;
             for (const auto& part : g.parts) {
