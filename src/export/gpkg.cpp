@@ -172,6 +172,7 @@ std::vector<std::vector<GisPoint>> conduitLine(const State& s, int K, const Name
     if (own != names.line.end()) {
         for (const auto& part : own->second) {
             std::vector<GisPoint> points;
+            points.reserve(part.size());
             for (const auto& [x, y] : part) points.push_back({x, y});
             if (points.size() >= 2) parts.push_back(std::move(points));
         }
