@@ -1,0 +1,345 @@
+// The GIS seam over GDAL's C++ API: layers listed and read whole from any
+// vector data source GDAL opens, and layers written through its drivers
+// (a GeoPackage with its QGIS styles, GeoJSON). Built only with GDAL.
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "gis/gis.h"
+
+namespace gravo {
+
+const char* const GDAL_MISSING = "";
+
+namespace {
+
+// GDAL set up once per process, its own messages kept off the console: each
+// call says what failed in its own words, from GDAL's last message.
+void setUp() {
+    static const bool done = [] {
+        GDALAllRegister();
+        CPLSetErrorHandler(CPLQuietErrorHandler);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string lastMessage(const std::string& fallback) {
+    const char* m = CPLGetLastErrorMsg();
+    return m && *m ? std::string(m) : fallback;
+}
+
+GisGeometry kindOf(OGRwkbGeometryType type) {
+    switch (wkbFlatten(type)) {
+        case wkbNone:
+        case wkbUnknown:
+            return GisGeometry::NONE;
+        case wkbPoint:
+        case wkbMultiPoint:
+            return GisGeometry::POINT;
+        case wkbLineString:
+        case wkbMultiLineString:
+            return GisGeometry::LINE;
+        default:
+            return GisGeometry::OTHER;
+    }
+}
+
+struct DatasetClose {
+    void operator()(GDALDataset* ds) const { GDALClose(ds); }
+};
+using Dataset = std::unique_ptr<GDALDataset, DatasetClose>;
+
+Dataset openVector(const std::string& path, std::string& why) {
+    setUp();
+    CPLErrorReset();
+    Dataset ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!ds) why = lastMessage("not a layer GDAL reads");
+    return ds;
+}
+
+// The parts of geometry G, as the seam gives them.
+void readGeometry(const OGRGeometry* g, GisFeature& f) {
+    if (!g || g->IsEmpty()) return;
+    const auto line = [&f](const OGRLineString* ls) {
+        std::vector<GisPoint> part;
+        part.reserve(static_cast<std::size_t>(ls->getNumPoints()));
+        for (int i = 0; i < ls->getNumPoints(); ++i) part.push_back({ls->getX(i), ls->getY(i)});
+        f.parts.push_back(std::move(part));
+    };
+    switch (wkbFlatten(g->getGeometryType())) {
+        case wkbPoint:
+            f.geometry = GisGeometry::POINT;
+            f.parts.push_back({{g->toPoint()->getX(), g->toPoint()->getY()}});
+            return;
+        case wkbMultiPoint: {
+            const OGRMultiPoint* mp = g->toMultiPoint();
+            if (mp->getNumGeometries() != 1) break;
+            f.geometry = GisGeometry::POINT;
+            const OGRPoint* p = mp->getGeometryRef(0);
+            f.parts.push_back({{p->getX(), p->getY()}});
+            return;
+        }
+        case wkbLineString:
+            f.geometry = GisGeometry::LINE;
+            line(g->toLineString());
+            return;
+        case wkbMultiLineString:
+            f.geometry = GisGeometry::LINE;
+            for (const OGRLineString* part : *g->toMultiLineString()) line(part);
+            return;
+        default:
+            break;
+    }
+    f.geometry = GisGeometry::OTHER;
+}
+
+}  // namespace
+
+bool gisLayers(const std::string& path, std::vector<GisLayerInfo>& layers, std::string& why) {
+    layers.clear();
+    Dataset ds = openVector(path, why);
+    if (!ds) return false;
+    for (OGRLayer* l : ds->GetLayers()) {
+        GisLayerInfo info;
+        info.name = l->GetName();
+        info.geometry = kindOf(l->GetGeomType());
+        const GIntBig n = l->GetFeatureCount(TRUE);
+        info.features = n > 0 ? static_cast<std::size_t>(n) : 0;
+        layers.push_back(info);
+    }
+    return true;
+}
+
+bool gisReadLayer(const std::string& path, const std::string& name, GisLayer& layer, std::string& why) {
+    layer = GisLayer{};
+    Dataset ds = openVector(path, why);
+    if (!ds) return false;
+    OGRLayer* l = ds->GetLayerByName(name.c_str());
+    if (!l) {
+        why = "no layer " + name;
+        return false;
+    }
+    layer.name = l->GetName();
+    layer.geometry = kindOf(l->GetGeomType());
+    OGRFeatureDefn* defn = l->GetLayerDefn();
+    const int fields = defn->GetFieldCount();
+    for (int i = 0; i < fields; ++i) {
+        const OGRFieldDefn* fd = defn->GetFieldDefn(i);
+        GisFieldType type = GisFieldType::TEXT;
+        if (fd->GetType() == OFTInteger || fd->GetType() == OFTInteger64) type = GisFieldType::INTEGER;
+        if (fd->GetType() == OFTReal) type = GisFieldType::REAL;
+        layer.fields.push_back({fd->GetNameRef(), type});
+    }
+    if (const OGRSpatialReference* srs = l->GetSpatialRef()) {
+        char* wkt = nullptr;
+        if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt) layer.crsWkt = wkt;
+        CPLFree(wkt);
+        const char* authority = srs->GetAuthorityName(nullptr);
+        const char* code = srs->GetAuthorityCode(nullptr);
+        layer.crsName =
+            authority && code ? std::string(authority) + ":" + code : (srs->GetName() ? srs->GetName() : "");
+        layer.projected = srs->IsProjected() != 0;
+        if (layer.projected) layer.metresPerUnit = srs->GetLinearUnits(nullptr);
+    }
+    std::size_t number = 0;
+    for (const auto& feature : *l) {
+        GisFeature f;
+        f.number = ++number;
+        f.values.resize(static_cast<std::size_t>(fields));
+        for (int i = 0; i < fields; ++i)
+            if (feature->IsFieldSetAndNotNull(i))
+                f.values[static_cast<std::size_t>(i)] = feature->GetFieldAsString(i);
+        readGeometry(feature->GetGeometryRef(), f);
+        layer.features.push_back(std::move(f));
+    }
+    return true;
+}
+
+namespace {
+
+// A name beside PATH that no file has, for the file being made.
+std::string tempBeside(const std::string& path) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string name;
+    do {
+        name = path + ".gravo-";
+        for (int i = 0; i < 6; ++i) name += letters[rd() % (sizeof letters - 1)];
+    } while (::access(name.c_str(), F_OK) == 0);
+    return name;
+}
+
+OGRFieldType typeOf(GisFieldType t) {
+    switch (t) {
+        case GisFieldType::INTEGER:
+            return OFTInteger64;
+        case GisFieldType::REAL:
+            return OFTReal;
+        case GisFieldType::TEXT:
+            break;
+    }
+    return OFTString;
+}
+
+bool writeLayer(GDALDataset& ds, const GisLayer& layer, OGRSpatialReference* srs, const std::string& driver,
+                std::string& why) {
+    const OGRwkbGeometryType type = layer.geometry == GisGeometry::POINT  ? wkbPoint
+                                    : layer.geometry == GisGeometry::LINE ? wkbMultiLineString
+                                                                          : wkbNone;
+    char** options = nullptr;
+    if (driver == "GeoJSON") options = CSLSetNameValue(options, "RFC7946", "NO");
+    OGRLayer* l = ds.CreateLayer(layer.name.c_str(), type == wkbNone ? nullptr : srs, type, options);
+    CSLDestroy(options);
+    if (!l) {
+        why = lastMessage("cannot make the layer " + layer.name);
+        return false;
+    }
+    for (const GisField& f : layer.fields) {
+        OGRFieldDefn fd(f.name.c_str(), typeOf(f.type));
+        if (l->CreateField(&fd) != OGRERR_NONE) {
+            why = lastMessage("cannot make the field " + f.name);
+            return false;
+        }
+    }
+    for (const GisFeature& g : layer.features) {
+        OGRFeature* f = OGRFeature::CreateFeature(l->GetLayerDefn());
+        for (std::size_t i = 0; i < layer.fields.size() && i < g.values.size(); ++i) {
+            const std::string& v = g.values[i];
+            const int at = static_cast<int>(i);
+            if (v.empty()) {
+                f->SetFieldNull(at);
+            } else if (layer.fields[i].type == GisFieldType::INTEGER) {
+                f->SetField(at, static_cast<GIntBig>(std::strtoll(v.c_str(), nullptr, 10)));
+            } else if (layer.fields[i].type == GisFieldType::REAL) {
+                f->SetField(at, std::strtod(v.c_str(), nullptr));
+            } else {
+                f->SetField(at, v.c_str());
+            }
+        }
+        if (g.geometry == GisGeometry::POINT && !g.parts.empty() && !g.parts[0].empty()) {
+            OGRPoint p(g.parts[0][0].x, g.parts[0][0].y);
+            f->SetGeometry(&p);
+        } else if (g.geometry == GisGeometry::LINE && !g.parts.empty()) {
+            OGRMultiLineString mls;
+            for (const auto& part : g.parts) {
+                OGRLineString ls;
+                for (const GisPoint& p : part) ls.addPoint(p.x, p.y);
+                mls.addGeometry(&ls);
+            }
+            f->SetGeometry(&mls);
+        }
+        const bool made = l->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+        if (!made) {
+            why = lastMessage("cannot write a feature of " + layer.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The styles as the table QGIS keeps them in: one row a style, the default
+// one of each layer applied when QGIS opens it.
+bool writeStyles(GDALDataset& ds, const std::vector<GisStyle>& styles, std::string& why) {
+    OGRLayer* l = ds.CreateLayer("layer_styles", nullptr, wkbNone, nullptr);
+    if (!l) {
+        why = lastMessage("cannot make the table layer_styles");
+        return false;
+    }
+    const char* const text[] = {"f_table_catalog", "f_table_schema",
+                                "f_table_name",    "f_geometry_column",
+                                "styleName",       "styleQML",
+                                "styleSLD",        "description",
+                                "owner",           "ui"};
+    for (const char* name : text) {
+        OGRFieldDefn fd(name, OFTString);
+        l->CreateField(&fd);
+    }
+    OGRFieldDefn def("useAsDefault", OFTInteger);
+    def.SetSubType(OFSTBoolean);
+    l->CreateField(&def);
+    OGRFieldDefn when("update_time", OFTDateTime);
+    l->CreateField(&when);
+    for (const GisStyle& s : styles) {
+        OGRFeature* f = OGRFeature::CreateFeature(l->GetLayerDefn());
+        f->SetField("f_table_catalog", "");
+        f->SetField("f_table_schema", "");
+        f->SetField("f_table_name", s.layer.c_str());
+        f->SetField("f_geometry_column", "geom");
+        f->SetField("styleName", s.name.c_str());
+        f->SetField("styleQML", s.qml.c_str());
+        f->SetField("styleSLD", "");
+        f->SetField("description", s.description.c_str());
+        f->SetField("owner", "");
+        f->SetField("ui", "");
+        f->SetField("useAsDefault", 1);
+        const bool made = l->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+        if (!made) {
+            why = lastMessage("cannot write the style of " + s.layer);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool gisWrite(const std::string& path, const std::string& driver, const std::vector<GisLayer>& layers,
+              const std::string& crsWkt, const std::vector<GisStyle>& styles, std::string& why) {
+    setUp();
+    CPLErrorReset();
+    GDALDriver* drv = GetGDALDriverManager()->GetDriverByName(driver.c_str());
+    if (!drv) {
+        why = "GDAL has no " + driver + " driver";
+        return false;
+    }
+    const bool toStdout = path == "-";
+    const std::string target = toStdout ? "/vsistdout/" : tempBeside(path);
+    OGRSpatialReference srs;
+    OGRSpatialReference* ref = nullptr;
+    if (!crsWkt.empty()) {
+        if (srs.importFromWkt(crsWkt.c_str()) != OGRERR_NONE) {
+            why = "the coordinate system cannot be read";
+            return false;
+        }
+        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        ref = &srs;
+    }
+    bool ok = false;
+    {
+        Dataset ds(drv->Create(target.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        if (!ds) {
+            why = lastMessage("cannot make " + path);
+            return false;
+        }
+        const bool transaction = ds->StartTransaction() == OGRERR_NONE;
+        ok = true;
+        for (const GisLayer& layer : layers) ok = ok && writeLayer(*ds, layer, ref, driver, why);
+        if (ok && !styles.empty()) ok = writeStyles(*ds, styles, why);
+        if (transaction && ok) ok = ds->CommitTransaction() == OGRERR_NONE;
+        if (!ok && transaction) ds->RollbackTransaction();
+        ds->FlushCache();
+        if (ok && CPLGetLastErrorType() >= CE_Failure) {
+            why = lastMessage("cannot write " + path);
+            ok = false;
+        }
+    }
+    if (toStdout) return ok;
+    if (ok && std::rename(target.c_str(), path.c_str()) != 0) {
+        why = "cannot write " + path;
+        ok = false;
+    }
+    if (!ok) std::remove(target.c_str());
+    return ok;
+}
+
+}  // namespace gravo
