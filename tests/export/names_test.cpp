@@ -12,15 +12,11 @@
 
 #include "export/export.h"
 #include "export/svg.h"
+#include "gis/gis.h"
 #include "import/import.h"
 #include "platform/csv.h"
 #include "support/fakes.h"
 #include "support/session.h"
-
-#if __has_include(<nlohmann/json.hpp>)
-#include <nlohmann/json.hpp>
-#define GRAVO_TEST_JSON 1
-#endif
 
 namespace gravo {
 namespace {
@@ -108,15 +104,20 @@ TEST(NamesRoundTrip, AwkwardIdsReachEveryOutputAsTheyStand) {
         // conduit by them.
         const std::string page = written.at("R.HTML");
         EXPECT_NE(page.find("<td class=\"key\">" + xmlText(upId) + "</td>"), std::string::npos) << c.label;
-#ifdef GRAVO_TEST_JSON
-        const nlohmann::json layer = nlohmann::json::parse(written.at("R.GEOJSON"));
-        const nlohmann::json& p = layer.at("features").at(0).at("properties");
-        EXPECT_EQ(upId, p.at("up_id").get<std::string>()) << c.label;
-        if (c.want.empty())
-            EXPECT_TRUE(p.at("id").is_null()) << c.label;
-        else
-            EXPECT_EQ(c.want, p.at("id").get<std::string>()) << c.label;
-#endif
+        // The GeoJSON as a GIS reads it, where this build has GDAL.
+        if (*GDAL_MISSING) continue;
+        GisMemory memory;
+        const std::string path = memory.hold("R.GEOJSON", written.at("R.GEOJSON"));
+        std::vector<GisLayerInfo> layers;
+        std::string why;
+        ASSERT_TRUE(gisLayers(path, layers, why)) << c.label << ": " << why;
+        GisLayer layer;
+        ASSERT_TRUE(gisReadLayer(path, layers.at(0).name, layer, why)) << c.label << ": " << why;
+        std::map<std::string, std::string> p;
+        for (std::size_t f = 0; f < layer.fields.size(); ++f)
+            p[layer.fields[f].name] = layer.features.at(0).values.at(f);
+        EXPECT_EQ(upId, p["up_id"]) << c.label;
+        EXPECT_EQ(c.want, p["id"]) << c.label;  // a null ID reads as empty
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,10 +87,10 @@ const std::string PIPES_CSV =
 
 // The same network as a GeoJSON layer in a projected plane: lengths come
 // from the lines (3-4-5 triangles), except the one the layer gives.
-// A build without the JSON library reads CSV tables only; its GeoJSON cases
+// A build without GDAL reads CSV tables only; its GeoJSON cases
 // are skipped with the reason gravo-import gives.
 #define SKIP_WITHOUT_GEOJSON() \
-    if (*GEOJSON_MISSING) GTEST_SKIP() << GEOJSON_MISSING
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING
 
 const std::string PIPES_GEOJSON = R"({"type":"FeatureCollection",
  "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::2272"}},
@@ -329,6 +330,42 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
     }
 }
 
+// A file that is a GIS format by its name or its first bytes goes to GDAL,
+// never to the CSV codec's message on every line: one message, GDAL's reason
+// under the name the file was given by (not the place in memory GDAL read it
+// from), or in a build without GDAL the package that reads it.
+TEST(Import, AGisFileGdalCannotOpenGetsOneMessage) {
+    const std::string header = std::string("SQLite format 3\0", 16) + std::string(52, '\0');
+    const std::string rows = "\nfrom,to\nA,B\nC,D\n";  // text that a CSV reader would take line by line
+    const struct {
+        const char* label;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"a GeoPackage", "pipes.gpkg", header + "GPKG" + std::string(28, '\0') + rows},
+        {"an SQLite database named as CSV", "pipes.csv", header + std::string(32, '\0') + rows},
+        {"a Shapefile without its siblings", "pipes.shp",
+         std::string("\0\0\x27\x0A", 4) + std::string(96, '\0') + rows},
+        {"a Shapefile named as GeoJSON", "pipes.geojson", std::string("\0\0\x27\x0A", 4) + rows},
+        {"a KML layer cut short", "pipes.kml", "<?xml version=\"1.0\"?>\n<kml>" + rows},
+        {"JSON that is no layer, named as CSV", "pipes.csv", "{\"type\": \"Topology\",\n\"rows\": [\n"},
+    };
+    for (const auto& c : cases) {
+        Import run;
+        run.files.files[c.name] = c.bytes;
+        EXPECT_EQ(run({"-o", "NET.DAT", c.name}), 1) << c.label;
+        const std::string said = run.err.str();
+        if (*GDAL_MISSING)
+            EXPECT_EQ(said, c.name + ": " + GDAL_MISSING + "\n") << c.label;
+        else
+            EXPECT_EQ(said.rfind(c.name + ": GDAL reads no layer from it: ", 0), 0u)
+                << c.label << ": " << said;
+        EXPECT_EQ(said.find("/vsimem"), std::string::npos) << c.label << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.label << ": " << said;
+        EXPECT_EQ(run.files.files.size(), 1u) << c.label << ": something was written";
+    }
+}
+
 TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
     Import run;
     run.files.files["pipes.csv"] = PIPES_CSV;
@@ -396,8 +433,8 @@ TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"B",)"
         R"("up_invert":10,"dn_invert":9,"rise":8},"geometry":{"type":"LineString","coordinates":[[-75.1,40.0],[-75.2,40.1]]}}]})";
     EXPECT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 1);
-    EXPECT_EQ(geo.err.str().substr(0, 76),
-              "g.geojson:1: length: missing, and the layer's coordinates are longitude and ");
+    EXPECT_EQ(geo.err.str().substr(0, 78),
+              "g.geojson:g:1: length: missing, and the layer's coordinates are longitude and ");
 }
 
 TEST(Import, ANetworkBeyondTheDefaultBuildIsWrittenWithANote) {
@@ -683,7 +720,7 @@ TEST(Import, AColumnNotUsedIsNamedAndStrictRefusesIt) {
         R"("up_invert":10,"dn_invert":9,"rise":8,"length":100,"up_x":5,"colour":"red"},)"
         R"("geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})";
     ASSERT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 0) << geo.err.str();
-    EXPECT_EQ(geo.err.str().substr(0, 42), "g.geojson: columns not used: colour, up_x\n") << geo.err.str();
+    EXPECT_EQ(geo.err.str().substr(0, 44), "g.geojson:g: columns not used: up_x, colour\n") << geo.err.str();
 }
 
 // The slot of the conduit whose upstream manhole is NAME.
@@ -849,16 +886,6 @@ TEST(Import, AFileThatIsNoTableGetsOneMessage) {
     const std::string layer = ": export the pipes layer as CSV or GeoJSON";
     const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
     const std::vector<Case> cases = {
-        {"a GeoPackage", "pipes.gpkg", header + "GPKG" + std::string(28, '\0') + rows,
-         "this is a GeoPackage (an SQLite database), not a CSV table" + layer},
-        {"another SQLite database", "pipes.sqlite", header + std::string(32, '\0') + rows,
-         "this is an SQLite database (such as a SpatiaLite layer), not a CSV table" + layer},
-        {"a Shapefile", "pipes.shp", std::string("\0\0\x27\x0A", 4) + std::string(96, '\0') + rows,
-         "this is a Shapefile (.shp, the lines without their fields), not a CSV table" + layer},
-        {"a Shapefile's fields", "pipes.dbf",
-         std::string("\x03\x7C\x05\x11", 4) + std::string(60, ' ') + rows,
-         "this is a dBASE table (the .dbf of a Shapefile, the fields without their lines), not a CSV table" +
-             layer},
         {"an Excel workbook", "pipes.xlsx", "PK\x03\x04[Content_Types].xml" + rows + "xl/workbook.xml",
          "this is an Excel workbook (.xlsx), not a CSV table" + sheet},
         {"an OpenDocument spreadsheet", "pipes.ods",
@@ -875,13 +902,6 @@ TEST(Import, AFileThatIsNoTableGetsOneMessage) {
                      "f\0r\0o\0m\0,\0t\0o\0\n\0",
                      18),
          "this is UTF-16 text (a spreadsheet's \"Unicode text\"), not a CSV table" + sheet},
-        {"a KML layer", "pipes.kml", "<?xml version=\"1.0\"?>\n<kml>" + rows,
-         "this is an XML document (such as a KML or GML layer), not a CSV table" + layer},
-        {"a GeoJSON layer named as CSV", "pipes.csv",
-         "{\"type\": \"FeatureCollection\",\n\"features\": []}\n",
-         "this is a JSON document, not a CSV table: name it .geojson to read it as a GeoJSON layer"},
-        {"a Shapefile named as GeoJSON", "pipes.geojson", std::string("\0\0\x27\x0A", 4) + rows,
-         "this is a Shapefile (.shp, the lines without their fields), not a GeoJSON layer" + layer},
         {"other binary data", "pipes.bin", std::string("from,to\0\x01\x02", 10) + rows,
          "this holds binary data, not a CSV table" + layer},
     };
@@ -1026,18 +1046,21 @@ TEST(Import, ALayerThatIsNoLayerIsAProblemNotAnEnd) {
         std::string layer;
         std::string said;
     } cases[] = {
-        {"a geometry type that is no string (66 bytes)",
-         R"({"type":"FeatureCollection","features":[{"geometry":{"type":[]}}]})",
-         "g.geojson:1: geometry: not a LineString or MultiLineString\n"},
-        // 3-4-5 triangles: 8000 x 5 = 40000 units, beyond the 32767 of a length.
+        {"a pipe drawn as a point",
+         R"({"type":"FeatureCollection","features":[)" + feature +
+             R"({"type":"Point","coordinates":[0,1]}}]})",
+         "g.geojson:g:1: geometry: not a LineString or MultiLineString\n"},
+        // 3-4-5 triangles: 8000 x 5 = 40000 US survey feet (EPSG:2272), each
+        // 1200/3937 m, so 12192.0244 m = 40000.08 feet of the data set,
+        // beyond the 32767 of a length.
         {"a line longer than a length holds",
          R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:2272"}},"features":[)" +
              feature + R"({"type":"LineString","coordinates":[[0,0],[24000,32000]]}}]})",
-         "g.geojson:1: length: the line is 40000.0 units long: the data file takes 0 to 32767\n"},
+         "g.geojson:g:1: length: the line is 40000.1 units long: the data file takes 0 to 32767\n"},
         {"coordinates beyond any map",
          R"({"type":"FeatureCollection","features":[)" + feature +
              R"({"type":"LineString","coordinates":[[1E300,0],[0,1]]}}]})",
-         "g.geojson:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
+         "g.geojson:g:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
     };
     for (const auto& c : cases) {
         Import run;
@@ -1089,7 +1112,7 @@ TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
     Import run;
     ASSERT_EQ(run({"--help"}), 0);
     EXPECT_EQ(run.out.str(), optionsHelp(IMUSE, importOptions()));
-    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE  the data file written"), std::string::npos)
+    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE      the data file written"), std::string::npos)
         << run.out.str();
     // A stream that takes nothing, as standard output on a full device.
     for (const char* option : {"--help", "--version"}) {
@@ -1227,7 +1250,7 @@ TEST(Import, RimsAndPlacesFromAManholesTable) {
         {"a point layer", true, tree("", {}),
          pointLayer("urn:ogc:def:crs:EPSG::2272", {{R"("manhole_id":"A","rim_level":110)", "[1000,2000]"},
                                                    {R"("manhole_id":"D","rim_level":104)", "[1540,3100]"}}),
-         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
+         "crs,EPSG:2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
          "manhole,B,B,,,\nmanhole,D,D,1540.000,3100.000,104.000\n"},
         {"a multi-part point layer", true, tree("", {}),
          pointLayer("", {{R"("facilityid":"C","ground":108)", "[1240,2320]"}}, "MultiPoint"),
@@ -1242,7 +1265,7 @@ TEST(Import, RimsAndPlacesFromAManholesTable) {
          "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
     };
     for (const Case& c : cases) {
-        if (c.geo && *GEOJSON_MISSING) continue;
+        if (c.geo && *GDAL_MISSING) continue;
         Import run;
         const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
         const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
@@ -1354,10 +1377,10 @@ TEST(Import, RimsThatCannotBeAreProblemsNamingTheirRows) {
          tree("", {}),
          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"id":"A","rim":110},)"
          R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})",
-         {"m.geojson:1: geometry: not a Point"}},
+         {"m.geojson:m:1: geometry: not a Point"}},
     };
     for (const Case& c : cases) {
-        if (c.manholes[0] == '{' && *GEOJSON_MISSING) continue;
+        if (c.manholes[0] == '{' && *GDAL_MISSING) continue;
         Import run;
         run.files.files["t.csv"] = c.pipes;
         if (!c.manholes.empty()) run.files.files[c.manholes[0] == '{' ? "m.geojson" : "m.csv"] = c.manholes;
@@ -1412,15 +1435,15 @@ TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
          "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
         {"a layer in another coordinate system than the pipes'", PIPES_GEOJSON,
          pointLayer("urn:ogc:def:crs:EPSG::32633", {{R"("id":"WWTP1","rim":850)", "[500000,6000000]"}}),
-         "m.geojson: warning: its coordinate system urn:ogc:def:crs:EPSG::32633 is not the pipes' "
-         "urn:ogc:def:crs:EPSG::2272: its points are passed over\n",
-         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
+         "m.geojson:m: warning: its coordinate system EPSG:32633 is not the pipes' "
+         "EPSG:2272: its points are passed over\n",
+         "crs,EPSG:2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
          "manhole,MH-NORTH-0102,M0000002,1240.000,2320.000,\nmanhole,NTH104,NTH104,1240.000,2700.000,\n"
          "manhole,WWTP1,WWTP1,1540.000,3100.000,850.000\nmanhole,RIVPS,RIVPS,2740.000,3100.000,\n"},
     };
     for (const Case& c : cases) {
         const bool geo = c.pipes[0] == '{' || c.manholes[0] == '{';
-        if (geo && *GEOJSON_MISSING) continue;
+        if (geo && *GDAL_MISSING) continue;
         Import run;
         const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
         const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
