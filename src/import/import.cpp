@@ -315,6 +315,21 @@ std::string coordinate(double v) {
     return r.ec == std::errc() ? std::string(text, r.ptr) : thousandths;
 }
 
+// A pipe's line as well-known text, each coordinate as the names file gives
+// one: a LINESTRING of one part, a MULTILINESTRING of more.
+std::string lineWkt(const std::vector<std::vector<Point>>& parts) {
+    const auto part = [](const std::vector<Point>& points) {
+        std::string t = "(";
+        for (std::size_t i = 0; i < points.size(); ++i)
+            t += (i ? ", " : "") + coordinate(points[i].x) + " " + coordinate(points[i].y);
+        return t + ")";
+    };
+    if (parts.size() == 1) return "LINESTRING " + part(parts[0]);
+    std::string t = "MULTILINESTRING (";
+    for (std::size_t i = 0; i < parts.size(); ++i) t += (i ? ", " : "") + part(parts[i]);
+    return t + ")";
+}
+
 // An elevation as the data file's columns take it: within 999999.
 bool elevationHeld(double v) {
     return std::fabs(v) < 1e6;
@@ -871,6 +886,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             q.hasUpXY = q.hasDnXY = placed;
             q.upXY = r.parts.front().front();
             q.dnXY = r.parts.back().back();
+            if (placed) q.line = r.parts;
         } else {
             auto point = [&](int kx, int ky, Point& pt) {
                 double x, y;
@@ -1431,8 +1447,10 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
                 at ? coordinate(xy->second.y) : "",
                 rim == manholes.rim.end() ? "" : trim(F(24, 3, rim->second.value))});
     }
-    for (const Pipe& q : pipes)
+    for (const Pipe& q : pipes) {
         if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", "", ""});
+        if (!q.line.empty()) record({"line", q.id, manholes.nameOf.at(q.up), lineWkt(q.line), "", ""});
+    }
     return text;
 }
 

@@ -139,6 +139,10 @@ struct Pipe {
     std::string label;  // the subsystem's label when it is not a number
     bool hasUpXY = false, hasDnXY = false;
     Point upXY, dnXY;
+    // The pipe's own line as its layer draws it, every vertex of every part
+    // in order, from the upstream end; empty for a row of a table without
+    // geometry.
+    std::vector<std::vector<Point>> line;
     bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
     double upRim = 0, dnRim = 0;              // rim (ground) elevations, in the data file's elevation unit
 };
@@ -259,7 +263,9 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
 // The names file's records: the data file it belongs to with the digest of
 // DATATEXT, the coordinate system of the manholes' coordinates, each manhole
 // with its coordinates and rim where known, then each pipe with an ID by the
-// name of its upstream manhole, which names the conduit.
+// name of its upstream manhole, which names the conduit, and each pipe's own
+// line (a line record of the same name, the line as WKT in the fourth
+// column), so that the results are drawn where the pipes lie.
 std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, const Manholes& manholes,
                       const std::string& dataText);
 
