@@ -1460,5 +1460,172 @@ TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
     }
 }
 
+// One network of three pipes (a force main bending on its way up to the
+// gravity main, a pipe of two parts) and its manholes with their rims, in
+// WGS 84 / UTM zone 33N, from which the tests make every format with ogr2ogr.
+const std::string NET_PIPES = R"({"type":"FeatureCollection","name":"pipes",
+ "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::32633"}},"features":[
+ {"type":"Feature","properties":{"id":"FM-1","us_node":"PS-1","ds_node":"MH-2","us_invert":60.5,
+   "ds_invert":62.25,"diameter":15,"pump":20000},
+  "geometry":{"type":"LineString","coordinates":[[512000,5876000],[512030,5876040],[512030,5876100],
+   [512090,5876180]]}},
+ {"type":"Feature","properties":{"id":"G-2","us_node":"MH-2","ds_node":"MH-3","us_invert":62.0,
+   "ds_invert":61.4,"diameter":23,"population":120},
+  "geometry":{"type":"MultiLineString","coordinates":[[[512090,5876180],[512090,5876230]],
+   [[512090,5876230],[512150,5876310]]]}},
+ {"type":"Feature","properties":{"id":"G-3","us_node":"MH-3","ds_node":"OUT","us_invert":61.3,
+   "ds_invert":60.9,"diameter":23,"population":80},
+  "geometry":{"type":"LineString","coordinates":[[512150,5876310],[512150,5876410]]}}]})";
+const std::string NET_MANHOLES = R"({"type":"FeatureCollection","name":"manholes",
+ "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::32633"}},"features":[
+ {"type":"Feature","properties":{"id":"PS-1","rim":64.5},"geometry":{"type":"Point","coordinates":[512000,5876000]}},
+ {"type":"Feature","properties":{"id":"MH-2","rim":65.25},"geometry":{"type":"Point","coordinates":[512090,5876180]}},
+ {"type":"Feature","properties":{"id":"MH-3","rim":64.0},"geometry":{"type":"Point","coordinates":[512150,5876310]}},
+ {"type":"Feature","properties":{"id":"OUT","rim":63.5},"geometry":{"type":"Point","coordinates":[512150,5876410]}}]})";
+
+// The same network as the GIS formats an engineer is given, each made from
+// the one GeoJSON source with ogr2ogr, imports to the same data file and the
+// same names (the manholes as a file of their own or as a layer beside the
+// pipes): CSV with a geometry column, a GeoPackage of two layers, Shapefiles,
+// a file geodatabase.
+TEST(Import, EveryGisFormatOfOneNetworkGivesOneDataFileAndNames) {
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    DiskImport run;
+    const std::string dir = run.dir.path();
+    run.dir.write("pipes.geojson", NET_PIPES);
+    run.dir.write("manholes.geojson", NET_MANHOLES);
+    std::string out;
+    const std::string in = "cd " + dir + " && ";
+    for (const std::string make : {
+             "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT pipes.csv pipes.geojson",
+             "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT manholes.csv manholes.geojson",
+             "ogr2ogr -f GPKG net.gpkg pipes.geojson -nln pipes",
+             "ogr2ogr -f GPKG -update net.gpkg manholes.geojson -nln manholes",
+             "ogr2ogr -f 'ESRI Shapefile' pipes.shp pipes.geojson",
+             "ogr2ogr -f 'ESRI Shapefile' manholes.shp manholes.geojson",
+             "ogr2ogr -f OpenFileGDB -nlt MULTILINESTRING net.gdb pipes.geojson -nln pipes",
+             "ogr2ogr -f OpenFileGDB -update net.gdb manholes.geojson -nln manholes",
+         })
+        ASSERT_EQ(shell(in + make, dir + "/log", out), 0) << make << "\n" << out;
+    // Each import writes NET.DAT, so that the names file's data record is one.
+    const auto imported = [&](const std::vector<std::string>& tail, std::string& data, std::string& names) {
+        std::vector<std::string> argv = {"--units", "22222", "--title", "NET", "-o", "NET.DAT"};
+        argv.insert(argv.end(), tail.begin(), tail.end());
+        run.err.str("");
+        const int status = run(argv);
+        data = status == 0 ? run.dir.read("NET.DAT") : "";
+        names = status == 0 ? run.dir.read("NET.DAT.names.csv") : "";
+        return status;
+    };
+    std::string data, names;
+    ASSERT_EQ(imported({"--manholes", "manholes.geojson", "pipes.geojson"}, data, names), 0) << run.err.str();
+    // The crs record names the system by its code, and the force main keeps its bends.
+    EXPECT_NE(names.find("\ncrs,EPSG:32633,"), std::string::npos) << names;
+    EXPECT_NE(names.find("\nline,FM-1,PS-1,\"LINESTRING (512000.000 5876000.000, 512030.000 5876040.000, "
+                         "512030.000 5876100.000, 512090.000 5876180.000)\",,\n"),
+              std::string::npos)
+        << names;
+    EXPECT_NE(names.find("\nmanhole,MH-2,MH-2,512090.000,5876180.000,65.250\n"), std::string::npos) << names;
+    // The lengths come from the lines, in metres: 50 + 60 + 100 = 210 along
+    // the force main's bends (3-4-5 legs of 30 x 40 and 60 x 80, and 60);
+    // 50 + 100 = 150 along the two parts of G-2 (50, then 60 x 80); 100 for G-3.
+    for (const char* length : {".0130 210 ", ".0130 150 ", ".0130 100 "})
+        EXPECT_NE(data.find(length), std::string::npos) << length << "\n" << data;
+    const struct {
+        const char* label;
+        std::vector<std::string> tail;
+    } formats[] = {
+        {"CSV with a geometry column", {"--manholes", "manholes.csv", "pipes.csv"}},
+        {"a GeoPackage of two layers", {"--layer", "pipes", "--manholes-layer", "manholes", "net.gpkg"}},
+        {"Shapefiles", {"--manholes", "manholes.shp", "pipes.shp"}},
+        {"a file geodatabase", {"--layer", "pipes", "--manholes-layer", "manholes", "net.gdb"}},
+    };
+    for (const auto& f : formats) {
+        std::string otherData, otherNames;
+        ASSERT_EQ(imported(f.tail, otherData, otherNames), 0) << f.label << "\n" << run.err.str();
+        EXPECT_EQ(data, otherData) << f.label;
+        // A CSV file holds no coordinate system: its names have no crs record.
+        std::string want = names;
+        if (f.tail.back() == "pipes.csv") want.erase(want.find("crs,EPSG:32633,,,,\n"), 19);
+        EXPECT_EQ(want, otherNames) << f.label;
+    }
+}
+
+// Which layer of a data source is read, the units its lines are measured in,
+// and a layer of longitude and latitude without lengths; each problem names
+// the file and the layer.
+TEST(Import, TheLayerReadAndItsUnits) {
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    DiskImport run;
+    const std::string dir = run.dir.path();
+    run.dir.write("pipes.geojson", NET_PIPES);
+    run.dir.write("manholes.geojson", NET_MANHOLES);
+    std::string out;
+    for (const std::string make : {
+             "ogr2ogr -f GPKG -nlt MULTILINESTRING net.gpkg pipes.geojson -nln pipes",
+             "ogr2ogr -f GPKG -update -nlt MULTILINESTRING net.gpkg pipes.geojson -nln pipes_2019",
+             "ogr2ogr -f GPKG -update net.gpkg manholes.geojson -nln manholes",
+             "ogr2ogr -f GPKG -t_srs EPSG:4326 lonlat.gpkg pipes.geojson -nln pipes",
+         })
+        ASSERT_EQ(shell("cd " + dir + " && " + make, dir + "/log", out), 0) << make << "\n" << out;
+    const std::string layers =
+        "its layers: pipes (lines, 3 features), pipes_2019 (lines, 3 features), manholes (points, 4 "
+        "features)";
+    const struct {
+        const char* label;
+        std::vector<std::string> argv;
+        int status;
+        std::string said;  // the first line on standard error
+    } cases[] = {
+        {"two line layers and none named",
+         {"net.gpkg"},
+         1,
+         "net.gpkg: 2 layers of lines: give the one to read with --layer; " + layers},
+        {"a layer the source does not hold",
+         {"--layer", "sewers", "net.gpkg"},
+         1,
+         "net.gpkg: no layer sewers; " + layers},
+        {"a manholes layer the source does not hold",
+         {"--layer", "pipes", "--manholes-layer", "mh", "net.gpkg"},
+         1,
+         "net.gpkg: no layer mh; " + layers},
+        {"the pipes layer as manholes",
+         {"--layer", "pipes", "--manholes-layer", "pipes", "net.gpkg"},
+         1,
+         "net.gpkg:pipes:1: geometry: not a Point"},
+        {"longitude and latitude without lengths",
+         {"lonlat.gpkg"},
+         1,
+         "lonlat.gpkg:pipes:1: length: missing, and the layer's coordinates are longitude and latitude"},
+        {"the only point layer of a file of manholes",
+         {"--layer", "pipes_2019", "--manholes", "manholes.geojson", "net.gpkg"},
+         0,
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {"--units", "22222", "-o", "NET.DAT"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        run.err.str("");
+        EXPECT_EQ(run(argv), c.status) << c.label << "\n" << run.err.str();
+        if (c.status != 0) {
+            const std::string err = run.err.str();
+            EXPECT_EQ(err.substr(0, err.find('\n')), c.said) << c.label;
+        }
+    }
+    // A layer in metres read into a data set in feet: 210 m / 0.3048 =
+    // 688.98 ft, 150 m = 492.13 ft, 100 m = 328.08 ft, rounded as the data
+    // file holds lengths.
+    run.err.str("");
+    ASSERT_EQ(run({"--units", "11111", "-o", "FEET.DAT", "--layer", "pipes", "net.gpkg"}), 0)
+        << run.err.str();
+    const std::string feet = run.dir.read("FEET.DAT");
+    for (const char* length : {".0130 689 ", ".0130 492 ", ".0130 328 "})
+        EXPECT_NE(feet.find(length), std::string::npos) << length << "\n" << feet;
+}
+
 }  // namespace
 }  // namespace gravo
