@@ -512,6 +512,19 @@ TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
             << out;
     }
     EXPECT_EQ(test::readFile((dir / "geojson.DAT").string()), test::readFile((dir / "csv.DAT").string()));
+    // The GeoPackage of the example, its pipes layer and its manholes layer
+    // with their rims, is the same network.
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY +
+                        " --units 22222 --title KESTREL --manholes-layer manholes -o gpkg.DAT " + examples +
+                        "/KESTREL.gpkg",
+                    dir / "log", out),
+              0)
+        << out;
+    EXPECT_EQ(test::readFile((dir / "geojson.DAT").string()), test::readFile((dir / "gpkg.DAT").string()));
+    const std::string names = test::readFile((dir / "gpkg.DAT.names.csv").string());
+    EXPECT_NE(names.find("\nmanhole,KV-MH-0101,M0000001,512340.000,5876620.000,67.650\n"), std::string::npos)
+        << names;
+    EXPECT_NE(names.find("\ncrs,EPSG:32633,"), std::string::npos) << names;
     ASSERT_EQ(
         shell(in + GRAVO_EXPORT_BINARY + " --names geojson.DAT.names.csv --geojson OUT.geojson geojson.DAT",
               dir / "log", out),
