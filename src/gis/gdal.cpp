@@ -195,7 +195,7 @@ GisMemory::~GisMemory() {
 
 std::string GisMemory::hold(const std::string& name, const std::string& bytes) {
     const std::size_t slash = name.find_last_of('/');
-    const std::string path = folder_ + "/" + (slash == std::string::npos ? name : name.substr(slash + 1));
+    std::string path = folder_ + "/" + (slash == std::string::npos ? name : name.substr(slash + 1));
     // GDAL takes a buffer of its own allocation, and frees it with the file.
     auto* buffer = static_cast<GByte*>(VSIMalloc(bytes.empty() ? 1 : bytes.size()));
     if (!buffer) return path;

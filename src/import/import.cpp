@@ -306,7 +306,7 @@ std::string upper(std::string s) {
 // else every digit that reads back as it (a longitude and latitude, whose
 // thousandth of a degree is some hundred metres, or a finer survey).
 std::string coordinate(double v) {
-    const std::string thousandths = trim(F(24, 3, v));
+    std::string thousandths = trim(F(24, 3, v));
     if (std::strtod(thousandths.c_str(), nullptr) == v) return thousandths;
     // Plain decimals, as the names file's readers take them; a value next to
     // 0 may need some 330 places.
