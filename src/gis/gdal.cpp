@@ -9,6 +9,7 @@
 #include <ogrsf_frmts.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -102,6 +103,24 @@ void readGeometry(const OGRGeometry* g, GisFeature& f) {
     f.geometry = GisGeometry::OTHER;
 }
 
+// "EPSG:32633" for a system that names its authority and code, or that is
+// one of the authority's beyond doubt (a Shapefile's .prj names none); else
+// empty.
+std::string authorityOf(const OGRSpatialReference& srs) {
+    const auto named = [](const OGRSpatialReference& r) {
+        const char* authority = r.GetAuthorityName(nullptr);
+        const char* code = r.GetAuthorityCode(nullptr);
+        return authority && code ? std::string(authority) + ":" + code : std::string();
+    };
+    std::string name = named(srs);
+    if (!name.empty()) return name;
+    if (OGRSpatialReference* match = srs.FindBestMatch(100)) {
+        name = named(*match);
+        match->Release();
+    }
+    return name;
+}
+
 }  // namespace
 
 bool gisLayers(const std::string& path, std::vector<GisLayerInfo>& layers, std::string& why) {
@@ -143,10 +162,8 @@ bool gisReadLayer(const std::string& path, const std::string& name, GisLayer& la
         char* wkt = nullptr;
         if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt) layer.crsWkt = wkt;
         CPLFree(wkt);
-        const char* authority = srs->GetAuthorityName(nullptr);
-        const char* code = srs->GetAuthorityCode(nullptr);
-        layer.crsName =
-            authority && code ? std::string(authority) + ":" + code : (srs->GetName() ? srs->GetName() : "");
+        layer.crsCode = authorityOf(*srs);
+        layer.crsName = !layer.crsCode.empty() ? layer.crsCode : srs->GetName() ? srs->GetName() : "";
         layer.projected = srs->IsProjected() != 0;
         if (layer.projected) layer.metresPerUnit = srs->GetLinearUnits(nullptr);
     }
@@ -162,6 +179,47 @@ bool gisReadLayer(const std::string& path, const std::string& name, GisLayer& la
         layer.features.push_back(std::move(f));
     }
     return true;
+}
+
+GisMemory::GisMemory() {
+    setUp();
+    // A folder no other object holds files in, in this process or another.
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    folder_ = "/vsimem/gravo-" + std::to_string(::getpid()) + "-";
+    for (int i = 0; i < 12; ++i) folder_ += letters[rd() % (sizeof letters - 1)];
+}
+
+GisMemory::~GisMemory() {
+    for (const auto& h : held_) VSIUnlink(h.first.c_str());
+}
+
+std::string GisMemory::hold(const std::string& name, const std::string& bytes) {
+    const std::size_t slash = name.find_last_of('/');
+    std::string path = folder_ + "/" + (slash == std::string::npos ? name : name.substr(slash + 1));
+    // GDAL takes a buffer of its own allocation, and frees it with the file.
+    auto* buffer = static_cast<GByte*>(VSIMalloc(bytes.empty() ? 1 : bytes.size()));
+    if (!buffer) return path;
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    VSILFILE* f = VSIFileFromMemBuffer(path.c_str(), buffer, static_cast<vsi_l_offset>(bytes.size()), TRUE);
+    if (f) {
+        VSIFCloseL(f);
+        held_.emplace_back(path, name);
+    } else {
+        VSIFree(buffer);
+    }
+    return path;
+}
+
+std::string GisMemory::named(std::string text) const {
+    for (const auto& h : held_)
+        for (std::size_t at = text.find(h.first); at != std::string::npos; at = text.find(h.first, at))
+            text.replace(at, h.first.size(), h.second);
+    // A message may name the folder alone.
+    for (std::size_t at = text.find(folder_ + "/"); at != std::string::npos;
+         at = text.find(folder_ + "/", at))
+        text.erase(at, folder_.size() + 1);
+    return text;
 }
 
 namespace {

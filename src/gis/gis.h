@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gravo {
@@ -57,6 +58,9 @@ struct GisLayer {
     std::string crsWkt;
     // Its authority and code ("EPSG:32633") where it has them, else its name.
     std::string crsName;
+    // Its authority and code alone, where it has them or is beyond doubt
+    // one of the authority's systems; empty otherwise.
+    std::string crsCode;
     bool projected = false;      // a plane's coordinates, not longitude and latitude
     double metresPerUnit = 1.0;  // of a projected system's length unit
 };
@@ -75,6 +79,30 @@ bool gisLayers(const std::string& path, std::vector<GisLayerInfo>& layers, std::
 
 // Reads the layer NAME of PATH whole into LAYER.
 bool gisReadLayer(const std::string& path, const std::string& name, GisLayer& layer, std::string& why);
+
+// Files handed to GDAL from memory, for the layers a program reads through
+// its own file access (within its bounds, or from a test's files): each is
+// held under its own base name in a folder of GDAL's in-memory file system
+// that is this object's alone, so that the drivers that go by a file's
+// extension or its siblings (a Shapefile's .shx, .dbf and .prj) find them,
+// and is let go when the object ends. Without GDAL it holds nothing.
+class GisMemory {
+public:
+    GisMemory();
+    ~GisMemory();
+    GisMemory(const GisMemory&) = delete;
+    GisMemory& operator=(const GisMemory&) = delete;
+    // Holds BYTES as the file NAME (a path: its base name is kept) and
+    // returns the path GDAL opens it by.
+    std::string hold(const std::string& name, const std::string& bytes);
+    // TEXT with the paths of the files held put back as the names they were
+    // given by, for a message of GDAL's about one of them.
+    std::string named(std::string text) const;
+
+private:
+    std::string folder_;
+    std::vector<std::pair<std::string, std::string>> held_;  // the path in memory, the name given
+};
 
 // A style QGIS applies when it opens a layer of a GeoPackage: a row of the
 // layer_styles table, its QML document the style itself.

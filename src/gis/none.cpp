@@ -15,6 +15,17 @@ bool missing(std::string& why) {
 }
 }  // namespace
 
+GisMemory::GisMemory() = default;
+GisMemory::~GisMemory() = default;
+
+std::string GisMemory::hold(const std::string& name, const std::string&) {
+    return name;
+}
+
+std::string GisMemory::named(std::string text) const {
+    return text;
+}
+
 bool gisLayers(const std::string&, std::vector<GisLayerInfo>& layers, std::string& why) {
     layers.clear();
     return missing(why);
