@@ -18,6 +18,7 @@
 
 #include "export/export.h"
 #include "export/names.h"
+#include "gis/gis.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "import/table.h"
@@ -533,6 +534,43 @@ TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
     ASSERT_EQ(shell("ogrinfo -ro -al -so " + (dir / "OUT.geojson").string(), dir / "log", out), 0) << out;
     EXPECT_NE(out.find("Feature Count: 12"), std::string::npos) << out;
     EXPECT_NE(out.find("UTM zone 33N"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+// A force main that bends keeps every vertex from the layer imported to the
+// GeoPackage and the GeoJSON gravo-export writes of its results.
+TEST(Import, AForceMainKeepsItsBendsIntoTheResultsLayers) {
+    namespace fs = std::filesystem;
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("gravo-import-bends-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "fm.geojson")
+        << R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:32633"}},"features":[)"
+           R"({"type":"Feature","properties":{"id":"FM-1","from":"WELL","to":"MH2","up_invert":100,"dn_invert":104,)"
+           R"("diameter":6,"pump":300000},"geometry":{"type":"LineString","coordinates":)"
+           R"([[500000,5000000],[500030,5000010],[500060,4999995],[500100,5000000]]}},)"
+           R"({"type":"Feature","properties":{"id":"P-2","from":"MH2","to":"OUT","up_invert":103,"dn_invert":102,)"
+           R"("diameter":8},"geometry":{"type":"LineString","coordinates":[[500100,5000000],[500200,5000000]]}}]})";
+    const std::string in = "cd " + dir.string() + " && ";
+    std::string out;
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY + " --units 22222 -o NET.DAT fm.geojson", dir / "log", out), 0)
+        << out;
+    ASSERT_EQ(shell(in + GRAVO_EXPORT_BINARY +
+                        " --names NET.DAT.names.csv --gpkg OUT.gpkg --geojson OUT.geojson NET.DAT",
+                    dir / "log", out),
+              0)
+        << out;
+    for (const char* layer : {"OUT.gpkg conduits", "OUT.geojson"}) {
+        ASSERT_EQ(
+            shell("ogrinfo -ro -al -q -where \"id = 'FM-1'\" " + (dir / layer).string(), dir / "log", out), 0)
+            << layer << out;
+        EXPECT_NE(out.find("(500000 5000000,500030 5000010,500060 4999995,500100 5000000)"),
+                  std::string::npos)
+            << layer << "\n"
+            << out;
+    }
     fs::remove_all(dir);
 }
 
