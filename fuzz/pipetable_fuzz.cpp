@@ -1,8 +1,8 @@
-// Arbitrary bytes as a pipe table (a GeoJSON layer when they open with a
-// brace, a CSV table otherwise) through every step of gravo-import. A table
-// it refuses is a proper end; one it accepts must give a data file that
-// GRAVO loads without a warning or a card disregarded, and a names file that
-// reads back as CSV text.
+// Arbitrary bytes as a pipe table (a GeoJSON layer, read through GDAL where
+// the build has it, when they open with a brace, a CSV table otherwise)
+// through every step of gravo-import. A table it refuses is a proper end; one
+// it accepts must give a data file that GRAVO loads without a warning or a
+// card disregarded, and a names file that reads back as CSV text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

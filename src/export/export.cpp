@@ -15,11 +15,13 @@
 #include "export/checks.h"
 #include "export/csv.h"
 #include "export/geojson.h"
+#include "export/gpkg.h"
 #include "export/html.h"
 #include "export/names.h"
 #include "export/profile.h"
 #include "export/results.h"
 #include "export/svg.h"
+#include "gis/gis.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "hydraulics/peaking.h"
@@ -110,6 +112,8 @@ const std::vector<Option>& exportOptions() {
         {"--names", 0, "FILE", "gravo-import's names file: the outputs name conduits by the table's IDs"},
         {"--geojson", 0, "FILE",
          "the results as a GeoJSON layer in the names file's coordinates (needs --names)"},
+        {"--gpkg", 0, "FILE",
+         "the results as a GeoPackage, conduits and manholes styled for QGIS (needs --names)"},
         {"--help", 0, "", "this text"},
         {"--version", 0, "", "the version"},
     };
@@ -175,7 +179,8 @@ std::vector<Output> outputs(const ExportArgs& args) {
             {OutputKind::Svg, "--svg", "SVG", &args.svg},
             {OutputKind::Page, "--html", "page", &args.html},
             {OutputKind::Profile, "--profile-svg", "profile", &args.profile},
-            {OutputKind::GeoJson, "--geojson", "GeoJSON", &args.geojson}};
+            {OutputKind::GeoJson, "--geojson", "GeoJSON", &args.geojson},
+            {OutputKind::Gpkg, "--gpkg", "GeoPackage", &args.gpkg}};
 }
 
 // Whether the maximum analysis IANTYP (2 or 3) just run peaked nothing and
@@ -200,8 +205,8 @@ bool maximumIsAverage(const State& s, int16_t IANTYP) {
 std::string exportHelp() {
     return optionsHelp(EXUSE + "\nLoads a GRAVO data file, analyses it and writes the results.",
                        exportOptions()) +
-           "With none of --csv, --svg, --html, --profile-svg and --geojson the CSV goes to\n"
-           "standard output.\n"
+           "With none of --csv, --svg, --html, --profile-svg, --geojson and --gpkg the CSV\n"
+           "goes to standard output.\n"
            "Exit status:\n"
            "  0  everything asked for was written\n"
            "  1  the data file did not load, or an output could not be written\n"
@@ -237,10 +242,10 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
     }
     // The options that name a file, and where each goes.
     const std::pair<const char*, std::string*> FILES[] = {
-        {"--csv", &args.csv},        {"--svg", &args.svg},
-        {"--html", &args.html},      {"--profile-svg", &args.profile},
-        {"--checks", &args.checks},  {"--names", &args.names},
-        {"--geojson", &args.geojson}};
+        {"--csv", &args.csv},         {"--svg", &args.svg},
+        {"--html", &args.html},       {"--profile-svg", &args.profile},
+        {"--checks", &args.checks},   {"--names", &args.names},
+        {"--geojson", &args.geojson}, {"--gpkg", &args.gpkg}};
     for (const auto& [option, into] : FILES) {
         if (!given.has(option)) continue;
         *into = given.value(option);
@@ -284,12 +289,21 @@ bool parseArgs(const std::vector<std::string>& argv, ExportArgs& args, std::stri
             given.has("--profile-svg") ? "--profile-svg needs --from NAME" : "--from goes with --profile-svg";
         return false;
     }
-    if (given.has("--geojson") && !given.has("--names")) {
-        why = "--geojson needs --names FILE, the names file with the manholes' coordinates";
+    for (const char* layer : {"--geojson", "--gpkg"})
+        if (given.has(layer) && !given.has("--names")) {
+            why = std::string(layer) + " needs --names FILE, the names file with the manholes' coordinates";
+            return false;
+        }
+    if (args.gpkg == "-") {
+        why = "--gpkg needs a file: a GeoPackage is a database, not a stream for standard output";
+        return false;
+    }
+    if (!args.gpkg.empty() && *GDAL_MISSING) {
+        why = std::string("--gpkg: ") + GDAL_MISSING;
         return false;
     }
     if (args.csv.empty() && args.svg.empty() && args.html.empty() && args.profile.empty() &&
-        args.geojson.empty())
+        args.geojson.empty() && args.gpkg.empty())
         args.csv = "-";
     const std::vector<Output> outs = outputs(args);
     for (std::size_t i = 0; i < outs.size(); ++i)
@@ -461,8 +475,18 @@ int checkOutputs(State& s, const ExportArgs& args, const ExportInputs& in, Expor
         }
     }
     std::string why;
-    if (!args.geojson.empty() && !namesPlaceEveryConduit(s, in.names, why)) {
-        tell(s, why);
+    for (const std::string* layer : {&args.geojson, &args.gpkg})
+        if (!layer->empty() &&
+            !namesPlaceEveryConduit(s, in.names, why, layer == &args.gpkg ? "--gpkg" : "--geojson")) {
+            tell(s, why);
+            return EXIT_USAGE;
+        }
+    // The layers written through GDAL take the names file's coordinate
+    // system as WKT: one GDAL does not know stops the run before any output.
+    std::string wkt;
+    const bool throughGdal = !args.gpkg.empty() || (!args.geojson.empty() && !*GDAL_MISSING);
+    if (throughGdal && !in.names.crs.empty() && !gisCrsWkt(in.names.crs, wkt, why)) {
+        tell(s, in.names.crs.empty() ? why : "the names file's coordinate system: " + why);
         return EXIT_USAGE;
     }
     return EXIT_NORMAL;
@@ -475,8 +499,21 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
         switch (o.kind) {
             case OutputKind::Csv:
                 return writeCsv(file, r.table);
-            case OutputKind::GeoJson:
-                return writeGeoJson(s, file, r.table, in.names);
+            case OutputKind::GeoJson: {
+                // Through GDAL's writer where this build has it, else the
+                // program's own.
+                if (*GDAL_MISSING) return writeGeoJson(s, file, r.table, in.names);
+                std::string text, why;
+                if (!geoJsonText(s, r.table, in.names, text, why)) {
+                    tell(s, "GeoJSON: " + why);
+                    return false;
+                }
+                if (!text.empty() && text.back() != '\n') text += '\n';
+                return file.writeLines(std::move(text));
+            }
+            case OutputKind::Gpkg:
+            case OutputKind::Profile:
+                break;
             case OutputKind::Svg: {
                 SvgOptions options;
                 options.names = mapped;
@@ -484,8 +521,6 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
             }
             case OutputKind::Page:
                 return writeHtml(s, file, r.designs, r.table, r.grade, mapped);
-            case OutputKind::Profile:
-                break;
         }
         if (!file.writeLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) return false;
         for (const std::string& rec :
@@ -506,6 +541,16 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
                             " and " + *o.name + "): no " + o.what + " written");
                 return EXIT_USAGE;
             }
+        if (o.kind == OutputKind::Gpkg) {
+            // A database that GDAL writes itself, beside and then in place of
+            // an older file.
+            std::string why;
+            if (!writeGpkg(s, *o.name, r.table, r.designs, in.names, why)) {
+                tell(s, "cannot write " + *o.name + ": " + why);
+                ok = false;
+            }
+            continue;
+        }
         ok = writeOut(s, *o.name, out, [&](OutFile& file) { return write(o, file); }) && ok;
     }
     return ok ? EXIT_NORMAL : EXIT_FATAL;

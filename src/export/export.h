@@ -32,10 +32,10 @@ const std::string EXPNAM = "gravo-export";
 const std::string EXUSE =
     "usage: gravo-export [--analysis avg-dry|max-dry|max-wet] [--peaking-factor F] [--csv FILE] [--svg FILE] "
     "[--html FILE] [--profile-svg FILE --from NAME] [--checks FILE] [--catalogue LIST] [--fail-on-checks] "
-    "[--names FILE] [--geojson FILE] DATAFILE";
+    "[--names FILE] [--geojson FILE] [--gpkg FILE] DATAFILE";
 
 // The outputs gravo-export writes, in the order it writes them.
-enum class OutputKind { Csv, Svg, Page, Profile, GeoJson };
+enum class OutputKind { Csv, Svg, Page, Profile, GeoJson, Gpkg };
 
 // What the command line asked for.
 struct ExportArgs {
@@ -50,6 +50,7 @@ struct ExportArgs {
     std::string checks;   // the criteria file of the design checks; empty = the defaults
     std::string names;    // gravo-import's names file; empty = none
     std::string geojson;  // the results as a GeoJSON layer; "-" = standard output; empty = none
+    std::string gpkg;     // the results as a GeoPackage of two layers and their styles; empty = none
     std::optional<std::vector<double>> catalogue;  // --catalogue: the sizes a redesign takes
     bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
     bool help = false;                             // --help: print the usage and stop

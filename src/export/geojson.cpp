@@ -1,8 +1,10 @@
-// The GeoJSON layer of the results: each conduit's record drawn as the
+// The GeoJSON layer of the results as the program writes it itself, in a
+// build without GDAL: each conduit's record on its pipe's own line, or the
 // straight line between its two manholes.
 #include "export/geojson.h"
 
 #include "export/csv.h"
+#include "export/gpkg.h"
 #include "network/struct.h"
 
 namespace gravo {
@@ -42,7 +44,7 @@ std::string jsonValue(const Field& f) {
 
 }  // namespace
 
-bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
+bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why, const std::string& option) {
     if (s.IREORD != 0) ORDNET(s);
     for (int m = 1; m <= s.NORDER; ++m) {
         const int k = s.IORDER[m];
@@ -50,7 +52,7 @@ bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why) {
         if (k < 0) continue;
         for (const std::string& end : {typedName(s.UPNODE[k]), typedName(s.DNNODE[k])})
             if (!names.xy.count(end)) {
-                why = "--geojson needs the coordinates of every manhole, and the names file gives none for " +
+                why = option + " needs the coordinates of every manhole, and the names file gives none for " +
                       end + " (a table imported without coordinates cannot go back to the map)";
                 return false;
             }
@@ -72,15 +74,25 @@ bool writeGeoJson(const State& s, OutFile& out, const ResultsTable& table, const
     if (!out.writeLine("{\"type\":\"FeatureCollection\"," + crs + "\"features\":[")) return false;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const ConduitRecord& row = table.rows[r];
-        std::string rec = "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
-        for (const std::string* end : {&s.UPNODE[row.slot], &s.DNNODE[row.slot]}) {
-            // Finite and within the names file's range (readNames), so
-            // every coordinate is a number.
-            const auto& [x, y] = names.xy.at(typedName(*end));
-            if (end == &s.DNNODE[row.slot]) rec += ',';
-            rec += "[" + csvNumber(3, x) + "," + csvNumber(3, y) + "]";
+        // The pipe's own line where the names give one, else the straight
+        // line between its manholes; finite and within the names file's
+        // range (readNames), so every coordinate is a number.
+        const std::vector<std::vector<GisPoint>> parts = conduitLine(s, row.slot, names);
+        const auto points = [](const std::vector<GisPoint>& part) {
+            std::string text = "[";
+            for (std::size_t i = 0; i < part.size(); ++i)
+                text += (i ? ",[" : "[") + csvNumber(3, part[i].x) + "," + csvNumber(3, part[i].y) + "]";
+            return text + "]";
+        };
+        std::string rec = "{\"type\":\"Feature\",\"geometry\":{\"type\":";
+        if (parts.size() == 1) {
+            rec += "\"LineString\",\"coordinates\":" + points(parts[0]);
+        } else {
+            rec += "\"MultiLineString\",\"coordinates\":[";
+            for (std::size_t p = 0; p < parts.size(); ++p) rec += (p ? "," : "") + points(parts[p]);
+            rec += "]";
         }
-        rec += "]},\"properties\":{";
+        rec += "},\"properties\":{";
         for (std::size_t c = 0; c < table.headers.size() && c < row.fields.size(); ++c) {
             if (c > 0) rec += ',';
             rec += jsonString(table.headers[c]) + ":" + jsonValue(row.fields[c]);

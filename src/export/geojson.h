@@ -15,8 +15,10 @@
 namespace gravo {
 
 // Whether NAMES gives the coordinates of both manholes of every conduit:
-// false with a one-line reason in WHY naming the first conduit without them.
-bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why);
+// false with a one-line reason in WHY, for the output OPTION, naming the
+// first conduit without them.
+bool namesPlaceEveryConduit(State& s, const NameMap& names, std::string& why,
+                            const std::string& option = "--geojson");
 
 // Writes the layer of TABLE's records (made with NAMES), one record per
 // feature. Stops at the first failed write and returns false; does not commit.

@@ -3,8 +3,10 @@
 #include "export/names.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "export/csv.h"
@@ -58,6 +60,63 @@ bool dataMatches(FileSystem& fs, const std::string& names, const NameMap& map) {
     return fs.readWhole(path, NAMES_LIMIT, text, reason) && textDigest(text) == map.dataDigest;
 }
 
+// The parts of a line given as well-known text, LINESTRING (x y, ...) or
+// MULTILINESTRING ((x y, ...), ...), in any case and spacing: false for any
+// other text, a part of fewer than two vertices or a coordinate a names
+// file may not give.
+bool readLine(const std::string& text, std::vector<std::vector<std::pair<double, double>>>& parts) {
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    };
+    const auto take = [&](char c) {
+        blanks();
+        if (i >= text.size() || text[i] != c) return false;
+        ++i;
+        return true;
+    };
+    const auto word = [&](const char* w) {
+        blanks();
+        const std::size_t n = std::char_traits<char>::length(w);
+        if (text.size() - i < n) return false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::toupper(static_cast<unsigned char>(text[i + k])) != w[k]) return false;
+        i += n;
+        return true;
+    };
+    // One number, up to the blank, comma or parenthesis after it.
+    const auto value = [&](double& v) {
+        blanks();
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',' && text[i] != ')') ++i;
+        return coordinate(text.substr(start, i - start), v);
+    };
+    const auto part = [&] {
+        std::vector<std::pair<double, double>> points;
+        if (!take('(')) return false;
+        do {
+            double x = 0.0, y = 0.0;
+            if (!value(x) || !value(y)) return false;
+            points.emplace_back(x, y);
+        } while (take(','));
+        if (!take(')') || points.size() < 2) return false;
+        parts.push_back(std::move(points));
+        return true;
+    };
+    parts.clear();
+    bool good = false;
+    if (word("MULTILINESTRING")) {
+        good = take('(');
+        do good = good && part();
+        while (good && take(','));
+        good = good && take(')');
+    } else if (word("LINESTRING")) {
+        good = part();
+    }
+    blanks();
+    return good && i == text.size();
+}
+
 }  // namespace
 
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why) {
@@ -101,6 +160,15 @@ bool readNamesText(const std::string& text, const std::string& name, NameMap& ma
     }
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& f = records[r].fields;
+        if (f.size() == header.size() && f[0] == "line" && !f[2].empty()) {
+            if (!readLine(f[3], map.line[f[2]])) {
+                why = at(name, records[r].line) +
+                      "x (column 4) must be a line as LINESTRING (X Y, X Y, ...) or MULTILINESTRING ((X Y, "
+                      "...), ...), two vertices a part or more, each coordinate at most 1e9 either side of 0";
+                return false;
+            }
+            continue;
+        }
         const bool named =
             f.size() == header.size() && (f[0] == "manhole" || f[0] == "pipe") && !f[2].empty();
         if (!named) {

@@ -1,4 +1,4 @@
-// The names file gravo-import writes beside a data file (kind,id,name,x,y):
+// The names file gravo-import writes beside a data file (kind,id,name,x,y,rim):
 // the IDs of the GIS layer or asset table that the data file's manholes and
 // conduits stand for, read back so that the results can be joined to them.
 #pragma once
@@ -23,8 +23,19 @@ struct NameMap {
     // elevation unit, where the names file knows it; at most MAX_ELEVATION
     // either side of 0.
     std::map<std::string, double> rim;
-    // The coordinate system of the imported layer, as its "crs" member named
-    // it; empty when it named none.
+    // Upstream manhole name (the key of pipeId) -> the pipe's own line as
+    // its GIS layer drew it: its parts (one for a line, more for a
+    // multi-line), each the vertices x, y in order, the first vertex of the
+    // first part at the upstream manhole, every bend kept. Each part has two
+    // vertices or more, each coordinate finite and at most MAX_COORDINATE
+    // either side of 0. A conduit with no entry has no line of its own (its
+    // table gave none): it is drawn straight from its upstream manhole's
+    // point to its downstream one's (xy).
+    std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> line;
+    // The coordinate system of the imported layer, the one of xy and line:
+    // its authority code ("EPSG:32633") where it has one, else its WKT (or,
+    // in an older names file, the name a GeoJSON "crs" member gave it);
+    // empty when the layer named none.
     std::string crs;
     // The data file gravo-import wrote with the names, as it stands beside
     // them, and the digest of its text then; empty in an older names file.
@@ -45,8 +56,9 @@ constexpr double MAX_ELEVATION = 1.0e6;
 constexpr std::size_t NAMES_LIMIT = std::size_t{1} << 28;
 
 // Reads the names file NAME whole, with the CSV codec: a header
-// kind,id,name,x,y, then a record a manhole or a pipe (and records of the
-// file itself, such as the layer's crs). False with a one-line reason in WHY
+// kind,id,name,x,y, then a record a manhole or a pipe, a record of a pipe's
+// line (line,ID,NAME,WKT: a LINESTRING or MULTILINESTRING) and records of the
+// file itself, such as the layer's crs. False with a one-line reason in WHY
 // when it cannot be read or is not such a file; a faulty record is named by
 // its line, and a field by its column.
 bool readNames(FileSystem& fs, const std::string& name, NameMap& map, std::string& why);

@@ -245,7 +245,8 @@ int shapeOf(std::string s) {
     return it == words.end() ? 0 : it->second;
 }
 
-// The length of a line in its plane's units: every part, segment by segment.
+// The length of a line in its plane's units: every part, segment by segment,
+// the bends and all.
 double lineLength(const PipeRow& r) {
     double total = 0.0;
     for (const auto& part : r.parts)
@@ -312,6 +313,21 @@ std::string coordinate(double v) {
     char text[400];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
     return r.ec == std::errc() ? std::string(text, r.ptr) : thousandths;
+}
+
+// A pipe's line as well-known text, each coordinate as the names file gives
+// one: a LINESTRING of one part, a MULTILINESTRING of more.
+std::string lineWkt(const std::vector<std::vector<Point>>& parts) {
+    const auto part = [](const std::vector<Point>& points) {
+        std::string t = "(";
+        for (std::size_t i = 0; i < points.size(); ++i)
+            t += (i ? ", " : "") + coordinate(points[i].x) + " " + coordinate(points[i].y);
+        return t + ")";
+    };
+    if (parts.size() == 1) return "LINESTRING " + part(parts[0]);
+    std::string t = "MULTILINESTRING (";
+    for (std::size_t i = 0; i < parts.size(); ++i) t += (i ? ", " : "") + part(parts[i]);
+    return t + ")";
 }
 
 // An elevation as the data file's columns take it: within 999999.
@@ -402,8 +418,11 @@ const std::vector<Option>& importOptions() {
         {"--slope-mode", 0, "", "the table gives slopes, not downstream inverts"},
         {"--defaults", 0, "FILE", "subsystem defaults, peaking and criteria as key = value lines"},
         {"--peaking", 0, "NAME", "a peaking curve: " + peakingMethodNames()},
+        {"--layer", 0, "NAME", "the pipes' layer of a GIS data source (default: its only line layer)"},
         {"--manholes", 0, "FILE",
          "the manholes' rims (and places) as a table of id, rim, x, y or a point layer"},
+        {"--manholes-layer", 0, "NAME",
+         "the manholes' point layer, of --manholes FILE or else of the pipes' data source"},
         {"--strict", 0, "", "a column not used is a problem, not a warning"},
         {"--output", 'o', "DATAFILE", "the data file written (its names file beside it, DATAFILE.names.csv)"},
         {"--help", 0, "", "this help"},
@@ -421,6 +440,8 @@ bool parseImportArgs(const std::vector<std::string>& argv, ImportArgs& args, std
     args.strict = o.has("--strict");
     args.defaults = o.value("--defaults");
     args.manholes = o.value("--manholes");
+    args.layer = o.value("--layer");
+    args.manholesLayer = o.value("--manholes-layer");
     args.output = o.value("--output");
     if (o.has("--units")) {
         const std::string value = o.value("--units");
@@ -500,29 +521,134 @@ void Problems::add(const Given& at, const std::string& reason) {
     lines.push_back(at.where() + ": " + at.column + ": " + reason);
 }
 
-bool readTable(const std::string& name, Features features, const ReadWhole& read, PipeTable& table,
-               std::ostream& err) {
-    std::string text, why;
-    if (!read(name, text, why)) {
-        err << IMPNAM << ": cannot read " << name << ": " << why << "\n";
-        return false;
+namespace {
+
+const char* kindName(GisGeometry g) {
+    switch (g) {
+        case GisGeometry::LINE:
+            return "lines";
+        case GisGeometry::POINT:
+            return "points";
+        case GisGeometry::OTHER:
+            return "other shapes";
+        case GisGeometry::NONE:
+            break;
     }
+    return "no geometry";
+}
+
+// The layers of a data source as a message lists them.
+std::string layerList(const std::vector<GisLayerInfo>& layers) {
+    std::string list;
+    for (const GisLayerInfo& l : layers)
+        list += (list.empty() ? "" : ", ") + l.name + " (" + kindName(l.geometry) + ", " +
+                std::to_string(l.features) + (l.features == 1 ? " feature)" : " features)");
+    return list;
+}
+
+// The layer of a data source of LAYERS that is to be read: LAYER, or the
+// only one, or the only one of FEATURES. Empty, with the reason in WHY, when
+// there is none or no one.
+std::string pickLayer(const std::vector<GisLayerInfo>& layers, const std::string& layer, Features features,
+                      const std::string& option, std::string& why) {
+    if (!layer.empty()) {
+        for (const GisLayerInfo& l : layers)
+            if (l.name == layer) return l.name;
+        why = "no layer " + layer + "; its layers: " + layerList(layers);
+        return "";
+    }
+    if (layers.size() == 1) return layers[0].name;
+    const GisGeometry wanted = features == Features::POINTS ? GisGeometry::POINT : GisGeometry::LINE;
+    std::vector<std::string> fit;
+    for (const GisLayerInfo& l : layers)
+        if (l.geometry == wanted) fit.push_back(l.name);
+    if (fit.size() == 1) return fit[0];
+    why = (layers.empty() ? std::string("it holds no layer")
+                          : (fit.empty() ? "no layer" : std::to_string(fit.size()) + " layers") + " of " +
+                                kindName(wanted) + ": give the one to read with " + option +
+                                "; its layers: " + layerList(layers));
+    return "";
+}
+
+}  // namespace
+
+bool readTable(const std::string& name, const std::string& layer, Features features, const ReadWhole& read,
+               PipeTable& table, std::ostream& err) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (lower.size() > 1 && lower.back() == '/') lower.pop_back();
     const auto ends = [&](const std::string& s) {
         return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
     };
-    const bool geo = ends(".geojson") || ends(".json");
+    const std::string what = features == Features::POINTS ? "manholes" : "pipes";
+    // A file geodatabase is a folder, which GDAL reads by its path.
+    const bool folder = ends(".gdb");
+    std::string text, why;
+    if (!folder && !read(name, text, why)) {
+        err << IMPNAM << ": cannot read " << name << ": " << why << "\n";
+        return false;
+    }
+    if (folder || gisTable(name, text, !layer.empty())) {
+        if (*GDAL_MISSING) {
+            err << name << ": " << GDAL_MISSING << "\n";
+            return false;
+        }
+        // The file is read within the program's bounds and given to GDAL
+        // from memory; a Shapefile takes its siblings (the fields, the index,
+        // the coordinate system, the code page) beside it.
+        GisMemory memory;
+        std::string path = name;
+        if (!folder) {
+            // A file that only its name calls CSV goes to GDAL without the
+            // name, or GDAL's CSV driver would take it line by line.
+            const bool misnamed = (ends(".csv") || ends(".tsv") || ends(".txt")) && gisSignature(text);
+            path = memory.hold(misnamed ? name.substr(0, name.size() - 4) : name, text);
+            if (ends(".shp")) {
+                const std::string stem = name.substr(0, name.size() - 4);
+                const bool capitals = name.compare(name.size() - 3, 3, "SHP") == 0;
+                for (const char* ext : {"shx", "dbf", "prj", "cpg"}) {
+                    std::string e = ext;
+                    if (capitals)
+                        for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    std::string sibling, ignored;
+                    if (read(stem + "." + e, sibling, ignored)) memory.hold(stem + "." + e, sibling);
+                }
+            }
+        }
+        std::vector<GisLayerInfo> layers;
+        if (!gisLayers(path, layers, why)) {
+            err << name << ": GDAL reads no layer from it: " << memory.named(why) << "\n";
+            return false;
+        }
+        const std::string chosen = pickLayer(
+            layers, layer, features, features == Features::POINTS ? "--manholes-layer" : "--layer", why);
+        if (chosen.empty()) {
+            err << name << ": " << why << "\n";
+            return false;
+        }
+        GisLayer whole;
+        if (!gisReadLayer(path, chosen, whole, why)) {
+            err << name << ":" << chosen << ": " << memory.named(why) << "\n";
+            return false;
+        }
+        table.source = name + ":" + chosen;
+        std::vector<TableProblem> problems;
+        const bool ok = tableOfLayer(whole, features, table, problems);
+        Problems p{table.source, {}};
+        for (const auto& t : problems) p.add(t.row, t.column, t.reason);
+        for (const auto& l : p.lines) err << l << "\n";
+        return ok;
+    }
     // A file that is no table at all gets one word on what it is, not a
     // problem on every line its reader would find.
-    const std::string foreign = foreignTable(text, geo ? "a GeoJSON layer" : "a CSV table",
-                                             features == Features::POINTS ? "manholes" : "pipes");
+    const std::string foreign = foreignTable(text, "a CSV table", what);
     if (!foreign.empty()) {
         err << name << ": " << foreign << "\n";
         return false;
     }
+    table.source = name;
     std::vector<TableProblem> problems;
-    const bool ok = geo ? readGeoJson(text, table, problems, features) : readCsv(text, table, problems);
+    const bool ok = readCsv(text, table, problems);
     Problems p{name, {}};
     for (const auto& t : problems) p.add(t.row, t.column, t.reason);
     for (const auto& l : p.lines) err << l << "\n";
@@ -681,7 +807,13 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
                 p.add(r.row, "length", "missing, and the layer's coordinates are longitude and latitude");
                 good = false;
             } else if (placed) {
-                const double length = lineLength(r);
+                // The plane's units to the data set's unit of length, where
+                // the layer names its units; else they are taken as the data
+                // set's own.
+                const double perUnit = table.metresPerUnit > 0.0
+                                           ? table.metresPerUnit * 10000.0 / dataSetUnit(Q_LENGTH, args.units)
+                                           : 1.0;
+                const double length = lineLength(r) * perUnit;
                 if (std::round(length) > SHORT_MAX) {
                     p.add(r.row, "length",
                           "the line is " + trim(F(24, 1, length)) +
@@ -754,6 +886,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             q.hasUpXY = q.hasDnXY = placed;
             q.upXY = r.parts.front().front();
             q.dnXY = r.parts.back().back();
+            if (placed) q.line = r.parts;
         } else {
             auto point = [&](int kx, int ky, Point& pt) {
                 double x, y;
@@ -868,7 +1001,7 @@ void gatherRims(const std::vector<Pipe>& pipes, const std::string& file, Manhole
 
 void takeManholes(const PipeTable& table, const ManholeColumns& columns, const ImportArgs& args,
                   Manholes& manholes, Problems& p, std::vector<std::string>& warnings) {
-    const std::string& file = args.manholes;
+    const std::string file = table.source.empty() ? args.manholes : table.source;
     // The points go with the pipes' coordinates only in one coordinate
     // system: a layer that names another is placed nowhere.
     bool placing = true;
@@ -993,7 +1126,7 @@ void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Man
         if (thousandths(rim->second.value) < thousandths(invert->second.first))
             p.add(rim->second.at, "manhole " + id + " has its rim " + trim(F(24, 3, rim->second.value)) +
                                       " below the invert " + trim(F(24, 3, invert->second.first)) +
-                                      " of the pipe on " + args.pipes + ":" +
+                                      " of the pipe on " + p.file + ":" +
                                       std::to_string(invert->second.second) +
                                       ": the ground cannot lie below a pipe");
     }
@@ -1314,8 +1447,10 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
                 at ? coordinate(xy->second.y) : "",
                 rim == manholes.rim.end() ? "" : trim(F(24, 3, rim->second.value))});
     }
-    for (const Pipe& q : pipes)
+    for (const Pipe& q : pipes) {
         if (!q.id.empty()) record({"pipe", q.id, manholes.nameOf.at(q.up), "", "", ""});
+        if (!q.line.empty()) record({"line", q.id, manholes.nameOf.at(q.up), lineWkt(q.line), "", ""});
+    }
     return text;
 }
 
@@ -1350,14 +1485,15 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     }
 
     PipeTable table;
-    if (!readTable(args.pipes, Features::LINES, read, table, err)) return 1;
+    if (!readTable(args.pipes, args.layer, Features::LINES, read, table, err)) return 1;
+    const std::string& source = table.source;
 
-    Problems p{args.pipes, {}};
+    Problems p{source, {}};
     Columns columns;
     const bool mapped = mapColumns(table, args, columns, p);
     const std::string& unused = columns.unused;
-    if (!unused.empty() && !args.strict) err << args.pipes << ": columns not used: " << unused << "\n";
-    const std::string refused = args.pipes + ":1: columns not used: " + unused + " (--strict)";
+    if (!unused.empty() && !args.strict) err << source << ": columns not used: " << unused << "\n";
+    const std::string refused = source + ":1: columns not used: " + unused + " (--strict)";
     if (!mapped) {
         for (const auto& l : p.lines) err << l << "\n";
         if (!unused.empty() && args.strict) err << refused << "\n";
@@ -1367,24 +1503,26 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
 
     std::vector<Pipe> pipes = checkRows(table, columns, args, p);
     const std::set<int> subsystems = numberSubsystems(pipes, p);
-    Manholes manholes = nameManholes(pipes, args.pipes);
+    Manholes manholes = nameManholes(pipes, source);
     manholes.crs = table.crs;
     manholes.projected = table.projected;
-    gatherRims(pipes, args.pipes, manholes, p);
-    // The manholes table, after the pipes whose manholes it names. Its
-    // warnings are told before the problems.
+    gatherRims(pipes, source, manholes, p);
+    // The manholes table or layer, after the pipes whose manholes it names
+    // (a layer of the pipes' own data source where only its layer is
+    // given). Its warnings are told before the problems.
     std::vector<std::string> warnings;
-    if (!args.manholes.empty()) {
+    if (!args.manholes.empty() || !args.manholesLayer.empty()) {
+        const std::string& file = args.manholes.empty() ? args.pipes : args.manholes;
         PipeTable points;
-        if (!readTable(args.manholes, Features::POINTS, read, points, err)) return 1;
-        Problems own{args.manholes, {}};
+        if (!readTable(file, args.manholesLayer, Features::POINTS, read, points, err)) return 1;
+        Problems own{points.source, {}};
         ManholeColumns mc;
         if (mapManholeColumns(points, args, mc, own)) takeManholes(points, mc, args, manholes, own, warnings);
         if (!mc.unused.empty()) {
             if (args.strict)
                 own.add(1, "columns not used", mc.unused + " (--strict)");
             else
-                warnings.insert(warnings.begin(), args.manholes + ": columns not used: " + mc.unused);
+                warnings.insert(warnings.begin(), points.source + ": columns not used: " + mc.unused);
         }
         for (auto& l : own.lines) p.lines.push_back(l);
     }

@@ -1,5 +1,5 @@
 // gravo-import: writes a GRAVO data file from a table of pipes (a CSV file or
-// a GeoJSON layer), with the mapping of the table's manhole IDs to the names
+// a GIS layer that GDAL reads), with the mapping of the table's manhole IDs to the names
 // the data file gives them. It fills the tables of a run as the loader
 // would, lets STRUCT judge the network and writes the cards STORE writes, so
 // that what it writes is what GRAVO itself stores. Every problem of the
@@ -27,7 +27,7 @@ namespace gravo {
 const std::string IMPNAM = "gravo-import";
 const std::string IMUSE =
     "usage: gravo-import [--units CODE] [--title TEXT] [--slope-mode] [--defaults FILE] [--peaking NAME] "
-    "[--manholes FILE] [--strict] -o DATAFILE PIPES";
+    "[--layer NAME] [--manholes FILE] [--manholes-layer NAME] [--strict] -o DATAFILE PIPES";
 
 // The most a pipe table or a defaults file may hold: 256 MiB, some million
 // pipes as CSV; anything larger is refused before it fills the memory.
@@ -43,7 +43,9 @@ struct ImportArgs {
     bool slopeMode = false;       // the table gives slopes, not downstream inverts
     std::string defaults;         // the defaults file; empty = none
     std::string peaking;          // a named peaking method (harmon, babbitt, gifft); empty = none
+    std::string layer;            // the pipes' layer of a GIS data source; empty = its only line layer
     std::string manholes;         // the manholes table (rims, coordinates); empty = none
+    std::string manholesLayer;    // the manholes' layer (of MANHOLES, else of PIPES); empty = none given
     bool strict = false;          // a column not used is a problem, not a warning
     std::string output;           // the data file
     std::string pipes;            // the pipe table
@@ -137,6 +139,10 @@ struct Pipe {
     std::string label;  // the subsystem's label when it is not a number
     bool hasUpXY = false, hasDnXY = false;
     Point upXY, dnXY;
+    // The pipe's own line as its layer draws it, every vertex of every part
+    // in order, from the upstream end; empty for a row of a table without
+    // geometry.
+    std::vector<std::vector<Point>> line;
     bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
     double upRim = 0, dnRim = 0;              // rim (ground) elevations, in the data file's elevation unit
 };
@@ -180,10 +186,14 @@ struct DefaultsGiven {
 
 // The steps of gravo-import, in the order importMain takes them.
 
-// Reads the table NAME through READ: a CSV table or a GeoJSON layer (of
-// FEATURES) by its name. False, having said why on ERR, when it is no table.
-bool readTable(const std::string& name, Features features, const ReadWhole& read, PipeTable& table,
-               std::ostream& err);
+// Reads the table NAME through READ: a CSV table by the project's codec, or
+// a GIS layer (of FEATURES) through GDAL where gisTable says so, the layer
+// LAYER or, when LAYER is empty, the source's only layer or its only layer
+// of FEATURES. A file geodatabase (a folder named .gdb) is opened by its
+// path, a Shapefile with its siblings. False, having said why on ERR, when it
+// is no table.
+bool readTable(const std::string& name, const std::string& layer, Features features, const ReadWhole& read,
+               PipeTable& table, std::ostream& err);
 
 // Finds the known columns by their names and aliases, with a unit at the
 // end of a name converted to the data set's. False with the problems of the
@@ -253,7 +263,9 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
 // The names file's records: the data file it belongs to with the digest of
 // DATATEXT, the coordinate system of the manholes' coordinates, each manhole
 // with its coordinates and rim where known, then each pipe with an ID by the
-// name of its upstream manhole, which names the conduit.
+// name of its upstream manhole, which names the conduit, and each pipe's own
+// line (a line record of the same name, the line as WKT in the fourth
+// column), so that the results are drawn where the pipes lie.
 std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, const Manholes& manholes,
                       const std::string& dataText);
 

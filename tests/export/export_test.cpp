@@ -200,7 +200,7 @@ TEST(ParseArgs, HelpAndValuesThatLookLikeOptions) {
     for (const char* option :
          {"--analysis TYPE", "--peaking-factor F", "--csv FILE", "--svg FILE", "--html FILE",
           "--profile-svg FILE", "--from NAME", "--checks FILE", "--catalogue LIST", "--fail-on-checks",
-          "--names FILE", "--geojson FILE", "--help", "--version"})
+          "--names FILE", "--geojson FILE", "--gpkg FILE", "--help", "--version"})
         EXPECT_NE(std::string::npos, exportHelp().find("\n      " + std::string(option) + " ")) << option;
 }
 

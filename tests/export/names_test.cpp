@@ -12,15 +12,11 @@
 
 #include "export/export.h"
 #include "export/svg.h"
+#include "gis/gis.h"
 #include "import/import.h"
 #include "platform/csv.h"
 #include "support/fakes.h"
 #include "support/session.h"
-
-#if __has_include(<nlohmann/json.hpp>)
-#include <nlohmann/json.hpp>
-#define GRAVO_TEST_JSON 1
-#endif
 
 namespace gravo {
 namespace {
@@ -108,15 +104,20 @@ TEST(NamesRoundTrip, AwkwardIdsReachEveryOutputAsTheyStand) {
         // conduit by them.
         const std::string page = written.at("R.HTML");
         EXPECT_NE(page.find("<td class=\"key\">" + xmlText(upId) + "</td>"), std::string::npos) << c.label;
-#ifdef GRAVO_TEST_JSON
-        const nlohmann::json layer = nlohmann::json::parse(written.at("R.GEOJSON"));
-        const nlohmann::json& p = layer.at("features").at(0).at("properties");
-        EXPECT_EQ(upId, p.at("up_id").get<std::string>()) << c.label;
-        if (c.want.empty())
-            EXPECT_TRUE(p.at("id").is_null()) << c.label;
-        else
-            EXPECT_EQ(c.want, p.at("id").get<std::string>()) << c.label;
-#endif
+        // The GeoJSON as a GIS reads it, where this build has GDAL.
+        if (*GDAL_MISSING) continue;
+        GisMemory memory;
+        const std::string path = memory.hold("R.GEOJSON", written.at("R.GEOJSON"));
+        std::vector<GisLayerInfo> layers;
+        std::string why;
+        ASSERT_TRUE(gisLayers(path, layers, why)) << c.label << ": " << why;
+        GisLayer layer;
+        ASSERT_TRUE(gisReadLayer(path, layers.at(0).name, layer, why)) << c.label << ": " << why;
+        std::map<std::string, std::string> p;
+        for (std::size_t f = 0; f < layer.fields.size(); ++f)
+            p[layer.fields[f].name] = layer.features.at(0).values.at(f);
+        EXPECT_EQ(upId, p["up_id"]) << c.label;
+        EXPECT_EQ(c.want, p["id"]) << c.label;  // a null ID reads as empty
     }
 }
 
@@ -193,6 +194,112 @@ TEST(ReadNames, RefusesWhatNoOutputCouldShow) {
     std::string why;
     EXPECT_FALSE(readNamesText("upnode,dnnode\n", "N.CSV", map, why));
     EXPECT_EQ("N.CSV: not a names file of gravo-import (no header kind,id,name,x,y)", why);
+}
+
+// A pipe's own line, as the names file's line record gives it in WKT, comes
+// back part by part and vertex by vertex, whatever the case and spacing.
+TEST(ReadNames, LinesEveryVertexOfEveryPart) {
+    using Parts = std::vector<std::vector<std::pair<double, double>>>;
+    const struct {
+        const char* label;
+        std::string wkt;
+        Parts parts;
+    } cases[] = {
+        {"a line of two vertices", "LINESTRING (0 0, 100 0)", {{{0, 0}, {100, 0}}}},
+        {"a force main's bends, every decimal",
+         "LINESTRING (512340.125 5876620, 512350.5 5876640.25, 512351 5876700, -0.000001 1e9)",
+         {{{512340.125, 5876620}, {512350.5, 5876640.25}, {512351, 5876700}, {-0.000001, 1e9}}}},
+        {"a multi-line in lower case, without blanks",
+         "multilinestring((0 0,1 1),(1 1,2 0,3 0))",
+         {{{0, 0}, {1, 1}}, {{1, 1}, {2, 0}, {3, 0}}}},
+    };
+    for (const auto& c : cases) {
+        NameMap map;
+        std::string why;
+        ASSERT_TRUE(
+            readNamesText("kind,id,name,x,y,rim\n" + csvRecord({"line", "P1", "A", c.wkt, "", ""}) + "\n",
+                          "N.CSV", map, why))
+            << c.label << ": " << why;
+        EXPECT_EQ(c.parts, map.line["A"]) << c.label;
+    }
+    // A line without an ID of its pipe is kept by its upstream manhole all the same.
+    NameMap map;
+    std::string why;
+    ASSERT_TRUE(readNamesText("kind,id,name,x,y\nline,,B,\"LINESTRING (1 2, 3 4)\",\n", "N.CSV", map, why))
+        << why;
+    EXPECT_EQ((Parts{{{1, 2}, {3, 4}}}), map.line["B"]);
+}
+
+// A line record that could draw no line is refused, naming its line.
+TEST(ReadNames, RefusesALineThatIsNone) {
+    const char* const why4 =
+        "N.CSV:2: x (column 4) must be a line as LINESTRING (X Y, X Y, ...) or MULTILINESTRING ((X Y, ...), "
+        "...), two vertices a part or more, each coordinate at most 1e9 either side of 0";
+    const struct {
+        const char* label;
+        std::string wkt;
+    } cases[] = {
+        {"one vertex: no line to draw", "LINESTRING (0 0)"},
+        {"a part of one vertex in a multi-line", "MULTILINESTRING ((0 0, 1 1), (2 2))"},
+        {"a coordinate beyond the map", "LINESTRING (0 0, 1e10 0)"},
+        {"nan, which no picture scales", "LINESTRING (0 0, nan 0)"},
+        {"a vertex of one coordinate", "LINESTRING (0 0, 1)"},
+        {"a parenthesis not closed", "LINESTRING (0 0, 1 1"},
+        {"text after the line", "LINESTRING (0 0, 1 1) Z"},
+        {"another geometry", "POINT (0 0)"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        NameMap map;
+        std::string why;
+        EXPECT_FALSE(readNamesText("kind,id,name,x,y\n" + csvRecord({"line", "P1", "A", c.wkt, ""}) + "\n",
+                                   "N.CSV", map, why))
+            << c.label;
+        EXPECT_EQ(why4, why) << c.label;
+    }
+}
+
+// A force main that bends along a road keeps every vertex from its layer
+// through gravo-import's names file to the NameMap gravo-export draws from;
+// a pipe of a table without geometry has no line, and is drawn straight.
+TEST(NamesRoundTrip, AForceMainKeepsEveryBend) {
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    test::MemoryFiles files;
+    files.files["pipes.geojson"] =
+        R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:32633"}},"features":[)"
+        R"({"type":"Feature","properties":{"id":"FM-1","from":"PS","to":"B","up_invert":10,"dn_invert":12,)"
+        R"("rise":15,"pump":20000},"geometry":{"type":"LineString","coordinates":)"
+        R"([[500000,5000000],[500030,5000040],[500030.25,5000100.5],[500100,5000100.5]]}},)"
+        R"({"type":"Feature","properties":{"id":"G-1","from":"B","to":"OUT","up_invert":11,"dn_invert":10,)"
+        R"("rise":15},"geometry":{"type":"MultiLineString","coordinates":)"
+        R"([[[500100,5000100.5],[500160,5000180.5]],[[500160,5000180.5],[500200,5000180.5]]]}}]})";
+    const auto read = [&](const std::string& name, std::string& text, std::string& why) {
+        if (!files.exists(name)) {
+            why = "no such file";
+            return false;
+        }
+        text = files.files[name];
+        return true;
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(importMain({"--units", "22222", "-o", "NET.DAT", "pipes.geojson"}, read, files, out, err), 0)
+        << err.str();
+    NameMap map;
+    std::string why;
+    ASSERT_TRUE(readNamesText(files.files["NET.DAT.names.csv"], "N.CSV", map, why)) << why;
+    using Parts = std::vector<std::vector<std::pair<double, double>>>;
+    EXPECT_EQ((Parts{{{500000, 5000000}, {500030, 5000040}, {500030.25, 5000100.5}, {500100, 5000100.5}}}),
+              map.line["PS"]);
+    EXPECT_EQ((Parts{{{500100, 5000100.5}, {500160, 5000180.5}}, {{500160, 5000180.5}, {500200, 5000180.5}}}),
+              map.line["B"]);
+    EXPECT_EQ("EPSG:32633", map.crs);
+    // The same pipes as a table with their ends' coordinates alone.
+    std::string tableErr;
+    const auto written = imported("P1", tableErr);
+    NameMap straight;
+    ASSERT_TRUE(readNamesText(written.at("NET.DAT.names.csv"), "N.CSV", straight, why)) << tableErr << why;
+    EXPECT_TRUE(straight.line.empty());
+    EXPECT_EQ(3u, straight.xy.size());  // A, B and OUT placed: each straight line has its ends
 }
 
 // The file is read whole through the file system, not a line at a time.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "export/export.h"
 #include "export/names.h"
+#include "gis/gis.h"
 #include "hydraulics/analys.h"
 #include "hydraulics/load.h"
 #include "import/table.h"
@@ -86,10 +88,10 @@ const std::string PIPES_CSV =
 
 // The same network as a GeoJSON layer in a projected plane: lengths come
 // from the lines (3-4-5 triangles), except the one the layer gives.
-// A build without the JSON library reads CSV tables only; its GeoJSON cases
+// A build without GDAL reads CSV tables only; its GeoJSON cases
 // are skipped with the reason gravo-import gives.
 #define SKIP_WITHOUT_GEOJSON() \
-    if (*GEOJSON_MISSING) GTEST_SKIP() << GEOJSON_MISSING
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING
 
 const std::string PIPES_GEOJSON = R"({"type":"FeatureCollection",
  "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::2272"}},
@@ -329,6 +331,42 @@ TEST(Import, ReportsEveryProblemAndWritesNothing) {
     }
 }
 
+// A file that is a GIS format by its name or its first bytes goes to GDAL,
+// never to the CSV codec's message on every line: one message, GDAL's reason
+// under the name the file was given by (not the place in memory GDAL read it
+// from), or in a build without GDAL the package that reads it.
+TEST(Import, AGisFileGdalCannotOpenGetsOneMessage) {
+    const std::string header = std::string("SQLite format 3\0", 16) + std::string(52, '\0');
+    const std::string rows = "\nfrom,to\nA,B\nC,D\n";  // text that a CSV reader would take line by line
+    const struct {
+        const char* label;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"a GeoPackage", "pipes.gpkg", header + "GPKG" + std::string(28, '\0') + rows},
+        {"an SQLite database named as CSV", "pipes.csv", header + std::string(32, '\0') + rows},
+        {"a Shapefile without its siblings", "pipes.shp",
+         std::string("\0\0\x27\x0A", 4) + std::string(96, '\0') + rows},
+        {"a Shapefile named as GeoJSON", "pipes.geojson", std::string("\0\0\x27\x0A", 4) + rows},
+        {"a KML layer cut short", "pipes.kml", "<?xml version=\"1.0\"?>\n<kml>" + rows},
+        {"JSON that is no layer, named as CSV", "pipes.csv", "{\"type\": \"Topology\",\n\"rows\": [\n"},
+    };
+    for (const auto& c : cases) {
+        Import run;
+        run.files.files[c.name] = c.bytes;
+        EXPECT_EQ(run({"-o", "NET.DAT", c.name}), 1) << c.label;
+        const std::string said = run.err.str();
+        if (*GDAL_MISSING)
+            EXPECT_EQ(said, c.name + ": " + GDAL_MISSING + "\n") << c.label;
+        else
+            EXPECT_EQ(said.rfind(c.name + ": GDAL reads no layer from it: ", 0), 0u)
+                << c.label << ": " << said;
+        EXPECT_EQ(said.find("/vsimem"), std::string::npos) << c.label << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.label << ": " << said;
+        EXPECT_EQ(run.files.files.size(), 1u) << c.label << ": something was written";
+    }
+}
+
 TEST(Import, DefaultsBecomeTheDataFilesOwnCards) {
     Import run;
     run.files.files["pipes.csv"] = PIPES_CSV;
@@ -396,8 +434,8 @@ TEST(Import, SlopeModeAndALatitudeLayerWithoutLengths) {
         R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"from":"A","to":"B",)"
         R"("up_invert":10,"dn_invert":9,"rise":8},"geometry":{"type":"LineString","coordinates":[[-75.1,40.0],[-75.2,40.1]]}}]})";
     EXPECT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 1);
-    EXPECT_EQ(geo.err.str().substr(0, 76),
-              "g.geojson:1: length: missing, and the layer's coordinates are longitude and ");
+    EXPECT_EQ(geo.err.str().substr(0, 78),
+              "g.geojson:g:1: length: missing, and the layer's coordinates are longitude and ");
 }
 
 TEST(Import, ANetworkBeyondTheDefaultBuildIsWrittenWithANote) {
@@ -474,6 +512,19 @@ TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
             << out;
     }
     EXPECT_EQ(test::readFile((dir / "geojson.DAT").string()), test::readFile((dir / "csv.DAT").string()));
+    // The GeoPackage of the example, its pipes layer and its manholes layer
+    // with their rims, is the same network.
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY +
+                        " --units 22222 --title KESTREL --manholes-layer manholes -o gpkg.DAT " + examples +
+                        "/KESTREL.gpkg",
+                    dir / "log", out),
+              0)
+        << out;
+    EXPECT_EQ(test::readFile((dir / "geojson.DAT").string()), test::readFile((dir / "gpkg.DAT").string()));
+    const std::string names = test::readFile((dir / "gpkg.DAT.names.csv").string());
+    EXPECT_NE(names.find("\nmanhole,KV-MH-0101,M0000001,512340.000,5876620.000,67.650\n"), std::string::npos)
+        << names;
+    EXPECT_NE(names.find("\ncrs,EPSG:32633,"), std::string::npos) << names;
     ASSERT_EQ(
         shell(in + GRAVO_EXPORT_BINARY + " --names geojson.DAT.names.csv --geojson OUT.geojson geojson.DAT",
               dir / "log", out),
@@ -483,6 +534,43 @@ TEST(Import, TheExampleLayerGoesBackToTheMapInItsOwnCoordinates) {
     ASSERT_EQ(shell("ogrinfo -ro -al -so " + (dir / "OUT.geojson").string(), dir / "log", out), 0) << out;
     EXPECT_NE(out.find("Feature Count: 12"), std::string::npos) << out;
     EXPECT_NE(out.find("UTM zone 33N"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+// A force main that bends keeps every vertex from the layer imported to the
+// GeoPackage and the GeoJSON gravo-export writes of its results.
+TEST(Import, AForceMainKeepsItsBendsIntoTheResultsLayers) {
+    namespace fs = std::filesystem;
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("gravo-import-bends-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "fm.geojson")
+        << R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:32633"}},"features":[)"
+           R"({"type":"Feature","properties":{"id":"FM-1","from":"WELL","to":"MH2","up_invert":100,"dn_invert":104,)"
+           R"("diameter":6,"pump":300000},"geometry":{"type":"LineString","coordinates":)"
+           R"([[500000,5000000],[500030,5000010],[500060,4999995],[500100,5000000]]}},)"
+           R"({"type":"Feature","properties":{"id":"P-2","from":"MH2","to":"OUT","up_invert":103,"dn_invert":102,)"
+           R"("diameter":8},"geometry":{"type":"LineString","coordinates":[[500100,5000000],[500200,5000000]]}}]})";
+    const std::string in = "cd " + dir.string() + " && ";
+    std::string out;
+    ASSERT_EQ(shell(in + GRAVO_IMPORT_BINARY + " --units 22222 -o NET.DAT fm.geojson", dir / "log", out), 0)
+        << out;
+    ASSERT_EQ(shell(in + GRAVO_EXPORT_BINARY +
+                        " --names NET.DAT.names.csv --gpkg OUT.gpkg --geojson OUT.geojson NET.DAT",
+                    dir / "log", out),
+              0)
+        << out;
+    for (const char* layer : {"OUT.gpkg conduits", "OUT.geojson"}) {
+        ASSERT_EQ(
+            shell("ogrinfo -ro -al -q -where \"id = 'FM-1'\" " + (dir / layer).string(), dir / "log", out), 0)
+            << layer << out;
+        EXPECT_NE(out.find("(500000 5000000,500030 5000010,500060 4999995,500100 5000000)"),
+                  std::string::npos)
+            << layer << "\n"
+            << out;
+    }
     fs::remove_all(dir);
 }
 
@@ -502,7 +590,9 @@ TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
               0)
         << out;
     ASSERT_EQ(shell("ogrinfo -ro -al -so " + (dir / "OUT.geojson").string(), dir / "log", out), 0) << out;
-    EXPECT_NE(out.find("Geometry: Line String"), std::string::npos) << out;
+    // Each conduit along its pipe's own line: one of them has two parts, so
+    // the layer is of multi-lines.
+    EXPECT_NE(out.find("Geometry: Multi Line String"), std::string::npos) << out;
     EXPECT_NE(out.find("Feature Count: 4"), std::string::npos) << out;
     for (const char* field : {"upnode: String", "up_id: String", "dn_id: String", "id: String",
                               "qtot_cfs: Real", "status: String", "isub: Integer"})
@@ -510,7 +600,7 @@ TEST(Import, TheGeoJsonGoesBackToTheMapThroughAGisReader) {
     ASSERT_EQ(shell("ogrinfo -ro -al -q -where \"id = 'WW-000103'\" " + (dir / "OUT.geojson").string(),
                     dir / "log", out),
               0);
-    EXPECT_NE(out.find("LINESTRING (1240 2700,1540 3100)"), std::string::npos) << out;
+    EXPECT_NE(out.find("MULTILINESTRING ((1240 2700,1540 3100))"), std::string::npos) << out;
 
     // Without coordinates the way back is refused, and nothing is written.
     std::ofstream(dir / "flat.csv") << "from,to,up_invert,dn_invert,rise,length\nA,B,10,9,8,100\n";
@@ -682,7 +772,7 @@ TEST(Import, AColumnNotUsedIsNamedAndStrictRefusesIt) {
         R"("up_invert":10,"dn_invert":9,"rise":8,"length":100,"up_x":5,"colour":"red"},)"
         R"("geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})";
     ASSERT_EQ(geo({"-o", "NET.DAT", "g.geojson"}), 0) << geo.err.str();
-    EXPECT_EQ(geo.err.str().substr(0, 42), "g.geojson: columns not used: colour, up_x\n") << geo.err.str();
+    EXPECT_EQ(geo.err.str().substr(0, 44), "g.geojson:g: columns not used: up_x, colour\n") << geo.err.str();
 }
 
 // The slot of the conduit whose upstream manhole is NAME.
@@ -848,16 +938,6 @@ TEST(Import, AFileThatIsNoTableGetsOneMessage) {
     const std::string layer = ": export the pipes layer as CSV or GeoJSON";
     const std::string sheet = ": save the sheet of pipes as CSV (UTF-8)";
     const std::vector<Case> cases = {
-        {"a GeoPackage", "pipes.gpkg", header + "GPKG" + std::string(28, '\0') + rows,
-         "this is a GeoPackage (an SQLite database), not a CSV table" + layer},
-        {"another SQLite database", "pipes.sqlite", header + std::string(32, '\0') + rows,
-         "this is an SQLite database (such as a SpatiaLite layer), not a CSV table" + layer},
-        {"a Shapefile", "pipes.shp", std::string("\0\0\x27\x0A", 4) + std::string(96, '\0') + rows,
-         "this is a Shapefile (.shp, the lines without their fields), not a CSV table" + layer},
-        {"a Shapefile's fields", "pipes.dbf",
-         std::string("\x03\x7C\x05\x11", 4) + std::string(60, ' ') + rows,
-         "this is a dBASE table (the .dbf of a Shapefile, the fields without their lines), not a CSV table" +
-             layer},
         {"an Excel workbook", "pipes.xlsx", "PK\x03\x04[Content_Types].xml" + rows + "xl/workbook.xml",
          "this is an Excel workbook (.xlsx), not a CSV table" + sheet},
         {"an OpenDocument spreadsheet", "pipes.ods",
@@ -874,13 +954,6 @@ TEST(Import, AFileThatIsNoTableGetsOneMessage) {
                      "f\0r\0o\0m\0,\0t\0o\0\n\0",
                      18),
          "this is UTF-16 text (a spreadsheet's \"Unicode text\"), not a CSV table" + sheet},
-        {"a KML layer", "pipes.kml", "<?xml version=\"1.0\"?>\n<kml>" + rows,
-         "this is an XML document (such as a KML or GML layer), not a CSV table" + layer},
-        {"a GeoJSON layer named as CSV", "pipes.csv",
-         "{\"type\": \"FeatureCollection\",\n\"features\": []}\n",
-         "this is a JSON document, not a CSV table: name it .geojson to read it as a GeoJSON layer"},
-        {"a Shapefile named as GeoJSON", "pipes.geojson", std::string("\0\0\x27\x0A", 4) + rows,
-         "this is a Shapefile (.shp, the lines without their fields), not a GeoJSON layer" + layer},
         {"other binary data", "pipes.bin", std::string("from,to\0\x01\x02", 10) + rows,
          "this holds binary data, not a CSV table" + layer},
     };
@@ -1025,18 +1098,21 @@ TEST(Import, ALayerThatIsNoLayerIsAProblemNotAnEnd) {
         std::string layer;
         std::string said;
     } cases[] = {
-        {"a geometry type that is no string (66 bytes)",
-         R"({"type":"FeatureCollection","features":[{"geometry":{"type":[]}}]})",
-         "g.geojson:1: geometry: not a LineString or MultiLineString\n"},
-        // 3-4-5 triangles: 8000 x 5 = 40000 units, beyond the 32767 of a length.
+        {"a pipe drawn as a point",
+         R"({"type":"FeatureCollection","features":[)" + feature +
+             R"({"type":"Point","coordinates":[0,1]}}]})",
+         "g.geojson:g:1: geometry: not a LineString or MultiLineString\n"},
+        // 3-4-5 triangles: 8000 x 5 = 40000 US survey feet (EPSG:2272), each
+        // 1200/3937 m, so 12192.0244 m = 40000.08 feet of the data set,
+        // beyond the 32767 of a length.
         {"a line longer than a length holds",
          R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:2272"}},"features":[)" +
              feature + R"({"type":"LineString","coordinates":[[0,0],[24000,32000]]}}]})",
-         "g.geojson:1: length: the line is 40000.0 units long: the data file takes 0 to 32767\n"},
+         "g.geojson:g:1: length: the line is 40000.1 units long: the data file takes 0 to 32767\n"},
         {"coordinates beyond any map",
          R"({"type":"FeatureCollection","features":[)" + feature +
              R"({"type":"LineString","coordinates":[[1E300,0],[0,1]]}}]})",
-         "g.geojson:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
+         "g.geojson:g:1: geometry: a coordinate beyond 1000000000 in magnitude\n"},
     };
     for (const auto& c : cases) {
         Import run;
@@ -1088,7 +1164,7 @@ TEST(Import, HelpIsWrittenFromTheOptionTableAndALostHelpFails) {
     Import run;
     ASSERT_EQ(run({"--help"}), 0);
     EXPECT_EQ(run.out.str(), optionsHelp(IMUSE, importOptions()));
-    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE  the data file written"), std::string::npos)
+    EXPECT_NE(run.out.str().find("  -o, --output DATAFILE      the data file written"), std::string::npos)
         << run.out.str();
     // A stream that takes nothing, as standard output on a full device.
     for (const char* option : {"--help", "--version"}) {
@@ -1226,7 +1302,7 @@ TEST(Import, RimsAndPlacesFromAManholesTable) {
         {"a point layer", true, tree("", {}),
          pointLayer("urn:ogc:def:crs:EPSG::2272", {{R"("manhole_id":"A","rim_level":110)", "[1000,2000]"},
                                                    {R"("manhole_id":"D","rim_level":104)", "[1540,3100]"}}),
-         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
+         "crs,EPSG:2272,,,,\nmanhole,A,A,1000.000,2000.000,110.000\nmanhole,C,C,,,\n"
          "manhole,B,B,,,\nmanhole,D,D,1540.000,3100.000,104.000\n"},
         {"a multi-part point layer", true, tree("", {}),
          pointLayer("", {{R"("facilityid":"C","ground":108)", "[1240,2320]"}}, "MultiPoint"),
@@ -1241,7 +1317,7 @@ TEST(Import, RimsAndPlacesFromAManholesTable) {
          "manhole,A,A,1000.000,2000.000,110.000\nmanhole,D,D,1060.000,2080.000,\n"},
     };
     for (const Case& c : cases) {
-        if (c.geo && *GEOJSON_MISSING) continue;
+        if (c.geo && *GDAL_MISSING) continue;
         Import run;
         const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
         const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
@@ -1353,10 +1429,10 @@ TEST(Import, RimsThatCannotBeAreProblemsNamingTheirRows) {
          tree("", {}),
          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"id":"A","rim":110},)"
          R"("geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}}]})",
-         {"m.geojson:1: geometry: not a Point"}},
+         {"m.geojson:m:1: geometry: not a Point"}},
     };
     for (const Case& c : cases) {
-        if (c.manholes[0] == '{' && *GEOJSON_MISSING) continue;
+        if (c.manholes[0] == '{' && *GDAL_MISSING) continue;
         Import run;
         run.files.files["t.csv"] = c.pipes;
         if (!c.manholes.empty()) run.files.files[c.manholes[0] == '{' ? "m.geojson" : "m.csv"] = c.manholes;
@@ -1411,15 +1487,15 @@ TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
          "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
         {"a layer in another coordinate system than the pipes'", PIPES_GEOJSON,
          pointLayer("urn:ogc:def:crs:EPSG::32633", {{R"("id":"WWTP1","rim":850)", "[500000,6000000]"}}),
-         "m.geojson: warning: its coordinate system urn:ogc:def:crs:EPSG::32633 is not the pipes' "
-         "urn:ogc:def:crs:EPSG::2272: its points are passed over\n",
-         "crs,urn:ogc:def:crs:EPSG::2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
+         "m.geojson:m: warning: its coordinate system EPSG:32633 is not the pipes' "
+         "EPSG:2272: its points are passed over\n",
+         "crs,EPSG:2272,,,,\nmanhole,MH-NORTH-0101,M0000001,1000.000,2000.000,\n"
          "manhole,MH-NORTH-0102,M0000002,1240.000,2320.000,\nmanhole,NTH104,NTH104,1240.000,2700.000,\n"
          "manhole,WWTP1,WWTP1,1540.000,3100.000,850.000\nmanhole,RIVPS,RIVPS,2740.000,3100.000,\n"},
     };
     for (const Case& c : cases) {
         const bool geo = c.pipes[0] == '{' || c.manholes[0] == '{';
-        if (geo && *GEOJSON_MISSING) continue;
+        if (geo && *GDAL_MISSING) continue;
         Import run;
         const std::string pipes = c.pipes[0] == '{' ? "t.geojson" : "t.csv";
         const std::string manholes = c.manholes[0] == '{' ? "m.geojson" : "m.csv";
@@ -1434,6 +1510,173 @@ TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
         EXPECT_EQ(warnings, c.warnings) << c.label << "\n" << run.err.str();
         EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.places) << c.label;
     }
+}
+
+// One network of three pipes (a force main bending on its way up to the
+// gravity main, a pipe of two parts) and its manholes with their rims, in
+// WGS 84 / UTM zone 33N, from which the tests make every format with ogr2ogr.
+const std::string NET_PIPES = R"({"type":"FeatureCollection","name":"pipes",
+ "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::32633"}},"features":[
+ {"type":"Feature","properties":{"id":"FM-1","us_node":"PS-1","ds_node":"MH-2","us_invert":60.5,
+   "ds_invert":62.25,"diameter":15,"pump":20000},
+  "geometry":{"type":"LineString","coordinates":[[512000,5876000],[512030,5876040],[512030,5876100],
+   [512090,5876180]]}},
+ {"type":"Feature","properties":{"id":"G-2","us_node":"MH-2","ds_node":"MH-3","us_invert":62.0,
+   "ds_invert":61.4,"diameter":23,"population":120},
+  "geometry":{"type":"MultiLineString","coordinates":[[[512090,5876180],[512090,5876230]],
+   [[512090,5876230],[512150,5876310]]]}},
+ {"type":"Feature","properties":{"id":"G-3","us_node":"MH-3","ds_node":"OUT","us_invert":61.3,
+   "ds_invert":60.9,"diameter":23,"population":80},
+  "geometry":{"type":"LineString","coordinates":[[512150,5876310],[512150,5876410]]}}]})";
+const std::string NET_MANHOLES = R"({"type":"FeatureCollection","name":"manholes",
+ "crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::32633"}},"features":[
+ {"type":"Feature","properties":{"id":"PS-1","rim":64.5},"geometry":{"type":"Point","coordinates":[512000,5876000]}},
+ {"type":"Feature","properties":{"id":"MH-2","rim":65.25},"geometry":{"type":"Point","coordinates":[512090,5876180]}},
+ {"type":"Feature","properties":{"id":"MH-3","rim":64.0},"geometry":{"type":"Point","coordinates":[512150,5876310]}},
+ {"type":"Feature","properties":{"id":"OUT","rim":63.5},"geometry":{"type":"Point","coordinates":[512150,5876410]}}]})";
+
+// The same network as the GIS formats an engineer is given, each made from
+// the one GeoJSON source with ogr2ogr, imports to the same data file and the
+// same names (the manholes as a file of their own or as a layer beside the
+// pipes): CSV with a geometry column, a GeoPackage of two layers, Shapefiles,
+// a file geodatabase.
+TEST(Import, EveryGisFormatOfOneNetworkGivesOneDataFileAndNames) {
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    DiskImport run;
+    const std::string dir = run.dir.path();
+    run.dir.write("pipes.geojson", NET_PIPES);
+    run.dir.write("manholes.geojson", NET_MANHOLES);
+    std::string out;
+    const std::string in = "cd " + dir + " && ";
+    for (const std::string make : {
+             "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT pipes.csv pipes.geojson",
+             "ogr2ogr -f CSV -lco GEOMETRY=AS_WKT manholes.csv manholes.geojson",
+             "ogr2ogr -f GPKG net.gpkg pipes.geojson -nln pipes",
+             "ogr2ogr -f GPKG -update net.gpkg manholes.geojson -nln manholes",
+             "ogr2ogr -f 'ESRI Shapefile' pipes.shp pipes.geojson",
+             "ogr2ogr -f 'ESRI Shapefile' manholes.shp manholes.geojson",
+             "ogr2ogr -f OpenFileGDB -nlt MULTILINESTRING net.gdb pipes.geojson -nln pipes",
+             "ogr2ogr -f OpenFileGDB -update net.gdb manholes.geojson -nln manholes",
+         })
+        ASSERT_EQ(shell(in + make, dir + "/log", out), 0) << make << "\n" << out;
+    // Each import writes NET.DAT, so that the names file's data record is one.
+    const auto imported = [&](const std::vector<std::string>& tail, std::string& data, std::string& names) {
+        std::vector<std::string> argv = {"--units", "22222", "--title", "NET", "-o", "NET.DAT"};
+        argv.insert(argv.end(), tail.begin(), tail.end());
+        run.err.str("");
+        const int status = run(argv);
+        data = status == 0 ? run.dir.read("NET.DAT") : "";
+        names = status == 0 ? run.dir.read("NET.DAT.names.csv") : "";
+        return status;
+    };
+    std::string data, names;
+    ASSERT_EQ(imported({"--manholes", "manholes.geojson", "pipes.geojson"}, data, names), 0) << run.err.str();
+    // The crs record names the system by its code, and the force main keeps its bends.
+    EXPECT_NE(names.find("\ncrs,EPSG:32633,"), std::string::npos) << names;
+    EXPECT_NE(names.find("\nline,FM-1,PS-1,\"LINESTRING (512000.000 5876000.000, 512030.000 5876040.000, "
+                         "512030.000 5876100.000, 512090.000 5876180.000)\",,\n"),
+              std::string::npos)
+        << names;
+    EXPECT_NE(names.find("\nmanhole,MH-2,MH-2,512090.000,5876180.000,65.250\n"), std::string::npos) << names;
+    // The lengths come from the lines, in metres: 50 + 60 + 100 = 210 along
+    // the force main's bends (3-4-5 legs of 30 x 40 and 60 x 80, and 60);
+    // 50 + 100 = 150 along the two parts of G-2 (50, then 60 x 80); 100 for G-3.
+    for (const char* length : {".0130 210 ", ".0130 150 ", ".0130 100 "})
+        EXPECT_NE(data.find(length), std::string::npos) << length << "\n" << data;
+    const struct {
+        const char* label;
+        std::vector<std::string> tail;
+    } formats[] = {
+        {"CSV with a geometry column", {"--manholes", "manholes.csv", "pipes.csv"}},
+        {"a GeoPackage of two layers", {"--layer", "pipes", "--manholes-layer", "manholes", "net.gpkg"}},
+        {"Shapefiles", {"--manholes", "manholes.shp", "pipes.shp"}},
+        {"a file geodatabase", {"--layer", "pipes", "--manholes-layer", "manholes", "net.gdb"}},
+    };
+    for (const auto& f : formats) {
+        std::string otherData, otherNames;
+        ASSERT_EQ(imported(f.tail, otherData, otherNames), 0) << f.label << "\n" << run.err.str();
+        EXPECT_EQ(data, otherData) << f.label;
+        // A CSV file holds no coordinate system: its names have no crs record.
+        std::string want = names;
+        if (f.tail.back() == "pipes.csv") want.erase(want.find("crs,EPSG:32633,,,,\n"), 19);
+        EXPECT_EQ(want, otherNames) << f.label;
+    }
+}
+
+// Which layer of a data source is read, the units its lines are measured in,
+// and a layer of longitude and latitude without lengths; each problem names
+// the file and the layer.
+TEST(Import, TheLayerReadAndItsUnits) {
+    if (*GDAL_MISSING) GTEST_SKIP() << GDAL_MISSING;
+    if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogr2ogr (gdal-bin) is not installed";
+    DiskImport run;
+    const std::string dir = run.dir.path();
+    run.dir.write("pipes.geojson", NET_PIPES);
+    run.dir.write("manholes.geojson", NET_MANHOLES);
+    std::string out;
+    for (const std::string make : {
+             "ogr2ogr -f GPKG -nlt MULTILINESTRING net.gpkg pipes.geojson -nln pipes",
+             "ogr2ogr -f GPKG -update -nlt MULTILINESTRING net.gpkg pipes.geojson -nln pipes_2019",
+             "ogr2ogr -f GPKG -update net.gpkg manholes.geojson -nln manholes",
+             "ogr2ogr -f GPKG -t_srs EPSG:4326 lonlat.gpkg pipes.geojson -nln pipes",
+         })
+        ASSERT_EQ(shell("cd " + dir + " && " + make, dir + "/log", out), 0) << make << "\n" << out;
+    const std::string layers =
+        "its layers: pipes (lines, 3 features), pipes_2019 (lines, 3 features), manholes (points, 4 "
+        "features)";
+    const struct {
+        const char* label;
+        std::vector<std::string> argv;
+        int status;
+        std::string said;  // the first line on standard error
+    } cases[] = {
+        {"two line layers and none named",
+         {"net.gpkg"},
+         1,
+         "net.gpkg: 2 layers of lines: give the one to read with --layer; " + layers},
+        {"a layer the source does not hold",
+         {"--layer", "sewers", "net.gpkg"},
+         1,
+         "net.gpkg: no layer sewers; " + layers},
+        {"a manholes layer the source does not hold",
+         {"--layer", "pipes", "--manholes-layer", "mh", "net.gpkg"},
+         1,
+         "net.gpkg: no layer mh; " + layers},
+        {"the pipes layer as manholes",
+         {"--layer", "pipes", "--manholes-layer", "pipes", "net.gpkg"},
+         1,
+         "net.gpkg:pipes:1: geometry: not a Point"},
+        {"longitude and latitude without lengths",
+         {"lonlat.gpkg"},
+         1,
+         "lonlat.gpkg:pipes:1: length: missing, and the layer's coordinates are longitude and latitude"},
+        {"the only point layer of a file of manholes",
+         {"--layer", "pipes_2019", "--manholes", "manholes.geojson", "net.gpkg"},
+         0,
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {"--units", "22222", "-o", "NET.DAT"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        run.err.str("");
+        EXPECT_EQ(run(argv), c.status) << c.label << "\n" << run.err.str();
+        if (c.status != 0) {
+            const std::string err = run.err.str();
+            EXPECT_EQ(err.substr(0, err.find('\n')), c.said) << c.label;
+        }
+    }
+    // A layer in metres read into a data set in feet: 210 m / 0.3048 =
+    // 688.98 ft, 150 m = 492.13 ft, 100 m = 328.08 ft, rounded as the data
+    // file holds lengths.
+    run.err.str("");
+    ASSERT_EQ(run({"--units", "11111", "-o", "FEET.DAT", "--layer", "pipes", "net.gpkg"}), 0)
+        << run.err.str();
+    const std::string feet = run.dir.read("FEET.DAT");
+    for (const char* length : {".0130 689 ", ".0130 492 ", ".0130 328 "})
+        EXPECT_NE(feet.find(length), std::string::npos) << length << "\n" << feet;
 }
 
 }  // namespace
