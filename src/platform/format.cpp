@@ -414,6 +414,37 @@ __attribute__((always_inline)) inline char* fixedBefore(char* p, U units, int d)
     return p;
 }
 
+namespace {
+
+// I of any other value or width: its digits built in a buffer and copied.
+// Kept out of putI, so that a count that fits its field needs none of its
+// room.
+__attribute__((noinline)) char* putBuiltI(char* out, int w, long value) {
+    char buf[ROOM];
+    std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
+    char* const end = buf + sizeof buf;
+    const uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    // Numbers that fit in 32 bits take their digits in 32-bit arithmetic.
+    char* p = u <= UINT32_MAX ? wholeBefore(end, static_cast<uint32_t>(u)) : wholeBefore(end, u);
+    if (value < 0) *--p = '-';
+    return putBuilt(out, w, p, end);
+}
+
+// F of UNITS units of the d-th decimal, NEGATIVE when the value is below 0,
+// built in a buffer and copied: a wide field, or one the digits may not fit.
+// Kept out of putF for the same reason.
+__attribute__((noinline)) char* putBuiltF(char* out, int w, int d, bool negative, uint64_t units) {
+    char buf[ROOM];
+    std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
+    char* const end = buf + sizeof buf;
+    char* p =
+        units <= UINT32_MAX ? fixedBefore(end, static_cast<uint32_t>(units), d) : fixedBefore(end, units, d);
+    if (negative && units != 0) *--p = '-';
+    return putBuilt(out, w, p, end);
+}
+
+}  // namespace
+
 char* putI(char* out, int w, long value) {
     if (value >= 0 && value <= 9 && w > 0 && w <= 16) {
         // One digit, as most counts of a record are.
@@ -428,14 +459,7 @@ char* putI(char* out, int w, long value) {
         wholeBefore(out + w, static_cast<uint32_t>(value));
         return out + w;
     }
-    char buf[ROOM];
-    std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
-    char* const end = buf + sizeof buf;
-    const uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    // Numbers that fit in 32 bits take their digits in 32-bit arithmetic.
-    char* p = u <= UINT32_MAX ? wholeBefore(end, static_cast<uint32_t>(u)) : wholeBefore(end, u);
-    if (value < 0) *--p = '-';
-    return putBuilt(out, w, p, end);
+    return putBuiltI(out, w, value);
 }
 
 std::string I(int w, long value) {
@@ -458,13 +482,23 @@ char* putF(char* out, int w, int d, double value) {
 
     uint64_t units = 0;
     if (magnitude == 0.0 || unitsOf(magnitude, d, units)) {
-        char buf[ROOM];
-        std::memset(buf + sizeof buf - 16, ' ', 16);  // what a short field copies besides its characters
-        char* const end = buf + sizeof buf;
-        char* p = units <= UINT32_MAX ? fixedBefore(end, static_cast<uint32_t>(units), d)
-                                      : fixedBefore(end, units, d);
-        if (value < 0 && units != 0) *--p = '-';
-        return putBuilt(out, w, p, end);
+        // A short field whose digits fit it is written in place, from its
+        // last column back, after its blanks: the same characters as those
+        // built in a buffer and copied. With the sign shown only when units
+        // are not 0, the field takes a sign, the digits of UNITS or d of
+        // them (a zero before the point is left out) and the point, which
+        // fit in w columns when UNITS is below 10**(w - 1 - sign) and d is
+        // at most w - 1 - sign; a 0 with no decimals needs its "0." too.
+        const int sign = value < 0 && units != 0 ? 1 : 0;
+        const int room = w - 1 - sign;
+        if (w <= 16 && room <= 9 && d <= room && units < static_cast<uint64_t>(WHOLE10[room]) &&
+            (d > 0 || units != 0 || w >= 2)) {
+            copyShort(out, BLANKS, width);
+            char* p = fixedBefore(out + w, static_cast<uint32_t>(units), d);
+            if (sign != 0) *--p = '-';
+            return out + w;
+        }
+        return putBuiltF(out, w, d, value < 0, units);
     }
 
     return putExpandedF(out, w, d, value);

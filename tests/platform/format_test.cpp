@@ -70,6 +70,34 @@ TEST(Format, FieldsLayOutLikeTheEditNotation) {
     for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.label;
 }
 
+// A short F field whose digits fit is written straight into its columns;
+// one that may not fit is built aside and copied. Each row sits at the edge
+// between the two: the field exactly full, one column too wide, a sign that
+// takes the last column, the widest field written in place (16 columns) and
+// digits past the nine that the in-place path takes.
+TEST(Format, FFieldsAtTheEdgeOfTheirColumns) {
+    const std::vector<Case> cases = {
+        {"nine digits exactly fill ten columns", F(10, 2, 9999999.99), "9999999.99"},
+        {"ten digits are one too wide", F(10, 2, 99999999.99), "**********"},
+        {"a sign exactly fills the field", F(10, 2, -999999.99), "-999999.99"},
+        {"a sign makes it one too wide", F(10, 2, -9999999.99), "**********"},
+        {"a carry that fills the field", F(5, 2, 9.999), "10.00"},
+        {"a carry one too wide", F(5, 2, 99.999), "*****"},
+        {"decimals fill the field with no digit before the point", F(3, 2, 0.25), ".25"},
+        {"a sign before decimals that fill the field", F(3, 2, -0.25), "***"},
+        {"a sign before few digits but decimals that fill the field", F(3, 2, -0.05), "***"},
+        {"a sign before a decimal in three columns", F(3, 1, -0.25), "-.3"},
+        {"a zero with no decimals needs two columns", F(1, 0, 0.0), "*"},
+        {"a value that rounds to zero with no decimals", F(2, 0, 0.4), "0."},
+        {"one digit with no decimals fills two columns", F(2, 0, 5.0), "5."},
+        {"a negative one rounding to zero shows no sign", F(2, 1, -0.04), ".0"},
+        {"sixteen columns, in place", F(16, 6, 123.456789), "      123.456789"},
+        {"seventeen columns, built aside", F(17, 6, 123.456789), "       123.456789"},
+        {"sixteen columns, more digits than nine", F(16, 6, 12345.678901), "    12345.678901"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.label;
+}
+
 // Exact halves: the nearest is not unique, and the half goes away from zero
 // (rounding to even would give .12, 2., .62, 1.062, 2.12, .122E+04). Beside
 // each, the neighbouring binary values on either side round to the nearest.
