@@ -489,9 +489,10 @@ char* putF(char* out, int w, int d, double value) {
         // them (a zero before the point is left out) and the point, which
         // fit in w columns when UNITS is below 10**(w - 1 - sign) and d is
         // at most w - 1 - sign; a 0 with no decimals needs its "0." too.
+        // Only units below 10**9 are written here, in 32-bit arithmetic.
         const int sign = value < 0 && units != 0 ? 1 : 0;
         const int room = w - 1 - sign;
-        if (w <= 16 && room <= 9 && d <= room && units < static_cast<uint64_t>(WHOLE10[room]) &&
+        if (w <= 16 && d <= room && units < static_cast<uint64_t>(WHOLE10[room < 9 ? room : 9]) &&
             (d > 0 || units != 0 || w >= 2)) {
             copyShort(out, BLANKS, width);
             char* p = fixedBefore(out + w, static_cast<uint32_t>(units), d);
