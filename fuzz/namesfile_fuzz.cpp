@@ -51,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::exportRun(run, {{"N.CSV", text}},
                     {"--names", "N.CSV", "--csv", "R.CSV", "--svg", "R.SVG", "--html", "R.HTML",
                      "--profile-svg", "P.SVG", "--from", "C", "NET.DAT"});
+    // A names file tied by its data record to a data file is taken only
+    // beside that file as it is now: the bytes never tie it to the run's own.
+    if (!map.dataFile.empty()) {
+        if (run.status != EXIT_USAGE) fuzz::finding("the names of another data file taken");
+        return 0;
+    }
     if (run.status != EXIT_NORMAL) fuzz::finding("a names file taken, and then the outputs not written");
     // The layer needs every manhole placed; without that it is refused.
     fuzz::ExportRun layer;

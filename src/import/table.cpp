@@ -123,7 +123,13 @@ bool gisTable(const std::string& name, const std::string& text, bool layerGiven)
 bool tableOfLayer(const GisLayer& layer, Features features, PipeTable& table,
                   std::vector<TableProblem>& problems) {
     const std::size_t before = problems.size();
-    for (const GisField& f : layer.fields) table.header.push_back(f.name);
+    // Text goes on into the names file and the layers written from it, which
+    // hold UTF-8 alone: a name or a value of another encoding is refused here,
+    // as the CSV codec refuses it in a table.
+    for (const GisField& f : layer.fields) {
+        if (!validUtf8(f.name)) problems.push_back({1, "", "a column's name is not UTF-8 text"});
+        table.header.push_back(f.name);
+    }
     // A layer of features without geometry (a table, such as a .dbf alone)
     // gives its places, if any, in its columns.
     bool any = layer.geometry != GisGeometry::NONE;
@@ -134,6 +140,13 @@ bool tableOfLayer(const GisLayer& layer, Features features, PipeTable& table,
         PipeRow row;
         row.row = f.number;
         row.cells = f.values;
+        bool text = true;
+        for (std::size_t i = 0; i < f.values.size() && i < table.header.size(); ++i)
+            if (!validUtf8(f.values[i])) {
+                problems.push_back({f.number, table.header[i], "the field is not UTF-8 text"});
+                text = false;
+            }
+        if (!text) continue;
         if (any) {
             const bool lines = features == Features::LINES;
             const GisGeometry wanted = lines ? GisGeometry::LINE : GisGeometry::POINT;

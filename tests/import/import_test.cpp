@@ -204,6 +204,21 @@ TEST(Import, CoordinatesKeepTheirDigits) {
     EXPECT_EQ((std::pair<double, double>(-75.1234567, 40.0000125)), map.xy["A"]);
 }
 
+// Text of a layer that is not UTF-8 (an ID in Latin-1) is refused where it is
+// read, as the CSV codec refuses it: the names file and the layers written
+// from it hold UTF-8 alone.
+TEST(Import, ALayersTextThatIsNotUtf8IsRefused) {
+    SKIP_WITHOUT_GEOJSON();
+    Import run;
+    run.files.files["g.geojson"] =
+        "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+        "{\"id\":\"CAF\xC9\",\"from\":\"A\",\"to\":\"B\",\"up_invert\":10,\"dn_invert\":9,\"rise\":8,"
+        "\"length\":100},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[0,0],[100,0]]}}]}";
+    EXPECT_EQ(run({"-o", "NET.DAT", "g.geojson"}), 1);
+    EXPECT_NE(run.err.str().find(":1: id: the field is not UTF-8 text"), std::string::npos) << run.err.str();
+    EXPECT_EQ(run.files.files.count("NET.DAT.names.csv"), 0u);
+}
+
 TEST(Import, CsvAndGeoJsonOfOneNetworkGiveOneDataFile) {
     SKIP_WITHOUT_GEOJSON();
     Import csv, geo;
