@@ -14,33 +14,51 @@ namespace gravo {
 
 namespace {
 
-// The text without the blanks around it.
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// One record of the table: its fields as the codec writes them, then the CR
-// of the CR LF that ends it (the line end adds the LF).
-bool writeRecord(OutFile& out, const std::vector<std::string>& fields) {
-    return out.writeLine(csvRecord(fields) + '\r');
+// FIELD added to the end of OUT as the codec writes it (csvField): as it
+// stands unless it holds the separator, a quote or a line end, or begins or
+// ends with a blank or a tab. Most fields are plain, so they are copied once.
+// Whether it was quoted.
+bool appendField(std::string& out, const std::string& field) {
+    bool quote = !field.empty() && (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' ||
+                                    field.back() == '\t');
+    for (std::size_t i = 0; i < field.size() && !quote; ++i) {
+        const char c = field[i];
+        quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
+    if (quote)
+        out += csvField(field);
+    else
+        out += field;
+    return quote;
 }
 
 }  // namespace
 
 std::string csvNumber(int D, double value) {
-    if (!std::isfinite(value)) return std::string();
+    std::string text;
+    appendCsvNumber(text, D, value);
+    return text;
+}
+
+void appendCsvNumber(std::string& out, int D, double value) {
+    if (!std::isfinite(value)) return;
     // The report's own rounding, in a field wide enough for any float.
     // Sixteen columns hold nearly every figure; the widest float takes 45.
-    std::string f = F(16, D, value);
-    if (f[0] == '*') f = F(48, D, value);
-    f = trimmed(f);
-    if (f.empty() || f[0] == '*') return std::string();
-    if (f[0] == '.') f = "0" + f;
-    if (f.compare(0, 2, "-.") == 0) f = "-0" + f.substr(1);
-    if (f.back() == '.') f.pop_back();  // no decimals: a whole number
-    return f;
+    constexpr int NARROW = 16, WIDE = 48;
+    char field[WIDE];
+    char* end = putF(field, NARROW, D, value);
+    if (field[0] == '*') end = putF(field, WIDE, D, value);
+    const char* first = field;
+    while (first < end && *first == ' ') ++first;
+    while (end > first && end[-1] == ' ') --end;
+    if (first == end || *first == '*') return;
+    if (*first == '-') {
+        out += '-';
+        ++first;
+    }
+    if (*first == '.') out += '0';  // a zero before the point
+    if (end[-1] == '.') --end;      // no decimals: a whole number
+    out.append(first, static_cast<std::size_t>(end - first));
 }
 
 bool readDecimal(const std::string& text, double& v) {
@@ -68,14 +86,47 @@ bool readDecimal(const std::string& text, double& v) {
 }
 
 bool writeCsv(OutFile& out, const ResultsTable& table) {
-    if (!writeRecord(out, table.headers)) return false;
-    std::vector<std::string> fields;
-    for (const ConduitRecord& r : table.rows) {
-        fields.clear();
-        for (const Field& f : r.fields) fields.push_back(f.shown());
-        if (!writeRecord(out, fields)) return false;
+    // Every record goes into one buffer, handed over whole at the end. A
+    // record with a line end inside a quoted field is handed over alone, so
+    // that the file is still given each record as one line.
+    std::string text;
+    text.reserve(64 + 320 * (table.rows.size() + 1));
+    bool quoted = false;  // whether the record so far has a quoted field
+    const auto endRecord = [&](std::size_t from) {
+        // A record of one empty field is written as "", not an empty line.
+        if (table.headers.size() == 1 && text.size() == from) text += "\"\"";
+        text += '\r';
+        const bool alone = quoted && text.find('\n', from) != std::string::npos;
+        quoted = false;
+        if (!alone) {
+            text += '\n';
+            return true;
+        }
+        std::string line = text.substr(from);
+        text.resize(from);
+        const bool before = text.empty() || out.writeLines(std::move(text));
+        text.clear();
+        return before && out.writeLine(line);
+    };
+    std::size_t from = 0;
+    for (std::size_t f = 0; f < table.headers.size(); ++f) {
+        if (f > 0) text += ',';
+        quoted |= appendField(text, table.headers[f]);
     }
-    return true;
+    if (!endRecord(from)) return false;
+    for (const ConduitRecord& r : table.rows) {
+        from = text.size();
+        for (std::size_t f = 0; f < r.fields.size(); ++f) {
+            if (f > 0) text += ',';
+            const Field& field = r.fields[f];
+            if (field.kind == Field::Kind::Text)
+                quoted |= appendField(text, field.text);
+            else
+                field.appendTo(text);
+        }
+        if (!endRecord(from)) return false;
+    }
+    return text.empty() || out.writeLines(std::move(text));
 }
 
 bool writeCsv(State& s, OutFile& out) {

@@ -17,6 +17,9 @@ namespace gravo {
 // empty when the value is not a finite number.
 std::string csvNumber(int D, double value);
 
+// The same number added to the end of OUT, without a string of its own.
+void appendCsvNumber(std::string& out, int D, double value);
+
 // Whether TEXT is a plain decimal number as a table or a command line writes
 // one, and its value in V: a sign or none, digits with or without a point
 // (at least one digit), then perhaps an exponent, E or e, a sign and

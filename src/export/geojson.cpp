@@ -11,12 +11,12 @@ namespace gravo {
 
 namespace {
 
-// A JSON string: its quotes, backslashes and control characters escaped.
-// The text is UTF-8 (the names file is checked so on the way in), which
-// JSON takes as it is.
-std::string jsonString(const std::string& text) {
+// TEXT as a JSON string added to the end of OUT: its quotes, backslashes
+// and control characters escaped. The text is UTF-8 (the names file is
+// checked so on the way in), which JSON takes as it is.
+void appendJsonString(std::string& out, const std::string& text) {
     static const char* hex = "0123456789abcdef";
-    std::string out = "\"";
+    out += '"';
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -30,16 +30,39 @@ std::string jsonString(const std::string& text) {
             out += c;
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
-// A field as a JSON value: names and words as strings even when they look
-// like numbers (a manhole named 1001 in the table), figures as numbers, and
-// null where there is none.
-std::string jsonValue(const Field& f) {
-    const std::string shown = f.shown();
-    if (shown.empty()) return "null";
-    return f.kind == Field::Kind::Text ? jsonString(shown) : shown;
+std::string jsonString(const std::string& text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+// A field as a JSON value added to the end of OUT: names and words as
+// strings even when they look like numbers (a manhole named 1001 in the
+// table), figures as numbers, and null where there is none.
+void appendJsonValue(std::string& out, const Field& f) {
+    if (f.kind == Field::Kind::Text && !f.text.empty()) {
+        appendJsonString(out, f.text);
+        return;
+    }
+    const std::size_t from = out.size();
+    if (f.kind != Field::Kind::Text) f.appendTo(out);
+    if (out.size() == from) out += "null";
+}
+
+// The points of one part of a line added to the end of OUT, [[x,y],...].
+void appendPoints(std::string& out, const std::vector<GisPoint>& part) {
+    out += '[';
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        out += i ? ",[" : "[";
+        appendCsvNumber(out, 3, part[i].x);
+        out += ',';
+        appendCsvNumber(out, 3, part[i].y);
+        out += ']';
+    }
+    out += ']';
 }
 
 }  // namespace
@@ -71,36 +94,38 @@ bool writeGeoJson(const State& s, OutFile& out, const ResultsTable& table, const
         names.crs.empty()
             ? std::string()
             : "\"crs\":{\"type\":\"name\",\"properties\":{\"name\":" + jsonString(names.crs) + "}},";
-    if (!out.writeLine("{\"type\":\"FeatureCollection\"," + crs + "\"features\":[")) return false;
+    // Every record goes into one buffer, a line each, handed over whole.
+    std::string text = "{\"type\":\"FeatureCollection\"," + crs + "\"features\":[\n";
+    text.reserve(text.size() + 1100 * table.rows.size() + 8);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const ConduitRecord& row = table.rows[r];
         // The pipe's own line where the names give one, else the straight
         // line between its manholes; finite and within the names file's
         // range (readNames), so every coordinate is a number.
         const std::vector<std::vector<GisPoint>> parts = conduitLine(s, row.slot, names);
-        const auto points = [](const std::vector<GisPoint>& part) {
-            std::string text = "[";
-            for (std::size_t i = 0; i < part.size(); ++i)
-                text += (i ? ",[" : "[") + csvNumber(3, part[i].x) + "," + csvNumber(3, part[i].y) + "]";
-            return text + "]";
-        };
-        std::string rec = "{\"type\":\"Feature\",\"geometry\":{\"type\":";
+        text += "{\"type\":\"Feature\",\"geometry\":{\"type\":";
         if (parts.size() == 1) {
-            rec += "\"LineString\",\"coordinates\":" + points(parts[0]);
+            text += "\"LineString\",\"coordinates\":";
+            appendPoints(text, parts[0]);
         } else {
-            rec += "\"MultiLineString\",\"coordinates\":[";
-            for (std::size_t p = 0; p < parts.size(); ++p) rec += (p ? "," : "") + points(parts[p]);
-            rec += "]";
+            text += "\"MultiLineString\",\"coordinates\":[";
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                if (p) text += ',';
+                appendPoints(text, parts[p]);
+            }
+            text += ']';
         }
-        rec += "},\"properties\":{";
+        text += "},\"properties\":{";
         for (std::size_t c = 0; c < table.headers.size() && c < row.fields.size(); ++c) {
-            if (c > 0) rec += ',';
-            rec += jsonString(table.headers[c]) + ":" + jsonValue(row.fields[c]);
+            if (c > 0) text += ',';
+            appendJsonString(text, table.headers[c]);
+            text += ':';
+            appendJsonValue(text, row.fields[c]);
         }
-        rec += r + 1 < table.rows.size() ? "}}," : "}}";
-        if (!out.writeLine(rec)) return false;
+        text += r + 1 < table.rows.size() ? "}},\n" : "}}\n";
     }
-    return out.writeLine("]}");
+    text += "]}\n";
+    return out.writeLines(std::move(text));
 }
 
 }  // namespace gravo

@@ -16,6 +16,16 @@ std::string whole(long value) {
     return I(widthFor(1, value), value);
 }
 
+// The columns VALUE takes written in full: its digits and its sign.
+int columnsOf(long value) {
+    int n = value < 0 ? 2 : 1;
+    for (unsigned long m = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                     : static_cast<unsigned long>(value);
+         m >= 10; m /= 10)
+        ++n;
+    return n;
+}
+
 Field text(const std::string& t) {
     Field f;
     f.kind = Field::Kind::Text;
@@ -264,17 +274,28 @@ ConduitStatus conduitStatus(const State& s, int K) {
 }
 
 std::string Field::shown() const {
+    std::string value;
+    appendTo(value);
+    return value;
+}
+
+void Field::appendTo(std::string& out) const {
     switch (kind) {
         case Kind::None:
-            return std::string();
+            return;
         case Kind::Text:
-            return text;
-        case Kind::Whole:
-            return gravo::whole(whole);
+            out += text;
+            return;
+        case Kind::Whole: {
+            char digits[24];  // a sign and the 19 digits of the widest long
+            const int w = columnsOf(whole);
+            out.append(digits, static_cast<std::size_t>(putI(digits, w, whole) - digits));
+            return;
+        }
         case Kind::Real:
-            return csvNumber(decimals, real);
+            appendCsvNumber(out, decimals, real);
+            return;
     }
-    return std::string();
 }
 
 std::size_t ResultsTable::at(Column c) const {
@@ -293,6 +314,7 @@ ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const Na
     if (names && !names->pipeId.empty()) t.columns.push_back(Column::Id);
     for (Column c : t.columns) t.headers.push_back(header(s, c));
     static const Design none;  // for a slot the designs do not reach
+    t.rows.reserve(static_cast<std::size_t>(s.NORDER > 0 ? s.NORDER : 0));
     for (int m = 1; m <= s.NORDER; ++m) {
         const int k = s.IORDER[m];
         if (k == 0) break;
@@ -302,6 +324,7 @@ ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const Na
         r.status = conduitStatus(s, k);
         r.name = conduitName(s, k, names, " to ");
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
+        r.fields.reserve(t.columns.size());
         for (Column c : t.columns) r.fields.push_back(fieldOf(s, k, c, r.status, d, names));
         t.rows.push_back(std::move(r));
     }

@@ -90,6 +90,8 @@ struct Field {
     // The value as every output shows it: the report's rounding, no blanks;
     // empty for none (and for a real that is not finite).
     std::string shown() const;
+    // The same added to the end of OUT, without a string of its own.
+    void appendTo(std::string& out) const;
 };
 
 // The record of one conduit.

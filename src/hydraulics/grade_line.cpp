@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "hydraulics/calvel.h"
@@ -59,13 +61,40 @@ struct Channel {
     double D = 0.0;                              // full height, feet
     double Q = 0.0;                              // cfs
 
+    // The section wetted to one depth, as the geometry gives it, and its
+    // conveyance once it is asked for.
+    struct Wetted {
+        uint32_t bits = 0;  // the depth's float, bit for bit
+        float a = 0.0f, r = 0.0f;
+        bool conveyed = false;
+        double K = 0.0;
+    };
+    // The depth last wetted. Each trial of the standard step asks for the
+    // same depth twice, for its energy and then for its friction slope, as
+    // does each reach for the crown and for critical depth; the geometry is
+    // the dearest part of a trial. The figures are the geometry's own either
+    // way, since a depth is compared as the float the geometry is given.
+    mutable Wetted last;
+    mutable bool wettedOnce = false;
+
+    Wetted& wetted(float y) const {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &y, sizeof bits);
+        if (wettedOnce && last.bits == bits) return last;
+        wettedOnce = true;
+        float depth = y, p = 0.0f;
+        last = Wetted();
+        last.bits = bits;
+        wetSection(shape, depth, rise, span, bot, last.a, p, last.r);
+        return last;
+    }
+
     // Area and hydraulic radius at depth Y as the geometry gives them (an
     // open channel goes on widening above D).
     void wet(double Y, double& A, double& R) const {
-        float y = static_cast<float>(Y), a = 0.0f, p = 0.0f, r = 0.0f;
-        wetSection(shape, y, rise, span, bot, a, p, r);
-        A = a;
-        R = r;
+        const Wetted& w = wetted(static_cast<float>(Y));
+        A = w.a;
+        R = w.r;
     }
     double area(double Y) const {
         double A = 0.0, R = 0.0;
@@ -82,9 +111,12 @@ struct Channel {
     // Friction slope by Manning's formula, Sf = (Q / K)^2 with the conveyance
     // K = (1.49 / n) A R^0.667: the discharge the section carries at slope 1.
     double friction(double Y) const {
-        double A = 0.0, R = 0.0;
-        wet(std::min(Y, D), A, R);
-        const double K = manning(static_cast<float>(A), static_cast<float>(R), 1.0f, n);
+        Wetted& w = wetted(static_cast<float>(std::min(Y, D)));
+        if (!w.conveyed) {
+            w.K = manning(w.a, w.r, 1.0f, n);
+            w.conveyed = true;
+        }
+        const double K = w.K;
         return K > 0.0 && std::isfinite(K) ? (Q / K) * (Q / K) : 0.0;
     }
     // Top width at depth Y, from the area on either side.

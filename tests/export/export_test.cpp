@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -807,6 +808,98 @@ TEST(WriteCsv, NumbersAsASpreadsheetReadsThem) {
         {2, std::numeric_limits<double>::infinity(), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, csvNumber(c.d, c.value)) << c.value;
+}
+
+// A number is added after what the text already holds, as csvNumber writes it.
+TEST(WriteCsv, NumbersAddedToATextKeepWhatItHeld) {
+    struct Case {
+        const char* label;
+        int d;
+        double value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a zero put before the point", 2, 0.08, "x,0.08"},
+        {"and after the minus sign", 2, -0.05, "x,-0.05"},
+        {"no point without decimals", 0, 460.0, "x,460"},
+        {"wider than sixteen columns", 2, 1.0e20, "x,100000000000000000000.00"},
+        {"nothing for a value that is not finite", 2, std::numeric_limits<double>::quiet_NaN(), "x,"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "x,";
+        appendCsvNumber(text, c.d, c.value);
+        EXPECT_EQ(c.want, text) << c.label;
+    }
+}
+
+// The records of a table as the file is given them: one line each, every
+// field as the codec writes it. Each case is the first field of a record of
+// two, the second a 7, so that a field that runs into the next shows.
+TEST(WriteCsv, EachFieldOfARecordAsTheCodecWritesIt) {
+    const auto textField = [](const char* t) {
+        Field f;
+        f.kind = Field::Kind::Text;
+        f.text = t;
+        return f;
+    };
+    const auto wholeField = [](long v) {
+        Field f;
+        f.kind = Field::Kind::Whole;
+        f.whole = v;
+        return f;
+    };
+    const auto realField = [](int d, double v) {
+        Field f;
+        f.kind = Field::Kind::Real;
+        f.real = v;
+        f.decimals = d;
+        return f;
+    };
+    struct Case {
+        const char* label;
+        Field field;
+        const char* want;  // the record's line
+    };
+    const Case cases[] = {
+        {"a plain name as it stands", textField("MH-12"), "MH-12,7\r"},
+        {"a comma quoted", textField("A,1"), "\"A,1\",7\r"},
+        {"a quote doubled", textField("B\"2"), "\"B\"\"2\",7\r"},
+        {"a leading blank quoted", textField(" C"), "\" C\",7\r"},
+        {"a trailing tab quoted", textField("D\t"), "\"D\t\",7\r"},
+        {"a line end kept in its record", textField("E\nF"), "\"E\nF\",7\r"},
+        {"a whole number of one digit", wholeField(0), "0,7\r"},
+        {"a whole number of ten", wholeField(10), "10,7\r"},
+        {"a negative whole number", wholeField(-10), "-10,7\r"},
+        {"the widest whole number", wholeField(std::numeric_limits<long>::min()), "-9223372036854775808,7\r"},
+        {"a real figure", realField(2, -0.5), "-0.50,7\r"},
+        {"no value", Field(), ",7\r"},
+    };
+    ResultsTable table;
+    table.headers = {"first", "second"};
+    for (const Case& c : cases) {
+        ConduitRecord r;
+        r.fields = {c.field, wholeField(7)};
+        table.rows.push_back(r);
+    }
+    test::LinesOut out;
+    ASSERT_TRUE(writeCsv(out, table));
+    ASSERT_EQ(std::size(cases) + 1, out.lines.size());
+    EXPECT_EQ("first,second\r", out.lines[0]);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].want, out.lines[i + 1]) << cases[i].label;
+
+    // A table of one column: a record of no value is "", not an empty line.
+    ResultsTable one;
+    one.headers = {"only"};
+    one.rows.resize(1);
+    one.rows[0].fields = {Field()};
+    test::LinesOut single;
+    ASSERT_TRUE(writeCsv(single, one));
+    EXPECT_EQ((std::vector<std::string>{"only\r", "\"\"\r"}), single.lines);
+
+    // A write that fails is reported.
+    test::LinesOut failing(1);
+    EXPECT_FALSE(writeCsv(failing, table));
 }
 
 // A name holding a comma or a quote is quoted, its quotes doubled.
