@@ -15,6 +15,8 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/finish.h"
 #include "core/version.h"
@@ -912,7 +914,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
 std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
     std::set<int> numbered;
     std::vector<std::pair<std::string, std::size_t>> labels;  // each label and the row it first appears on
-    std::map<std::string, int> numberOf;
+    std::unordered_map<std::string, int> numberOf;
     for (const Pipe& q : pipes) {
         if (q.sub != 0)
             numbered.insert(q.sub);
@@ -936,7 +938,7 @@ std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
 
 Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
     Manholes m;
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
     for (const Pipe& q : pipes)
         for (int e = 0; e < 2; ++e) {
             const std::string& id = e == 0 ? q.up : q.dn;
@@ -1106,7 +1108,7 @@ void takeManholes(const PipeTable& table, const ManholeColumns& columns, const I
 void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Manholes& manholes,
                Problems& p) {
     // The highest invert of a pipe at each manhole, and that pipe's row.
-    std::map<std::string, std::pair<double, std::size_t>> highest;
+    std::unordered_map<std::string, std::pair<double, std::size_t>> highest;
     const auto invertAt = [&](const std::string& id, double invert, std::size_t row) {
         const auto it = highest.find(id);
         if (!id.empty() && (it == highest.end() || invert > it->second.first)) highest[id] = {invert, row};
@@ -1319,7 +1321,7 @@ std::unique_ptr<State> networkState(Console& console, FileSystem& files, const s
                                     const Manholes& manholes) {
     // Room for every pipe and a root entry for each manhole that starts no
     // pipe: the tables never fill, so STRUCT never stops for their size.
-    std::set<std::string> upstream;
+    std::unordered_set<std::string> upstream;
     for (const Pipe& q : pipes) upstream.insert(q.up);
     std::size_t outfalls = 0;
     for (const std::string& id : manholes.order) outfalls += upstream.count(id) == 0;
@@ -1381,10 +1383,11 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
     // STRUCT links the conduits; a conduit from a manhole another already
     // leaves is dropped (its name blanked), and a closed loop ends the
     // linking. Both are told at the rows of the table.
-    std::map<std::string, std::size_t> firstLeaving;  // name -> the index of the first pipe leaving it
+    std::unordered_map<std::string, std::size_t>
+        firstLeaving;  // name -> the index of the first pipe leaving it
     for (std::size_t i = 0; i < pipes.size(); ++i)
         if (!pipes[i].up.empty()) firstLeaving.emplace(s.UPNODE[static_cast<Slot>(i) + 1], i);
-    std::map<std::string, std::string> idOf;  // name -> ID
+    std::unordered_map<std::string, std::string> idOf;  // name -> ID
     for (const auto& [id, name] : manholes.nameOf) idOf[A(8, name)] = id;
     bool ended = false;
     try {
