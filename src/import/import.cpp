@@ -1505,6 +1505,9 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     if (!unused.empty() && args.strict) p.lines.push_back(refused);
 
     std::vector<Pipe> pipes = checkRows(table, columns, args, p);
+    // The rows' texts are all in the pipes now: their memory goes to the
+    // manholes, the network and the files written from it.
+    std::vector<PipeRow>().swap(table.rows);
     const std::set<int> subsystems = numberSubsystems(pipes, p);
     Manholes manholes = nameManholes(pipes, source);
     manholes.crs = table.crs;
