@@ -692,7 +692,10 @@ bool mapManholeColumns(const PipeTable& table, const ImportArgs& args, ManholeCo
 
 std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, const ImportArgs& args,
                             Problems& p) {
+    // A pipe a row at most, reserved at once: a vector grown by doubling
+    // would hold its old and new storage together while the rows are held.
     std::vector<Pipe> pipes;
+    pipes.reserve(table.rows.size());
     const int* at = columns.at;
     for (const PipeRow& r : table.rows) {
         Pipe q;
@@ -906,7 +909,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             q.hasUpXY = point(C_UPX, C_UPY, q.upXY);
             q.hasDnXY = point(C_DNX, C_DNY, q.dnXY);
         }
-        pipes.push_back(q);
+        pipes.push_back(std::move(q));
     }
     return pipes;
 }
@@ -939,33 +942,39 @@ std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
 Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
     Manholes m;
     std::unordered_set<std::string> taken;
+    // A network has about a manhole a pipe: room for them at once, and each
+    // ID looked up once where it is met.
+    m.nameOf.reserve(pipes.size() + 1);
+    m.xy.reserve(pipes.size() + 1);
+    m.xyFrom.reserve(pipes.size() + 1);
     for (const Pipe& q : pipes)
         for (int e = 0; e < 2; ++e) {
             const std::string& id = e == 0 ? q.up : q.dn;
             if (id.empty()) continue;
-            if (!m.nameOf.count(id)) {
-                m.nameOf[id] = "";
+            const auto [named, first] = m.nameOf.try_emplace(id);
+            if (first) {
                 m.order.push_back(id);
                 if (holdable(id)) {
-                    m.nameOf[id] = id;
+                    named->second = id;
                     taken.insert(id);
                 }
             }
-            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !m.xy.count(id)) {
-                m.xy[id] = e == 0 ? q.upXY : q.dnXY;
-                m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
+            if (e == 0 ? q.hasUpXY : q.hasDnXY) {
+                const auto [placed, fresh] = m.xy.try_emplace(id, e == 0 ? q.upXY : q.dnXY);
+                if (fresh) m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
             }
         }
     long serial = 0;
     for (const std::string& id : m.order) {
-        if (!m.nameOf[id].empty()) continue;
+        std::string& given = m.nameOf[id];
+        if (!given.empty()) continue;
         std::string name;
         // M and seven digits: the serial number with leading zeros.
         do {
             name = "M" + I(7, ++serial);
             std::replace(name.begin(), name.end(), ' ', '0');
         } while (taken.count(name));
-        m.nameOf[id] = name;
+        given = name;
         taken.insert(name);
     }
     return m;
