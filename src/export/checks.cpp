@@ -550,7 +550,7 @@ bool outfallLevels(const State& s, const CriteriaSet& set, Criteria& c, std::str
 }
 
 void judgeLevels(const State& s, const Criteria& c, const GradeLine& grade,
-                 const std::map<std::string, double>* rim, std::vector<Design>& designs) {
+                 const std::unordered_map<std::string, double>* rim, std::vector<Design>& designs) {
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
     const double elevFt = s.CONV[s.IUNITS[1]][1];
     // A rim is not known without the names file's, nor in slope mode, whose

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,7 @@ std::vector<Design> judge(const State& s, const Criteria& c);
 // in the order of checkCodes(). A check that needs a rim is not judged where
 // the rim is not known, nor in slope mode, whose levels are relative.
 void judgeLevels(const State& s, const Criteria& c, const GradeLine& grade,
-                 const std::map<std::string, double>* rim, std::vector<Design>& designs);
+                 const std::unordered_map<std::string, double>* rim, std::vector<Design>& designs);
 
 // A fixed outfall level as the criteria file gives it: the outfall's name,
 // its level and where it was given ("FILE:LINE"), for the message that

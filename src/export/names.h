@@ -3,8 +3,8 @@
 // conduits stand for, read back so that the results can be joined to them.
 #pragma once
 
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,16 +13,18 @@
 
 namespace gravo {
 
+// Looked up by name only, never walked in order: hash maps, so that a city's
+// names cost no more a lookup than a village's.
 struct NameMap {
-    std::map<std::string, std::string> manholeId;  // manhole name -> its ID
-    std::map<std::string, std::string> pipeId;     // upstream manhole name -> the conduit's ID
+    std::unordered_map<std::string, std::string> manholeId;  // manhole name -> its ID
+    std::unordered_map<std::string, std::string> pipeId;     // upstream manhole name -> the conduit's ID
     // Manhole name -> its coordinates, x and y: finite, and each at most
     // MAX_COORDINATE either side of 0.
-    std::map<std::string, std::pair<double, double>> xy;
+    std::unordered_map<std::string, std::pair<double, double>> xy;
     // Manhole name -> its rim (ground) elevation, in the data set's
     // elevation unit, where the names file knows it; at most MAX_ELEVATION
     // either side of 0.
-    std::map<std::string, double> rim;
+    std::unordered_map<std::string, double> rim;
     // Upstream manhole name (the key of pipeId) -> the pipe's own line as
     // its GIS layer drew it: its parts (one for a line, more for a
     // multi-line), each the vertices x, y in order, the first vertex of the
@@ -31,7 +33,7 @@ struct NameMap {
     // either side of 0. A conduit with no entry has no line of its own (its
     // table gave none): it is drawn straight from its upstream manhole's
     // point to its downstream one's (xy).
-    std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> line;
+    std::unordered_map<std::string, std::vector<std::vector<std::pair<double, double>>>> line;
     // The coordinate system of the imported layer, the one of xy and line:
     // its authority code ("EPSG:32633") where it has one, else its WKT (or,
     // in an older names file, the name a GeoJSON "crs" member gave it);

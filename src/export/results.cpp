@@ -151,7 +151,7 @@ std::string header(const State& s, Column c) {
 Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Design& d, const NameMap* names) {
     const bool enlarged = status == ConduitStatus::Redesigned || status == ConduitStatus::Over500;
     const auto newDim = [&](int v) { return d.redesigned ? wholeField(v) : Field(); };
-    const auto idOf = [](const std::map<std::string, std::string>& ids, const std::string& name) {
+    const auto idOf = [](const std::unordered_map<std::string, std::string>& ids, const std::string& name) {
         const auto it = ids.find(name);
         return text(it == ids.end() ? std::string() : it->second);
     };

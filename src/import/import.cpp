@@ -15,6 +15,8 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/finish.h"
 #include "core/version.h"
@@ -690,7 +692,10 @@ bool mapManholeColumns(const PipeTable& table, const ImportArgs& args, ManholeCo
 
 std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, const ImportArgs& args,
                             Problems& p) {
+    // A pipe a row at most, reserved at once: a vector grown by doubling
+    // would hold its old and new storage together while the rows are held.
     std::vector<Pipe> pipes;
+    pipes.reserve(table.rows.size());
     const int* at = columns.at;
     for (const PipeRow& r : table.rows) {
         Pipe q;
@@ -904,7 +909,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
             q.hasUpXY = point(C_UPX, C_UPY, q.upXY);
             q.hasDnXY = point(C_DNX, C_DNY, q.dnXY);
         }
-        pipes.push_back(q);
+        pipes.push_back(std::move(q));
     }
     return pipes;
 }
@@ -912,7 +917,7 @@ std::vector<Pipe> checkRows(const PipeTable& table, const Columns& columns, cons
 std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
     std::set<int> numbered;
     std::vector<std::pair<std::string, std::size_t>> labels;  // each label and the row it first appears on
-    std::map<std::string, int> numberOf;
+    std::unordered_map<std::string, int> numberOf;
     for (const Pipe& q : pipes) {
         if (q.sub != 0)
             numbered.insert(q.sub);
@@ -936,34 +941,40 @@ std::set<int> numberSubsystems(std::vector<Pipe>& pipes, Problems& p) {
 
 Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
     Manholes m;
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    // A network has about a manhole a pipe: room for them at once, and each
+    // ID looked up once where it is met.
+    m.nameOf.reserve(pipes.size() + 1);
+    m.xy.reserve(pipes.size() + 1);
+    m.xyFrom.reserve(pipes.size() + 1);
     for (const Pipe& q : pipes)
         for (int e = 0; e < 2; ++e) {
             const std::string& id = e == 0 ? q.up : q.dn;
             if (id.empty()) continue;
-            if (!m.nameOf.count(id)) {
-                m.nameOf[id] = "";
+            const auto [named, first] = m.nameOf.try_emplace(id);
+            if (first) {
                 m.order.push_back(id);
                 if (holdable(id)) {
-                    m.nameOf[id] = id;
+                    named->second = id;
                     taken.insert(id);
                 }
             }
-            if ((e == 0 ? q.hasUpXY : q.hasDnXY) && !m.xy.count(id)) {
-                m.xy[id] = e == 0 ? q.upXY : q.dnXY;
-                m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
+            if (e == 0 ? q.hasUpXY : q.hasDnXY) {
+                const auto [placed, fresh] = m.xy.try_emplace(id, e == 0 ? q.upXY : q.dnXY);
+                if (fresh) m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
             }
         }
     long serial = 0;
     for (const std::string& id : m.order) {
-        if (!m.nameOf[id].empty()) continue;
+        std::string& given = m.nameOf[id];
+        if (!given.empty()) continue;
         std::string name;
         // M and seven digits: the serial number with leading zeros.
         do {
             name = "M" + I(7, ++serial);
             std::replace(name.begin(), name.end(), ' ', '0');
         } while (taken.count(name));
-        m.nameOf[id] = name;
+        given = name;
         taken.insert(name);
     }
     return m;
@@ -1106,7 +1117,7 @@ void takeManholes(const PipeTable& table, const ManholeColumns& columns, const I
 void checkRims(const std::vector<Pipe>& pipes, const ImportArgs& args, const Manholes& manholes,
                Problems& p) {
     // The highest invert of a pipe at each manhole, and that pipe's row.
-    std::map<std::string, std::pair<double, std::size_t>> highest;
+    std::unordered_map<std::string, std::pair<double, std::size_t>> highest;
     const auto invertAt = [&](const std::string& id, double invert, std::size_t row) {
         const auto it = highest.find(id);
         if (!id.empty() && (it == highest.end() || invert > it->second.first)) highest[id] = {invert, row};
@@ -1319,7 +1330,7 @@ std::unique_ptr<State> networkState(Console& console, FileSystem& files, const s
                                     const Manholes& manholes) {
     // Room for every pipe and a root entry for each manhole that starts no
     // pipe: the tables never fill, so STRUCT never stops for their size.
-    std::set<std::string> upstream;
+    std::unordered_set<std::string> upstream;
     for (const Pipe& q : pipes) upstream.insert(q.up);
     std::size_t outfalls = 0;
     for (const std::string& id : manholes.order) outfalls += upstream.count(id) == 0;
@@ -1381,10 +1392,11 @@ void buildNetwork(State& s, const std::vector<Pipe>& pipes, const Manholes& manh
     // STRUCT links the conduits; a conduit from a manhole another already
     // leaves is dropped (its name blanked), and a closed loop ends the
     // linking. Both are told at the rows of the table.
-    std::map<std::string, std::size_t> firstLeaving;  // name -> the index of the first pipe leaving it
+    std::unordered_map<std::string, std::size_t>
+        firstLeaving;  // name -> the index of the first pipe leaving it
     for (std::size_t i = 0; i < pipes.size(); ++i)
         if (!pipes[i].up.empty()) firstLeaving.emplace(s.UPNODE[static_cast<Slot>(i) + 1], i);
-    std::map<std::string, std::string> idOf;  // name -> ID
+    std::unordered_map<std::string, std::string> idOf;  // name -> ID
     for (const auto& [id, name] : manholes.nameOf) idOf[A(8, name)] = id;
     bool ended = false;
     try {
@@ -1502,6 +1514,9 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
     if (!unused.empty() && args.strict) p.lines.push_back(refused);
 
     std::vector<Pipe> pipes = checkRows(table, columns, args, p);
+    // The rows' texts are all in the pipes now: their memory goes to the
+    // manholes, the network and the files written from it.
+    std::vector<PipeRow>().swap(table.rows);
     const std::set<int> subsystems = numberSubsystems(pipes, p);
     Manholes manholes = nameManholes(pipes, source);
     manholes.crs = table.crs;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/state.h"
@@ -156,14 +157,15 @@ struct Rim {
 
 // The manholes of the pipes in the order they first appear, the name the
 // data file gives each ID, the coordinates of those that have them and the
-// rims of those whose rim is known.
+// rims of those whose rim is known. What is written in order walks ORDER;
+// the maps are only looked up, so they are hashed by ID.
 struct Manholes {
     std::vector<std::string> order;
-    std::map<std::string, std::string> nameOf;
-    std::map<std::string, Point> xy;
-    std::map<std::string, Given> xyFrom;  // where each manhole's coordinates were taken from
-    std::map<std::string, Rim> rim;       // a manhole without one: its rim is not known
-    std::string crs;                      // the coordinate system of the coordinates; empty = not named
+    std::unordered_map<std::string, std::string> nameOf;
+    std::unordered_map<std::string, Point> xy;
+    std::unordered_map<std::string, Given> xyFrom;  // where each manhole's coordinates were taken from
+    std::unordered_map<std::string, Rim> rim;       // a manhole without one: its rim is not known
+    std::string crs;         // the coordinate system of the coordinates; empty = not named
     bool projected = false;  // the pipes' layer names a projection: the coordinates are a plane's
 };
 

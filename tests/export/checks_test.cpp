@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/export.h"
@@ -691,7 +692,7 @@ TEST(JudgeLevels, CoverDepthAndAManholeFloodedBehindAHighOutfall) {
         ASSERT_TRUE(outfallLevels(net.s, set, crit, why)) << why;
         std::vector<Design> designs = judge(net.s, crit);
         const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
-        const std::map<std::string, double> rims = {{"M1", c.rimUp}, {"OUT", c.rimDn}};
+        const std::unordered_map<std::string, double> rims = {{"M1", c.rimUp}, {"OUT", c.rimDn}};
         judgeLevels(net.s, crit, grade, &rims, designs);
         const Design& d = designs[net.slot("M1")];
         EXPECT_EQ(c.checks, joined(d.checks)) << c.label;
@@ -705,7 +706,7 @@ TEST(JudgeLevels, CoverDepthAndAManholeFloodedBehindAHighOutfall) {
     ASSERT_TRUE(outfallLevels(net.s, set, crit, why));
     std::vector<Design> designs = judge(net.s, crit);
     const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
-    const std::map<std::string, double> rims = {{"M1", 102.50}, {"OUT", 104.00}};
+    const std::unordered_map<std::string, double> rims = {{"M1", 102.50}, {"OUT", 104.00}};
     judgeLevels(net.s, crit, grade, &rims, designs);
     const Design& d = designs[net.slot("M1")];
     EXPECT_NEAR(103.078, *d.hglUp, 0.001);
@@ -735,7 +736,7 @@ TEST(JudgeLevels, SlopeModeShowsDepthsNotLevels) {
     ASSERT_TRUE(outfallLevels(net.s, set, crit, why));
     std::vector<Design> designs = judge(net.s, crit);
     const GradeLine grade = gradeLine(net.s, gradeOptions(net.s, designs, crit));
-    const std::map<std::string, double> rims = {{"M1", 0.5}, {"OUT", 0.5}};
+    const std::unordered_map<std::string, double> rims = {{"M1", 0.5}, {"OUT", 0.5}};
     judgeLevels(net.s, crit, grade, &rims, designs);
     const Design& d = designs[net.slot("M1")];
     EXPECT_FALSE(d.hglUp || d.hglDn || d.rimUp || d.coverUp || d.freeboardUp);

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/export.h"
@@ -100,8 +101,9 @@ struct ExportRun {
     ExportResults r;
     std::ostringstream out;
     int status = -1;
-    ExportRun(const std::vector<std::string>& argv,
-              const std::map<std::string, std::vector<std::vector<std::pair<double, double>>>>& lines) {
+    ExportRun(
+        const std::vector<std::string>& argv,
+        const std::unordered_map<std::string, std::vector<std::vector<std::pair<double, double>>>>& lines) {
         bench.files().files = network();
         State& s = bench.state();
         std::string why;
@@ -124,7 +126,7 @@ const std::vector<std::vector<std::pair<double, double>>> BENDS = {{{0, 0}, {30,
 TEST(ConduitLine, ThePipesOwnLineElseStraight) {
     struct Case {
         const char* label;
-        std::map<std::string, std::vector<std::vector<std::pair<double, double>>>> lines;
+        std::unordered_map<std::string, std::vector<std::vector<std::pair<double, double>>>> lines;
         std::size_t vertices;  // of A -> B's first part
         std::size_t parts;
     };

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/export.h"
@@ -148,7 +149,7 @@ TEST(ReadNames, RimsFromTheSixthColumn) {
     NameMap map;
     std::string why;
     ASSERT_TRUE(readNamesText(text, "N.CSV", map, why)) << why;
-    EXPECT_EQ((std::map<std::string, double>{{"A", 104.25}}), map.rim);
+    EXPECT_EQ((std::unordered_map<std::string, double>{{"A", 104.25}}), map.rim);
     EXPECT_EQ("P1", map.pipeId["A"]);
     for (const char* bad : {"manhole,MH-1,A,0,0,nan", "manhole,MH-1,A,0,0,2e6", "manhole,MH-1,A,0,0"}) {
         NameMap refused;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/checks.h"
@@ -294,7 +295,7 @@ TEST(Profile, TheGroundWhereTheRimsAreKnown) {
     ORDNET(s);
     struct Case {
         const char* label;
-        std::map<std::string, double> rim;
+        std::unordered_map<std::string, double> rim;
         int lines, marks;
     };
     const Case cases[] = {

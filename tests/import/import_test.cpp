@@ -1220,6 +1220,38 @@ std::string placeRecords(const std::string& names) {
     return out;
 }
 
+// The manholes are looked up by hashing their IDs: what is written walks the
+// rows, so that IDs met in no order of their own keep the order of the table.
+TEST(Import, ManholesKeepTheOrderOfTheRowsNotOfTheirIds) {
+    struct Case {
+        const char* label;
+        std::string rows;   // from,to after the header
+        std::string names;  // the manhole records of the names file
+    };
+    const std::vector<Case> cases = {
+        {"generated names walked in the order of the IDs, not of the rows",
+         "MANHOLE-9,MANHOLE-5\nMANHOLE-5,MANHOLE-1\nMANHOLE-1,OUTFALL-X\n",
+         "manhole,MANHOLE-9,M0000001,,,\nmanhole,MANHOLE-5,M0000002,,,\nmanhole,MANHOLE-1,M0000003,,,\n"
+         "manhole,OUTFALL-X,M0000004,,,\n"},
+        {"kept IDs listed in the order of the IDs", "ZED,ALPHA\nALPHA,OUT\n",
+         "manhole,ZED,ZED,,,\nmanhole,ALPHA,ALPHA,,,\nmanhole,OUT,OUT,,,\n"},
+        {"a generated name kept by an ID met later passed over", "1002,1001\n1001,M0000002\n",
+         "manhole,1002,M0000001,,,\nmanhole,1001,M0000003,,,\nmanhole,M0000002,M0000002,,,\n"},
+    };
+    for (const Case& c : cases) {
+        // Inverts fall a foot a pipe down the chain.
+        std::string table = "from,to,up_invert,dn_invert,rise,length\n";
+        std::istringstream rows(c.rows);
+        int fall = 20;
+        for (std::string row; std::getline(rows, row); --fall)
+            table += row + "," + std::to_string(fall) + "," + std::to_string(fall - 1) + ",8,100\n";
+        Import run;
+        run.files.files["t.csv"] = table;
+        ASSERT_EQ(run({"-o", "NET.DAT", "t.csv"}), 0) << c.label << "\n" << run.err.str();
+        EXPECT_EQ(placeRecords(run.files.files["NET.DAT.names.csv"]), c.names) << c.label;
+    }
+}
+
 TEST(Import, RimsFromThePipeTableByTheNamesGisLayersGive) {
     struct Case {
         const char* label;
