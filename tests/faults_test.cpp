@@ -350,6 +350,26 @@ TEST(FaultsOfTheBuiltProgram, ALostConsoleEndsTheRunWithStatusOne) {
     }
 }
 
+// In a child about to start a program: the ending signals as the system
+// gives them, whatever the test's own process inherited.
+void signalsAsTheSystemGivesThem() {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+// A program ended by SIGNAL while it writes TARGET (an older file of that
+// name is there), started with ARGS and fed INPUT.
+struct SignalCase {
+    const char* label;
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string target;
+    int signal;
+};
+
 // Starts PROGRAM with ARGS in WORK, its input from INPUT, with the library
 // that holds it when it flushes a temporary file, and waits until it does.
 // Returns the process, or -1 when it ended without writing one.
@@ -360,12 +380,7 @@ pid_t startHeld(const std::string& program, const std::vector<std::string>& args
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(held[0]);
-        // The program starts with the ending signals as the system gives
-        // them, whatever the test's own process inherited.
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+        signalsAsTheSystemGivesThem();
         const int in = ::open(input.c_str(), O_RDONLY);
         const int out = ::open((work + "/../transcript").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || ::chdir(work.c_str()) != 0) ::_exit(126);
@@ -404,14 +419,7 @@ pid_t startHeld(const std::string& program, const std::vector<std::string>& args
 // signal. Each program is held while it flushes its temporary file (by a
 // preloaded library), so the signal comes at that moment on every run.
 TEST(FaultsOfTheBuiltProgram, AnEndingSignalWhileAFileIsWrittenLeavesNoTemporary) {
-    struct Case {
-        const char* label;
-        std::string program;
-        std::vector<std::string> args;
-        std::string input;
-        std::string target;  // the file being written; an older one is there
-        int signal;
-    };
+    using Case = SignalCase;
     const Case cases[] = {
         {"STORE, by SIGTERM",
          GRAVO_BINARY,
@@ -464,14 +472,7 @@ TEST(FaultsOfTheBuiltProgram, AnEndingSignalWhileAFileIsWrittenLeavesNoTemporary
 // whole, and the program ends by it then; the file holds the new content and
 // nothing of the longer old one after it.
 TEST(FaultsOfTheBuiltProgram, AnEndingSignalInTheMiddleOfAnOverwriteInPlaceWaitsForTheWholeFile) {
-    struct Case {
-        const char* label;
-        std::string program;
-        std::vector<std::string> args;
-        std::string input;
-        std::string target;
-        int signal;
-    };
+    using Case = SignalCase;
     const Case cases[] = {
         {"STORE, by SIGTERM",
          GRAVO_BINARY,
@@ -517,10 +518,7 @@ TEST(FaultsOfTheBuiltProgram, AnEndingSignalInTheMiddleOfAnOverwriteInPlaceWaits
             cmd += " < ../input > ../transcript 2>&1";
             const pid_t pid = ::fork();
             if (pid == 0) {
-                sigset_t none;
-                sigemptyset(&none);
-                ::sigprocmask(SIG_SETMASK, &none, nullptr);
-                for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, SIG_DFL);
+                signalsAsTheSystemGivesThem();
                 ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
                 ::_exit(127);
             }
