@@ -23,7 +23,7 @@ machine counts them, every size; else valgrind's callgrind up to
 that they do not disturb the times), its wall time (the median of --runs runs;
 one run at --one-run-from slots and more), its peak memory (the largest
 resident set of those runs, from /usr/bin/time -f %M) and the size of each file
-it writes. A run that passes --timeout seconds or --memory-limit GB of
+it writes. A run that passes --timeout seconds or --memory-limit GiB of
 resident memory (summed over its processes, watched ten times a second) is
 stopped and recorded as such, and that output is not tried at the larger
 sizes. A GeoPackage is skipped, with a line, when gravo-export or gravo-import
@@ -31,11 +31,13 @@ writes or reads none (a build without GDAL) or ogr2ogr is missing.
 
     python3 bench/outputs.py --export build/gravo-export --import build/gravo-import \\
         --gravo build/gravo --gravo-large build-large/gravo \\
-        [--sizes 1000,10000,100000,1000000] [--runs 3] [--timeout 300] [--json FIGURES.json]
+        [--sizes 1000,10000,100000,1000000] [--runs 3] [--timeout 300] [--json FIGURES.json] \\
+        [--only="--geojson,all of them"]
 
+--only takes some of the outputs, by words of their labels in the table.
 The networks, tables and names files are written into --networks (by default
 build/bench/outputs) and kept for the next run; the scratch folders go there
-too (a page of a million conduits is a gigabyte), never into the source tree.
+too (a page of a million conduits is 1.5 GB), never into the source tree.
 The tables are printed in the layout of docs/performance.md.
 """
 
@@ -85,7 +87,7 @@ class Inputs:
             note("writing the network of {:,} slots".format(slots))
             subprocess.run([sys.executable, os.path.join(HERE, "gennet.py"), "--conduits",
                             str(self.conduits), "--outfalls", str(OUTFALLS), "-o", self.net], check=True)
-        if not os.path.exists(self.names):
+        if not (os.path.exists(self.names) and os.path.exists(self.net + ".outfall")):
             self.names_file(folder, export)
         with open(self.net + ".outfall") as f:
             self.outfall = f.read().strip()
@@ -306,7 +308,7 @@ def timed(run, inputs, scratch, args):
         wall, fate, errors = watched(["/usr/bin/time", "-f", "%M", "-o", report] + cmd, scratch.path, session,
                                      args.timeout, args.memory_limit * 1024 * 1024)
         if fate != "ok":
-            return {"fate": fate, "errors": errors[-2000:]}
+            return {"fate": fate, "wall": wall, "errors": errors[-2000:]}
         walls.append(wall)
         with open(report) as f:
             peaks.append(int(f.read().split()[-1]))
@@ -363,8 +365,9 @@ def measure(args):
         inputs[slots] = Inputs(folder, slots, args.export, gpkg_wanted)
 
     # Whether this gravo-export writes a GeoPackage and this gravo-import
-    # reads one: a build without GDAL refuses them.
-    first = inputs[sizes[0]]
+    # reads one: a build without GDAL refuses them. Asked of a network of 100
+    # slots, which costs them next to nothing.
+    first = Inputs(folder, 100, args.export, gpkg_wanted)
     probe = Scratch(folder, first, session)
     try:
         _, fate, errors = watched(argv_of(args.export, ["--names", "NAMES", "--gpkg", "OUT.gpkg", "NET"], first),
@@ -389,6 +392,8 @@ def measure(args):
         probe.remove()
 
     runs = outputs(args, gpkg_export, gpkg_import)
+    if args.only:
+        runs = [r for r in runs if any(word in r[0] for word in args.only.split(","))]
     figures = {}
     stopped = {}
     for slots in sizes:
@@ -453,8 +458,10 @@ def tables(runs, figures, skipped, use_perf, args):
     counter = "perf stat" if use_perf else "callgrind, up to {:,} slots".format(args.callgrind_max)
     out = ["Every output as a process of its own; instructions ({}), \"a conduit\" first as the difference "
            "from the size before over the conduits between them, then the whole run over the network's "
-           "conduits; wall time the median of {} runs (one at {:,} slots and more); peak memory the largest "
-           "resident set; the files written.".format(counter, args.runs, args.one_run_from), ""]
+           "conduits; wall time {} (one at {:,} slots and more); peak memory the largest "
+           "resident set; the files written.".format(
+               counter, "of one run" if args.runs == 1 else "the median of {} runs".format(args.runs),
+               args.one_run_from), ""]
     out.append("| output | conduits | instructions | a conduit, from the size before | a conduit, whole run "
                "| time | peak memory | written |")
     out.append("|---|---:|---:|---:|---:|---:|---:|---|")
@@ -467,8 +474,9 @@ def tables(runs, figures, skipped, use_perf, args):
                 continue
             n = slots - OUTFALLS
             if f["fate"] != "ok":
-                why = {"timeout": "stopped at the {} s timeout".format(args.timeout),
-                       "memory": "stopped at {} GB of memory".format(args.memory_limit)}.get(f["fate"], f["fate"])
+                why = {"timeout": "stopped at the {:g} s timeout".format(args.timeout),
+                       "memory": "stopped at {:g} GiB of memory, after {}".format(
+                           args.memory_limit, seconds(f.get("wall", 0)))}.get(f["fate"], f["fate"])
                 out.append("| {} | {:,} | {} | | | | | |".format(label, n, why))
                 before = None
                 continue
@@ -517,13 +525,15 @@ def main():
     ap.add_argument("--timeout", type=float, default=300, help="seconds a timed run may take (default: %(default)s)")
     ap.add_argument("--count-timeout", type=float, default=3600,
                     help="seconds a run under callgrind may take (default: %(default)s)")
-    ap.add_argument("--memory-limit", type=float, default=8, help="GB of resident memory a run may take "
+    ap.add_argument("--memory-limit", type=float, default=8, help="GiB of resident memory a run may take "
                     "(default: %(default)s)")
     ap.add_argument("--callgrind-max", type=int, default=100000,
                     help="the largest size counted by callgrind where perf counts nothing (default: %(default)s)")
     ap.add_argument("--jobs", type=int, default=4, help="runs counted side by side (default: %(default)s)")
     ap.add_argument("--networks", default=os.path.join("build", "bench", "outputs"),
                     help="the folder of the inputs and the scratch folders (default: %(default)s)")
+    ap.add_argument("--only", help="only the outputs whose label holds one of these words, "
+                    "comma-separated (such as --gpkg,GeoPackage)")
     ap.add_argument("--json", help="also write every figure to this file")
     args = ap.parse_args()
     if not os.access("/usr/bin/time", os.X_OK):
