@@ -35,6 +35,7 @@ writes or reads none (a build without GDAL) or ogr2ogr is missing.
         [--only="--geojson,all of them"]
 
 --only takes some of the outputs, by words of their labels in the table.
+
 The networks, tables and names files are written into --networks (by default
 build/bench/outputs) and kept for the next run; the scratch folders go there
 too (a page of a million conduits is 1.5 GB), never into the source tree.
