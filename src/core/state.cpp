@@ -145,6 +145,13 @@ int grownSize(const State& s) {
     return std::min(2 * s.MAXC, s.LIMITC);
 }
 
+void roomForRoots(State& s) {
+    if (s.GROWS || !canGrow(s)) return;
+    const int roots = std::min(s.MAXROOT + 1, static_cast<int>(s.NCOND));
+    const int need = std::min(s.LIMITC, s.NCOND + roots + 1);
+    if (need > s.MAXC) resizeTables(s, need, s.MAXROOT);
+}
+
 SlotMove growTables(State& s) {
     const int old = s.MAXC;
     setSizes(s, grownSize(s), s.MAXROOT, s.MIXKEY ? Capacity::Index::MIXED : Capacity::Index::FITTING);

@@ -258,6 +258,14 @@ void initTables(State& s);
 // network's structure is built.
 void resizeTables(State& s, int conduits, int outfalls);
 
+// Gives tables that grow to the build's limit, once the data file is read,
+// room for the root entries STRUCT takes from the top before it would stop
+// for too many of them (each is the downstream end of a conduit), and one
+// slot more: a free slot between conduits and root entries, where ADD takes
+// its slots as it would in tables of the full size. Other tables are left
+// as they are.
+void roomForRoots(State& s);
+
 // Whether the tables may still grow: gravo-export's always can, GRAVO's until
 // they reach the build's limit.
 inline bool canGrow(const State& s) {

@@ -21,19 +21,14 @@ bool loadDataFile(State& s, const std::string& name) {
     say(s, " ");
     CRITLS(s, LUCON);
     // Tables that grow with the data file end up holding exactly its
-    // conduits and a root entry for each of its outfalls.
+    // conduits and a root entry for each of its outfalls; tables that grow
+    // to the build's limit keep that limit's root entries and take room for
+    // them.
     if (s.GROWS) {
         const int outfalls = countOutfalls(s, s.NCOND);
         resizeTables(s, s.NCOND + outfalls, outfalls);
-    } else if (canGrow(s)) {
-        // Tables that grow to the build's limit make room for the root
-        // entries STRUCT takes from the top before it would stop for too many
-        // of them (each is the downstream end of a conduit), and one slot more:
-        // a free slot between conduits and root entries, where ADD takes its
-        // slots as it would in tables of the full size.
-        const int roots = std::min(s.MAXROOT + 1, static_cast<int>(s.NCOND));
-        const int need = std::min(s.LIMITC, s.NCOND + roots + 1);
-        if (need > s.MAXC) resizeTables(s, need, s.MAXROOT);
+    } else {
+        roomForRoots(s);
     }
     STRUCT(s, s.NCOND);
     s.IREORD = 1;
