@@ -451,7 +451,8 @@ std::string generate(Rng& r, Model& m, int outfalls, int conduits) {
         manholes.push_back(up);
         order.push_back(up);
     }
-    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.in(0, i - 1)]);
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[static_cast<std::size_t>(r.in(0, static_cast<long>(i) - 1))]);
     std::string text = "GRAVO\nGENERATED NETWORK FOR EDITING\n11111\n";
     for (const std::string& up : order) {
         if (r.chance(10)) text += "SUBSYSTEM " + std::to_string(r.in(1, 20)) + "\n";
