@@ -169,6 +169,79 @@ TEST(GrowingTables, AddGrowsRatherThanTakeASlotBeyondTheRootEntries) {
     EXPECT_EQ(9, test::slotOf(t.small(), "O2"));
 }
 
+// ADD of a conduit from UP to DN as the command loop reads it.
+std::string addCommand(const std::string& up, const std::string& dn) {
+    return "ADD " + addTyped(up, dn);
+}
+
+// Whole sessions, typed as a user types them, in tables made at a limit of
+// 100 slots and in tables of that limit that start with two: the same
+// transcript, status, report and stored file, and the small tables grew past
+// what the load gave them.
+TEST(GrowingTables, WholeSessionsAreTheSame) {
+    const Capacity full{100, 20};
+    Capacity small = full;
+    small.start = 2;
+    std::string nearLimit = HEAD, nearLimitEdits;
+    for (int i = 1; i <= 60; ++i)
+        nearLimit += conduitCard("C" + std::to_string(i), "O" + std::to_string(i % 3 + 1));
+    for (int i = 1; i <= 38; ++i) nearLimitEdits += addCommand("N" + std::to_string(i), "C1");
+    std::string pastLoad;
+    for (int i = 1; i <= 30; ++i)
+        pastLoad += addCommand("N" + std::to_string(i), "A" + std::to_string(i % 3 + 1));
+    std::string deleteAndAdd =
+        addCommand("O2", "P") + "DELETE A1 YES\n" + addCommand("C1", "A2") + addCommand("D1", "A2");
+    for (int i = 1; i <= 10; ++i) deleteAndAdd += addCommand("E" + std::to_string(i), "D1");
+    deleteAndAdd += "DELETE E3 YES\nDELETE O2 YES\nDELETE E7 YES\n";
+    for (int i = 11; i <= 20; ++i) deleteAndAdd += addCommand("E" + std::to_string(i), "C1");
+
+    const struct {
+        const char* label;
+        std::string datafile;
+        std::string edits;
+        int loaded;  // slots of the small tables after the load
+    } cases[] = {
+        {"60 conduits and 3 outfalls: 82 slots, 37 ADDs grow them to the limit, the 38th is refused",
+         nearLimit, nearLimitEdits, 82},
+        {"3 conduits: 7 slots, 30 ADDs double them to 56",
+         HEAD + conduitCard("A1", "A2") + conduitCard("A2", "A3") + conduitCard("A3", "OUT"), pastLoad, 7},
+        {"an outfall's slot taken by a conduit, DELETEs that free slots on both sides, ADDs again",
+         HEAD + conduitCard("A1", "O1") + conduitCard("A2", "O2"), deleteAndAdd, 5},
+    };
+    const std::string tail =
+        "LIST MANNING SUBSYSTEM 1\nLIST POPULATION ALL\nRUN 3 YES YES\nBATCH\nREPORT.TXT\nYES\n"
+        "STORE OUT.DAT YES\nHALT YES\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        struct Run {
+            test::MemoryFiles files;
+            std::string out;
+            int status = 0;
+            int loaded = 0, slots = 0;
+        } runs[2];
+        const Capacity capacities[2] = {full, small};
+        for (int i = 0; i < 2; ++i) {
+            runs[i].files.files["NET.DAT"] = c.datafile;
+            test::Bench b("\nNET.DAT\nNOVERB\n" + c.edits + tail, runs[i].files, capacities[i]);
+            // The size after the load, from a load of its own.
+            test::Bench load("", runs[i].files, capacities[i]);
+            test::loadNetwork(load.state(), "NET.DAT");
+            runs[i].loaded = load.state().MAXC;
+            runs[i].status = runSession(b.state());
+            runs[i].out = b.out();
+            runs[i].slots = b.state().MAXC;
+        }
+        EXPECT_EQ(runs[0].out, runs[1].out);
+        EXPECT_EQ(runs[0].status, runs[1].status);
+        EXPECT_EQ(runs[0].files.files, runs[1].files.files);
+        EXPECT_EQ(1u, runs[1].files.files.count("REPORT.TXT"));
+        EXPECT_EQ(1u, runs[1].files.files.count("OUT.DAT"));
+        EXPECT_EQ(c.loaded, runs[1].loaded);
+        EXPECT_GT(runs[1].slots, runs[1].loaded);
+        EXPECT_EQ(100, runs[0].slots);
+    }
+}
+
 // The greeting names the limit, not the slots the tables start with.
 TEST(GrowingTables, TheGreetingNamesTheLimit) {
     test::Bench b("\n", startingSmall());
