@@ -230,9 +230,9 @@ TEST_P(SessionTest, EitherNameIndexGivesTheSameSession) {
 
 // Nothing a user sees depends on the size the tables start with: the session
 // gives the same transcript, status and files in tables that start with two
-// slots and grow to the default build's limit (through the load, and through
-// ADD past what the load gave them, after a DELETE too) as in tables made at
-// that limit, whose slots the sessions on the limits fill.
+// slots and grow up to the default build's limit as in tables made at that
+// limit. The greeting names the limit in both; the sessions on the limits
+// make the reader grow the tables to it and stop there.
 TEST_P(SessionTest, TablesThatStartSmallGiveTheSameSession) {
     Session session(kSessions / GetParam());
     struct Run {
