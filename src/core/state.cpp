@@ -155,7 +155,9 @@ void roomForRoots(State& s) {
 SlotMove growTables(State& s) {
     const int old = s.MAXC;
     setSizes(s, grownSize(s), s.MAXROOT, s.MIXKEY ? Capacity::Index::MIXED : Capacity::Index::FITTING);
-    const SlotMove move{s.KHIGH, s.MAXC - old};
+    // The slots from the root entries' end up move; were the two ends ever
+    // to meet, the slots above the conduits' end move instead.
+    const SlotMove move{std::max(s.KHIGH, s.KLOW + 1), s.MAXC - old};
     const auto n = static_cast<std::size_t>(s.MAXC) + 1;
     const auto from = static_cast<std::ptrdiff_t>(move.from);
     const auto end = static_cast<std::ptrdiff_t>(old) + 1;
@@ -165,7 +167,7 @@ SlotMove growTables(State& s) {
         std::move_backward(table.begin() + from, table.begin() + end, table.end());
         std::fill(table.begin() + from, table.begin() + std::min(from + move.by, end), value);
     });
-    s.KHIGH += move.by;
+    s.KHIGH = move.from + move.by;
     // Every slot number held moves with its slot; positions in IORDER (IPOS,
     // IRBEG) do not change. A root entry stands negated in IORDER.
     auto follow = [&move](Slot& k) { k = k < 0 ? -move(-k) : move(k); };
