@@ -89,8 +89,9 @@ const std::string THANKS = lines({BEL + "THANK YOU.", ""});
 
 TEST(GrowingTables, TheLoadAndAddGrowThemToTheLimit) {
     // A1 -> A2 -> A3 -> OUT. The reader doubles 2 slots to 4 for the third
-    // conduit; the load then gives room for a root entry a conduit and one
-    // slot free: 3 + 3 + 1 = 7 slots, OUT in slot 7 and slots 4 to 6 free.
+    // conduit; the load then gives room for a root entry for each conduit
+    // (fewer than the 21 that would stop the load) and one free slot:
+    // 3 + 3 + 1 = 7 slots, OUT in slot 7 and slots 4 to 6 free.
     Twins t(HEAD + conduitCard("A1", "A2") + conduitCard("A2", "A3") + conduitCard("A3", "OUT"));
     EXPECT_EQ(7, t.small().MAXC);
     EXPECT_EQ(LIMIT, t.small().LIMITC);
@@ -101,26 +102,30 @@ TEST(GrowingTables, TheLoadAndAddGrowThemToTheLimit) {
     // the limit) and OUT moves to the new top slot, as in the full tables.
     const struct {
         const char* label;
+        int slot;   // the new conduit's slot, in both tables
         int slots;  // MAXC of the small tables after the ADD
     } cases[] = {
-        {"slot 4, free below the root entry", 7},
-        {"slot 5", 7},
-        {"slot 6, the last below the root entry", 7},
-        {"no slot free: the tables double to 14, OUT moves to 14, the conduit takes 7", 14},
-        {"slot 8", 14},
-        {"slot 9", 14},
-        {"slot 10", 14},
-        {"slot 11", 14},
-        {"slot 12", 14},
-        {"slot 13, the last below the root entry", 14},
-        {"no slot free: doubling stops at the limit, 16; OUT in 16, the conduit in 14", LIMIT},
-        {"slot 15, the last slot of the limit", LIMIT},
+        {"slot 4, free below the root entry", 4, 7},
+        {"slot 5", 5, 7},
+        {"slot 6, the last below the root entry", 6, 7},
+        {"no slot free: the tables double to 14, OUT moves to 14, the conduit takes 7", 7, 14},
+        {"slot 8", 8, 14},
+        {"slot 9", 9, 14},
+        {"slot 10", 10, 14},
+        {"slot 11", 11, 14},
+        {"slot 12", 12, 14},
+        {"slot 13, the last below the root entry", 13, 14},
+        {"no slot free: doubling stops at the limit, 16; OUT in 16, the conduit in 14", 14, LIMIT},
+        {"slot 15, the last slot of the limit", 15, LIMIT},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string out = t.run(ADD, addTyped("N" + std::to_string(++n), "A1"));
         EXPECT_EQ(THANKS, out.substr(out.size() - THANKS.size()));
+        const std::string name = "N" + std::to_string(n);
+        EXPECT_EQ(c.slot, test::slotOf(t.small(), name));
+        EXPECT_EQ(c.slot, test::slotOf(t.full(), name));
         EXPECT_EQ(c.slots, t.small().MAXC);
         EXPECT_EQ(t.full().KHIGH, t.small().KHIGH + (LIMIT - t.small().MAXC));
     }
