@@ -228,6 +228,38 @@ TEST_P(SessionTest, EitherNameIndexGivesTheSameSession) {
     EXPECT_EQ(treeOf(runs[0].scratch.path()), treeOf(runs[1].scratch.path()));
 }
 
+// Nothing a user sees depends on the size the tables start with: the session
+// gives the same transcript, status and files in tables that start with two
+// slots and grow up to the default build's limit as in tables made at that
+// limit. The greeting names the limit in both; the sessions on the limits
+// make the reader grow the tables to it and stop there.
+TEST_P(SessionTest, TablesThatStartSmallGiveTheSameSession) {
+    Session session(kSessions / GetParam());
+    struct Run {
+        ScratchDir scratch;
+        std::string out;
+        int status = 0;
+    };
+    Run runs[2];
+    Capacity small = CLASSIC;
+    small.start = 2;
+    const Capacity capacities[2] = {CLASSIC, small};
+    for (int i = 0; i < 2; ++i) {
+        session.stage(runs[i].scratch);
+        DiskFiles files(runs[i].scratch.path());
+        Bench bench(session.input, files, capacities[i]);
+        bench.printer().file = runs[i].scratch.path() + "/" + PRINTED;
+        runs[i].status = runSession(bench.state());
+        runs[i].out = bench.out();
+        if (runs[i].status != EXIT_FATAL) {
+            EXPECT_TRUE(VerifyNetwork(bench.state()));
+        }
+    }
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    EXPECT_EQ(treeOf(runs[0].scratch.path()), treeOf(runs[1].scratch.path()));
+}
+
 // The longest the built program may take over a session: far beyond what any
 // session needs, even under the sanitizers, so that only a program that waits
 // for ever reaches it, and short of the test's own limit, so that the failure

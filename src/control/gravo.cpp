@@ -28,7 +28,7 @@ void greet(State& s) {
     say(s, " WELCOME TO GRAVO  ");
     say(s, "");
     say(s, "");
-    say(s, " THIS VERSION HANDLES UP TO " + I(widthFor(4, s.MAXC), s.MAXC) + " CONDUITS.");
+    say(s, " THIS VERSION HANDLES UP TO " + I(widthFor(4, s.LIMITC), s.LIMITC) + " CONDUITS.");
     say(s, "");
     for (int i = 0; i < 6; ++i) say(s, "");
     say(s, " !!!!!! SET YOUR KEYBOARD TO CAPS LOCK !!!!!!");

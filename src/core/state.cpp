@@ -2,6 +2,7 @@
 #include "core/state.h"
 
 #include <algorithm>
+#include <limits>
 
 #ifndef GRAVO_MAX_CONDUITS
 #define GRAVO_MAX_CONDUITS 1000
@@ -26,6 +27,9 @@ constexpr int CLASSIC_NHSTEP = 1095;
 // IORDER holds the conduits and root entries of every tree and the end mark,
 // at most MAXC + 1 entries, with room to spare.
 constexpr int ORDER_SPARE = 50;
+// The limit of tables that grow to any data file: no network reaches it, and
+// twice the slots below it are still a slot number.
+constexpr int NO_LIMIT = std::numeric_limits<Slot>::max() / 2;
 
 bool isPrime(int n) {
     if (n < 2) return false;
@@ -69,11 +73,17 @@ void fillTable(std::vector<std::string>& table, std::size_t n, const std::string
 }
 
 // The sizes that go with a capacity; the tables themselves are left alone.
+// GROWS and LIMITC are set before. The root entries of tables that grow to a
+// limit are bounded by that limit, not by the slots held now; the classic
+// index is that of the classic capacity, so tables that start small and grow
+// to it keep the well-mixed one they started with, which gives the same
+// lookups.
 void setSizes(State& s, int conduits, int outfalls, Capacity::Index index) {
-    s.MAXC = std::max(conduits, 2);
-    s.MAXROOT = std::clamp(outfalls, 1, s.MAXC);
+    s.MAXC = std::clamp(conduits, 2, std::max(s.LIMITC, 2));
+    s.MAXROOT = std::clamp(outfalls, 1, s.GROWS ? s.MAXC : s.LIMITC);
     s.NORDER = s.MAXC + ORDER_SPARE;
-    const bool classic = s.MAXC == CLASSIC_MAXC && index == Capacity::Index::FITTING;
+    const int named = s.GROWS ? s.MAXC : s.LIMITC;
+    const bool classic = s.MAXC == CLASSIC_MAXC && named == CLASSIC_MAXC && index == Capacity::Index::FITTING;
     s.MIXKEY = !classic;
     if (classic) {
         s.NHASH = CLASSIC_NHASH;
@@ -97,8 +107,22 @@ void sizeOrderAndIndex(State& s) {
 }  // namespace
 
 Capacity buildCapacity() {
-    return Capacity{GRAVO_MAX_CONDUITS, GRAVO_MAX_OUTFALLS};
+    Capacity c{GRAVO_MAX_CONDUITS, GRAVO_MAX_OUTFALLS};
+    c.start = std::min(GRAVO_MAX_CONDUITS, CLASSIC_MAXC);
+    return c;
 }
+
+namespace {
+
+// The sizes a state is made with: the limit, and the slots it starts with.
+void startSizes(State& s, const Capacity& capacity) {
+    s.GROWS = capacity.grows;
+    s.LIMITC = s.GROWS ? NO_LIMIT : std::max(capacity.conduits, 2);
+    const bool small = !s.GROWS && capacity.start > 0 && capacity.start < capacity.conduits;
+    setSizes(s, small ? capacity.start : capacity.conduits, capacity.outfalls, capacity.index);
+}
+
+}  // namespace
 
 State::State(Console& console, FileSystem& files, Capacity capacity)
     : ownClock_(std::make_unique<SystemClock>()),
@@ -107,16 +131,56 @@ State::State(Console& console, FileSystem& files, Capacity capacity)
       fs(files),
       clock(*ownClock_),
       printer(*ownPrinter_) {
-    setSizes(*this, capacity.conduits, capacity.outfalls, capacity.index);
-    GROWS = capacity.grows;
+    startSizes(*this, capacity);
     initTables(*this);
 }
 
 State::State(Console& console, FileSystem& files, Clock& clock, Printer& printer, Capacity capacity)
     : con(console), fs(files), clock(clock), printer(printer) {
-    setSizes(*this, capacity.conduits, capacity.outfalls, capacity.index);
-    GROWS = capacity.grows;
+    startSizes(*this, capacity);
     initTables(*this);
+}
+
+int grownSize(const State& s) {
+    return std::min(2 * s.MAXC, s.LIMITC);
+}
+
+void roomForRoots(State& s) {
+    if (s.GROWS || !canGrow(s)) return;
+    const int roots = std::min(s.MAXROOT + 1, static_cast<int>(s.NCOND));
+    const int need = std::min(s.LIMITC, s.NCOND + roots + 1);
+    if (need > s.MAXC) resizeTables(s, need, s.MAXROOT);
+}
+
+SlotMove growTables(State& s) {
+    const int old = s.MAXC;
+    setSizes(s, grownSize(s), s.MAXROOT, s.MIXKEY ? Capacity::Index::MIXED : Capacity::Index::FITTING);
+    // The slots from the root entries' end up move; were the two ends ever
+    // to meet, the slots above the conduits' end move instead.
+    const SlotMove move{std::max(s.KHIGH, s.KLOW + 1), s.MAXC - old};
+    const auto n = static_cast<std::size_t>(s.MAXC) + 1;
+    const auto from = static_cast<std::ptrdiff_t>(move.from);
+    const auto end = static_cast<std::ptrdiff_t>(old) + 1;
+    eachSlotTable(s, [&](auto& table, auto value) {
+        table.resize(n, value);
+        // The slots from KHIGH up go to the top; those they leave are free.
+        std::move_backward(table.begin() + from, table.begin() + end, table.end());
+        std::fill(table.begin() + from, table.begin() + std::min(from + move.by, end), value);
+    });
+    s.KHIGH = move.from + move.by;
+    // Every slot number held moves with its slot; positions in IORDER (IPOS,
+    // IRBEG) do not change. A root entry stands negated in IORDER.
+    auto follow = [&move](Slot& k) { k = k < 0 ? -move(-k) : move(k); };
+    forSlotsInUse(s, [&](Slot k) {
+        follow(s.ITO[k]);
+        follow(s.IUPST[k]);
+        follow(s.ISIB[k]);
+    });
+    for (Slot& k : s.IROOT) follow(k);
+    s.IORDER.resize(static_cast<std::size_t>(s.NORDER) + 1, 0);
+    for (Slot& k : s.IORDER) follow(k);
+    s.IHASH.assign(static_cast<std::size_t>(s.NHASH) + 1, 0);
+    return move;
 }
 
 void resizeTables(State& s, int conduits, int outfalls) {

@@ -63,12 +63,17 @@ struct Capacity {
     };
     int conduits;        // conduit slots, which also hold the outfalls' root entries
     int outfalls;        // root entries
-    bool grows = false;  // the reader enlarges the tables to hold the data file
+    bool grows = false;  // the reader enlarges the tables to hold the data file, without a limit
     Index index = Index::FITTING;
+    // Slots the tables start with, when fewer than CONDUITS: they grow to the
+    // network loaded and then as ADD needs slots, up to CONDUITS, which stays
+    // the limit the program names. 0 = all CONDUITS from the start.
+    int start = 0;
 };
 
 // The capacity this build of GRAVO was made with: 1000 conduits and 20
-// outfalls unless the build says otherwise.
+// outfalls unless the build says otherwise. A build of more slots starts
+// with 1000 of them, so that its start costs what the default build's does.
 Capacity buildCapacity();
 
 struct State {
@@ -89,7 +94,8 @@ public:
     Printer& printer;  // the print spooler that takes reports to a printer device
 
     // --- Sizes of the tables. ---
-    int MAXC;     // conduit slots; also the limit on manholes
+    int MAXC;     // conduit slots the tables hold now; also the limit on manholes
+    int LIMITC;   // the most conduit slots they may grow to: the capacity the program names
     int MAXROOT;  // root entries, one per outfall
     int NORDER;   // IORDER entries
     int NHASH;    // IHASH entries (a prime)
@@ -251,6 +257,40 @@ void initTables(State& s);
 // name index and the order are cleared, so this is for the load, before the
 // network's structure is built.
 void resizeTables(State& s, int conduits, int outfalls);
+
+// Gives tables that grow to the build's limit, once the data file is read,
+// room for the root entries STRUCT takes from the top before it would stop
+// for too many of them (each is the downstream end of a conduit), and one
+// slot more: a free slot between conduits and root entries, where ADD takes
+// its slots as it would in tables of the full size. Other tables are left
+// as they are.
+void roomForRoots(State& s);
+
+// Whether the tables may still grow: gravo-export's always can, GRAVO's until
+// they reach the build's limit.
+inline bool canGrow(const State& s) {
+    return s.GROWS || s.MAXC < s.LIMITC;
+}
+
+// The size the tables grow to next: twice the slots, at most the limit.
+int grownSize(const State& s);
+
+// How a slot number changes when the tables grow: the slots from FROM up
+// move BY slots up.
+struct SlotMove {
+    Slot from = 0;
+    Slot by = 0;
+    Slot operator()(Slot k) const { return k >= from && k > 0 ? k + by : k; }
+};
+
+// Grows the tables of a network already built, to grownSize: the slots from
+// KHIGH up (the root entries' end) move to the top of the larger tables, and
+// every link to them (ITO, IUPST, ISIB, IROOT, IORDER) follows, so that the
+// slots keep their order and the free slots between conduits and root
+// entries are where tables made at the larger size would have them. The
+// name index takes its new size empty: the caller rebuilds it (rehash).
+// Returns the move, for slot numbers the caller holds.
+SlotMove growTables(State& s);
 
 // Calls F(K) for every slot K that may be occupied, in ascending order.
 template <typename F>

@@ -313,13 +313,44 @@ Slot lowestFree(const State& s, Slot but) {
     return 0;
 }
 
+// Whether the NEEDED slots the new conduit takes lie below the root entries'
+// end (KHIGH). Tables of the build's full size have more free slots there, so
+// a slot beyond it is one they would not take.
+bool roomBelowRoots(const State& s, int needed) {
+    Slot but = 0;
+    for (int i = 0; i < needed; ++i) {
+        const Slot k = lowestFree(s, but);
+        if (k == 0 || k >= s.KHIGH) return false;
+        but = k;
+    }
+    return true;
+}
+
+// Tables that have not reached the build's limit grow until the conduit's
+// slots lie below the root entries. Growing keeps the slots in order and
+// opens the free slots where tables of the full size have them, so the
+// conduit takes the slot it would take there, and every list that follows
+// the slots' order comes out the same.
+void makeRoom(State& s, Work& w) {
+    const int needed = (w.F1 ? 0 : 1) + (w.F2 ? 0 : 1);
+    while (canGrow(s) && !roomBelowRoots(s, needed)) {
+        const SlotMove move = growTables(s);
+        rehash(s);
+        w.IDX1 = move(w.IDX1);
+        w.IDX2 = move(w.IDX2);
+    }
+}
+
 // Puts the conduit into the tables, or refuses when the slots or the root
-// entries would run out; a refusal changes nothing.
+// entries would run out; a refusal changes nothing but, perhaps, the size of
+// tables that may still grow.
 void link(State& s, Work& w) {
+    makeRoom(s, w);
     const Slot idx1 = w.F1 ? w.IDX1 : lowestFree(s, 0);
     const Slot idx2 = w.F2 ? w.IDX2 : lowestFree(s, idx1);
     if (idx1 == 0 || idx2 == 0) {
-        say(s, bell("MAXIMUM NUMBER OF NODES (" + I(widthFor(4, s.MAXC), s.MAXC) + "), ALREADY IN SYSTEM."));
+        say(s,
+            bell("MAXIMUM NUMBER OF NODES (" + I(widthFor(4, s.LIMITC), s.LIMITC) + "), ALREADY IN SYSTEM."));
         say(s, bell("ADD COMMAND HAS BEEN CANCELLED."));
         return;
     }

@@ -21,10 +21,14 @@ bool loadDataFile(State& s, const std::string& name) {
     say(s, " ");
     CRITLS(s, LUCON);
     // Tables that grow with the data file end up holding exactly its
-    // conduits and a root entry for each of its outfalls.
+    // conduits and a root entry for each of its outfalls; tables that grow
+    // to the build's limit keep that limit's root entries and take room for
+    // them.
     if (s.GROWS) {
         const int outfalls = countOutfalls(s, s.NCOND);
         resizeTables(s, s.NCOND + outfalls, outfalls);
+    } else {
+        roomForRoots(s);
     }
     STRUCT(s, s.NCOND);
     s.IREORD = 1;

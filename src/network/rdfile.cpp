@@ -455,11 +455,11 @@ void Reader::conduit() {
     if (c.ipump > 0) c.infilt = 0;
 
     if (s.NCOND >= s.MAXC) {
-        if (!s.GROWS) {
+        if (!canGrow(s)) {
             say(s, " MORE THAN " + I(widthFor(4, s.MAXC), s.MAXC) + " CONDUITS.  GRAVO STOPS.");
             finishRun(s, EXIT_FATAL);
         }
-        resizeTables(s, 2 * s.MAXC, s.MAXROOT);
+        resizeTables(s, grownSize(s), s.MAXROOT);
     }
     ++s.NCOND;
     const int k = s.NCOND;

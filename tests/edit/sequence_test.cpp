@@ -5,6 +5,12 @@
 // outfalls. At the end the edited network is stored and loaded back, and both
 // give the same analysis.
 //
+// Every edit is typed as well into a twin: tables of the same limit that
+// start with two slots and grow as the load and ADD need them. The twin must
+// write the same, keep its slots in the same order (so every list that
+// follows the slots' order, and the analysis order, names the same manholes
+// in the same order) and store the same file.
+//
 // A new kind of edit joins the sequence as one row of EDITS: a routine that
 // chooses its answers from the model, types them, runs the command and says
 // how the model changes.
@@ -12,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -75,29 +82,49 @@ std::string bare(const std::string& name) {
     return first == std::string::npos ? "" : name.substr(first);
 }
 
+// The build's capacity made at full size, and the same limit starting with
+// two slots.
+Capacity fullSize() {
+    Capacity c = buildCapacity();
+    c.start = 0;
+    return c;
+}
+Capacity startingSmall() {
+    Capacity c = buildCapacity();
+    c.start = 2;
+    return c;
+}
+
 class Sequence {
 public:
-    explicit Sequence(uint64_t seed) : rng(seed) {}
+    explicit Sequence(uint64_t seed)
+        : rng(seed), bench_("", fullSize()), twin_("", bench_.files(), startingSmall()) {}
 
     Rng rng;
     Model model;
 
     State& s() { return bench_.state(); }
+    State& twin() { return twin_.state(); }
     test::Bench& bench() { return bench_; }
     std::string freshName() { return "N" + std::to_string(++fresh_); }
 
     // Types LINES, runs COMMAND, and returns what it wrote. Whatever is left
-    // of the last line is thrown away, as the command loop does with it.
+    // of the last line is thrown away, as the command loop does with it. The
+    // twin is given the same and must write the same.
     std::string run(void (*command)(State&), const std::string& lines) {
-        bench_.clearOut();
-        bench_.type(lines);
-        command(s());
-        discardLine(s());
+        for (test::Bench* b : {&bench_, &twin_}) {
+            b->clearOut();
+            b->type(lines);
+            command(b->state());
+            discardLine(b->state());
+        }
+        EXPECT_EQ(bench_.out(), twin_.out()) << "in tables that start small";
         return bench_.out();
     }
 
 private:
     test::Bench bench_;
+    test::Bench twin_;
     int fresh_ = 0;
 };
 
@@ -389,6 +416,28 @@ void expectModel(const State& s, const Model& m) {
     EXPECT_EQ(m.outfalls().size(), static_cast<std::size_t>(s.NROOT));
 }
 
+// The occupied slots of S in ascending order, each as its manholes and the
+// upstream manhole of the slot it drains into; the root entries in IROOT's
+// order; and, when it is up to date, the analysis order as manhole names.
+struct Layout {
+    std::vector<std::string> slots, roots, order;
+    bool operator==(const Layout& o) const {
+        return slots == o.slots && roots == o.roots && order == o.order;
+    }
+};
+
+Layout layoutOf(const State& s) {
+    Layout l;
+    for (int k = 1; k <= s.MAXC; ++k)
+        if (s.UPNODE[k] != BLANK8)
+            l.slots.push_back(s.UPNODE[k] + s.DNNODE[k] + (s.ITO[k] ? s.UPNODE[s.ITO[k]] : BLANK8));
+    for (int r = 1; r <= s.NROOT; ++r) l.roots.push_back(s.UPNODE[s.IROOT[r]]);
+    if (s.IREORD == 0)
+        for (int p = 1; p <= s.NORDER && s.IORDER[p] != 0; ++p)
+            l.order.push_back((s.IORDER[p] < 0 ? "-" : "") + s.UPNODE[std::abs(s.IORDER[p])]);
+    return l;
+}
+
 // A generated network: OUTFALLS trees grown conduit by conduit, each new
 // conduit draining into a manhole already there, written to the data file in
 // a shuffled order under a few subsystem cards.
@@ -402,7 +451,8 @@ std::string generate(Rng& r, Model& m, int outfalls, int conduits) {
         manholes.push_back(up);
         order.push_back(up);
     }
-    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.in(0, i - 1)]);
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[static_cast<std::size_t>(r.in(0, static_cast<long>(i) - 1))]);
     std::string text = "GRAVO\nGENERATED NETWORK FOR EDITING\n11111\n";
     for (const std::string& up : order) {
         if (r.chance(10)) text += "SUBSYSTEM " + std::to_string(r.in(1, 20)) + "\n";
@@ -415,7 +465,9 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
     Sequence q(20240611);
     q.bench().files().files["GEN.DAT"] = generate(q.rng, q.model, 6, 90);
     test::loadNetwork(q.s(), "GEN.DAT");
+    test::loadNetwork(q.twin(), "GEN.DAT");
     expectModel(q.s(), q.model);
+    ASSERT_LT(q.twin().MAXC, q.s().MAXC);
 
     std::map<std::string, int> done;
     for (int i = 1; i <= 600; ++i) {
@@ -424,20 +476,32 @@ TEST(EditSequence, RandomEditsKeepTheNetworkWhole) {
         e.apply(q);
         ++done[e.name];
         ASSERT_TRUE(test::VerifyNetwork(q.s()));
+        ASSERT_TRUE(test::VerifyNetwork(q.twin()));
         expectModel(q.s(), q.model);
         if (i % 25 == 0) {
             ORDNET(q.s());
+            ORDNET(q.twin());
             ASSERT_TRUE(test::VerifyNetwork(q.s()));
+            ASSERT_TRUE(test::VerifyNetwork(q.twin()));
         }
+        EXPECT_TRUE(layoutOf(q.s()) == layoutOf(q.twin())) << "the slots of tables that start small";
         if (::testing::Test::HasFailure()) return;
     }
     for (const Edit& e : EDITS) EXPECT_GT(done[e.name], 0) << e.name;
+    // The twin grew past the slots the load gave it, and is still short of
+    // the limit.
+    EXPECT_GT(q.twin().MAXC, 128);
+    EXPECT_LT(q.twin().MAXC, q.s().MAXC);
 
     // Stored and loaded back, the edited network is the same. NCOND is the
     // reader's count: here it counts the conduits the edits left.
     q.s().NCOND = static_cast<int16_t>(q.model.down.size());
     auto out = q.s().fs.openWrite("EDITED.DAT");
     ASSERT_TRUE(out && writeStore(q.s(), *out) && out->commit());
+    q.twin().NCOND = q.s().NCOND;
+    auto twinOut = q.twin().fs.openWrite("TWIN.DAT");
+    ASSERT_TRUE(twinOut && writeStore(q.twin(), *twinOut) && twinOut->commit());
+    EXPECT_EQ(q.bench().files().files["EDITED.DAT"], q.bench().files().files["TWIN.DAT"]);
     test::Bench again("", q.bench().files());
     test::loadNetwork(again.state(), "EDITED.DAT");
     test::expectSameNetwork(q.s(), again.state());

@@ -387,24 +387,46 @@ TEST(ReadDataFile, TwentyDisregardedRecordsAreToleratedTheTwentyFirstStops) {
     EXPECT_FALSE(stop.s().data);
 }
 
+// Tables that start small grow as the reader fills them, and stop at the
+// same conduit as tables made at the limit, with the same message.
 TEST(ReadDataFile, MoreThanMaxcConduitsStops) {
     const int MAXC = test::CLASSIC.conduits;
-    Load full(HEAD + conduits(1, MAXC), test::CLASSIC);
-    EXPECT_EQ(-1, full.status);
-    EXPECT_EQ(HEADOUT, full.out());
-    EXPECT_EQ(MAXC, full.s().NCOND);
-    EXPECT_EQ("   N1000", full.s().UPNODE[MAXC]);
+    Capacity small = test::CLASSIC;
+    small.start = 3;
+    const struct {
+        const char* label;
+        Capacity capacity;
+    } cases[] = {
+        {"tables of the limit's size", test::CLASSIC},
+        {"tables that start with 3 slots: they double, the last time to the limit", small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Load full(HEAD + conduits(1, MAXC), c.capacity);
+        EXPECT_EQ(-1, full.status);
+        EXPECT_EQ(HEADOUT, full.out());
+        EXPECT_EQ(MAXC, full.s().NCOND);
+        EXPECT_EQ(MAXC, full.s().MAXC);
+        EXPECT_EQ("   N1000", full.s().UPNODE[MAXC]);
 
-    // A faulty record after the last slot is an error like any other.
-    Load faulty(HEAD + conduits(1, MAXC) + "X X 1 0 8\nY\n", test::CLASSIC);
-    EXPECT_EQ(-1, faulty.status);
-    EXPECT_EQ(HEADOUT + errorOut("2004TH", "X X 1 0 8", true), faulty.out());
+        // A faulty record after the last slot is an error like any other.
+        Load faulty(HEAD + conduits(1, MAXC) + "X X 1 0 8\nY\n", c.capacity);
+        EXPECT_EQ(-1, faulty.status);
+        EXPECT_EQ(HEADOUT + errorOut("2004TH", "X X 1 0 8", true), faulty.out());
 
-    Load over(HEAD + conduits(1, MAXC + 1), test::CLASSIC);
-    EXPECT_EQ(1, over.status);
-    EXPECT_EQ(HEADOUT + "MORE THAN 1000 CONDUITS.  GRAVO STOPS.\n", over.out());
-    EXPECT_EQ(MAXC, over.s().NCOND);
-    EXPECT_FALSE(over.s().data);
+        Load over(HEAD + conduits(1, MAXC + 1), c.capacity);
+        EXPECT_EQ(1, over.status);
+        EXPECT_EQ(HEADOUT + "MORE THAN 1000 CONDUITS.  GRAVO STOPS.\n", over.out());
+        EXPECT_EQ(MAXC, over.s().NCOND);
+        EXPECT_FALSE(over.s().data);
+    }
+
+    // Below the limit the tables double from their start as the conduits
+    // come: 3, 6, 12, 24 slots for 13 conduits.
+    Load part(HEAD + conduits(1, 13), small);
+    EXPECT_EQ(24, part.s().MAXC);
+    EXPECT_EQ(MAXC, part.s().LIMITC);
+    EXPECT_EQ("     N13", part.s().UPNODE[13]);
 }
 
 TEST(ReadDataFile, SubsystemDefaultCards) {

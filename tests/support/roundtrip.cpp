@@ -38,6 +38,7 @@ void loadNetwork(State& s, const std::string& name) {
     s.data = s.fs.openRead(name);
     ASSERT_TRUE(s.data) << name;
     readDataFile(s);
+    roomForRoots(s);
     STRUCT(s, s.NCOND);
     s.IREORD = 1;
     EXPECT_TRUE(VerifyNetwork(s)) << name;

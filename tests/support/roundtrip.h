@@ -8,7 +8,8 @@
 
 namespace gravo::test {
 
-// Loads the data file NAME as start-up does: the reader, then the structure,
+// Loads the data file NAME as start-up does: the reader, the room for the
+// root entries of tables that grow to a limit, then the structure,
 // with the analysis order out of date; the tables must pass VerifyNetwork.
 void loadNetwork(State& s, const std::string& name);
 
