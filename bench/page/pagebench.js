@@ -15,7 +15,8 @@
 //     and all its descendants, sampled every 50 ms (the resident set, Rss,
 //     is summed beside it, counting a page shared by several processes once
 //     in each), the page's JS heap in use and its DOM nodes (the JSHeapUsedSize
-//     and Nodes of the DevTools protocol's Performance.getMetrics);
+//     and Nodes of the DevTools protocol's Performance.getMetrics: text nodes
+//     too), and its elements apart;
 //   - a sort click: performance.now() in the page before a click on the
 //     table's first heading whose data-col begins with "flow" (the first
 //     heading when none does) and after two animation frames, the median of
@@ -33,8 +34,9 @@
 // #zoom-in), so that it measures any page that keeps them.
 //
 // The tables are printed in the layout of docs/performance.md: one row a
-// size and figure, the median of the runs and their range. Memory is in
-// MB of 2^20 bytes.
+// size and figure, the median of the runs and their range (for the sort
+// click, of each run's median of its clicks). Memory is in MB of 2^20
+// bytes.
 //
 // bench/page/run.sh installs puppeteer-core (the browser test's pinned copy)
 // and starts this script; see there for the options.
@@ -337,6 +339,8 @@ async function oneLoad(page, o) {
     const metrics = await bounded(tab.metrics(), stopper, o.timeout, 'in Performance.getMetrics');
     run.heap = metrics.JSHeapUsedSize;
     run.nodes = metrics.Nodes;
+    run.elements = await bounded(tab.evaluate(() => document.getElementsByTagName('*').length), stopper,
+      o.timeout, 'counting the elements');
     const sorted = await bounded(sortClicks(tab), stopper, o.timeout * CLICKS, 'in the sort clicks');
     run.sortColumn = sorted.column;
     run.sort = sorted.times.length ? median(sorted.times) : null;
@@ -415,6 +419,7 @@ function report(size, bytes, runs) {
     rows.push(['browser memory while loading, peak Rss', ...figure(done, (r) => r.loadPeak.rss, megabytes)]);
     rows.push(['JS heap in use', ...figure(done, (r) => r.heap, megabytes)]);
     rows.push(['DOM nodes', ...figure(done, (r) => r.nodes, grouped)]);
+    rows.push(['of them elements', ...figure(done, (r) => r.elements, grouped)]);
     rows.push(['sort click' + (column ? ' (' + column + ')' : ''), ...figure(done, (r) => r.sort, millis)]);
     rows.push(['pan of ' + PAN_PX + ' px' + (on ? ' (on ' + on + ')' : ''), ...figure(done, (r) => r.pan, millis)]);
     rows.push(['zoom (#zoom-in)', ...figure(done, (r) => r.zoom, millis)]);
