@@ -27,8 +27,10 @@
 //     #zoom-in to two animation frames after.
 // A load that is not ready within --timeout seconds, or whose process tree
 // passes --mem-limit, is stopped there: what it reached (the document's
-// DOMContentLoaded and load events, the time and memory at the stop) is
-// recorded, the browser killed, and the benchmark goes on with the next run.
+// DOMContentLoaded and load events, the time and memory at the stop, and,
+// if the page answers within a few seconds, how much of it had been read)
+// is recorded, the browser killed, and the benchmark goes on with the next
+// run.
 // It touches the page only through those hooks (body[data-ready],
 // #conduit-table thead th[data-col], #schematic-view and its canvas,
 // #zoom-in), so that it measures any page that keeps them.
@@ -53,6 +55,7 @@ const SAMPLE_MS = 50;
 const CLICKS = 5;
 const PAN_PX = 200;
 const MB = 1024 * 1024;
+const PROGRESS_S = 5;
 
 const USAGE = `usage: run.sh [options]
   --build DIR       the build folder (default: build of the repository); the
@@ -300,6 +303,27 @@ async function zoomIn(tab) {
   }));
 }
 
+// How far a stopped page had got, if it answers within PROGRESS_S: the
+// parser yields to the browser's tasks now and then while it reads a long
+// document.
+async function progress(tab) {
+  if (!tab) return 'no page';
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(null), PROGRESS_S * 1000);
+  });
+  const asked = tab.evaluate(() => {
+    const table = document.getElementById('conduit-table');
+    return {state: document.readyState, elements: document.getElementsByTagName('*').length,
+      rows: table ? table.querySelectorAll('tbody tr').length : 0};
+  }).catch(() => null);
+  const said = await Promise.race([asked, late]);
+  clearTimeout(timer);
+  if (!said) return 'the page did not answer in ' + PROGRESS_S + ' s';
+  return 'readyState ' + said.state + ', ' + grouped(said.elements) + ' elements, ' + grouped(said.rows) +
+    ' rows of the table';
+}
+
 async function oneLoad(page, o) {
   const browser = await puppeteer.launch({
     executablePath: o.chromium,
@@ -320,6 +344,7 @@ async function oneLoad(page, o) {
   let t0 = 0;
   try {
     const tab = (await browser.pages())[0] || await browser.newPage();
+    run.tab = tab;
     const reached = [];
     tab.once('domcontentloaded', () => reached.push('DOMContentLoaded at ' + seconds(Date.now() - t0)));
     tab.once('load', () => reached.push('load at ' + seconds(Date.now() - t0)));
@@ -353,6 +378,7 @@ async function oneLoad(page, o) {
     if (!(e instanceof Stop)) throw e;
     sampler.sample();
     run.stopped = {why: e.why, at: Date.now() - t0, memory: {...sampler.last}, peak: {...sampler.peak}};
+    run.progress = await progress(run.tab);
   } finally {
     sampler.stop();
     if (run.stopped) {
@@ -362,6 +388,7 @@ async function oneLoad(page, o) {
       await browser.close();
     }
   }
+  delete run.tab;
   return run;
 }
 
@@ -408,6 +435,8 @@ function report(size, bytes, runs) {
     rows.push(['stopped: time', ...figure(stopped, (r) => r.stopped.at, seconds)]);
     rows.push(['stopped: memory (Pss)', ...figure(stopped, (r) => r.stopped.memory.pss, megabytes)]);
     rows.push(['stopped: peak memory (Pss)', ...figure(stopped, (r) => r.stopped.peak.pss, megabytes)]);
+    rows.push(['stopped: memory (Rss)', ...figure(stopped, (r) => r.stopped.memory.rss, megabytes)]);
+    rows.push(['stopped: the page', stopped.map((r) => r.progress).join('; '), '']);
     rows.push(['stopped: had reached', stopped.map((r) => r.reached.join(', ') || 'neither DOMContentLoaded nor load')
       .join('; '), '']);
   }
