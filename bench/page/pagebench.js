@@ -375,9 +375,11 @@ async function oneLoad(page, o) {
     run.zoom = await bounded(zoomIn(tab), stopper, o.timeout, 'in the zoom');
     run.peak = {...sampler.peak};
   } catch (e) {
-    if (!(e instanceof Stop)) throw e;
+    // A browser that fails (a crash, a lost connection) stops the load as a
+    // timeout does: the next load starts afresh.
+    const why = e instanceof Stop ? e.why : 'failed: ' + String(e.message || e).split('\n')[0];
     sampler.sample();
-    run.stopped = {why: e.why, at: Date.now() - t0, memory: {...sampler.last}, peak: {...sampler.peak}};
+    run.stopped = {why, at: Date.now() - t0, memory: {...sampler.last}, peak: {...sampler.peak}};
     run.progress = await progress(run.tab);
   } finally {
     sampler.stop();
@@ -427,7 +429,8 @@ function figure(runs, get, show) {
 
 function report(size, bytes, runs) {
   const label = grouped(size - OUTFALLS);
-  const done = runs.filter((r) => !r.stopped), stopped = runs.filter((r) => r.stopped);
+  // A load stopped after it was ready still gives the figures it reached.
+  const done = runs.filter((r) => r.ready !== undefined), stopped = runs.filter((r) => r.stopped);
   const rows = [['page', grouped(bytes) + ' bytes', '']];
   if (stopped.length) {
     const why = [...new Set(stopped.map((r) => r.stopped.why))].join(', ');
@@ -452,7 +455,7 @@ function report(size, bytes, runs) {
     rows.push(['sort click' + (column ? ' (' + column + ')' : ''), ...figure(done, (r) => r.sort, millis)]);
     rows.push(['pan of ' + PAN_PX + ' px' + (on ? ' (on ' + on + ')' : ''), ...figure(done, (r) => r.pan, millis)]);
     rows.push(['zoom (#zoom-in)', ...figure(done, (r) => r.zoom, millis)]);
-    rows.push(['browser memory to the end, peak Pss', ...figure(done, (r) => r.peak.pss, megabytes)]);
+    rows.push(['browser memory to the end, peak Pss', ...figure(done, (r) => r.peak && r.peak.pss, megabytes)]);
   }
   return rows.map((row) => '| ' + label + ' | ' + row.join(' | ') + ' |');
 }
