@@ -205,7 +205,68 @@ bool skipsLine(char first) {
     return c < 32 || c > 126;
 }
 
-bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
+namespace {
+
+// A plain number of the card from column I + 1 (0-based I, not a blank) on,
+// read in the same pass that finds its end: an optional sign, digits, and
+// for a real an optional point and digits, with no exponent, ending at a
+// blank or at the card's last character that is not blank. END receives the
+// 0-based column after the field. False for anything else, which the full
+// parser then takes in its own way; nothing is delivered then.
+//
+// The field found is the one the full parser finds: it runs to the first
+// blank, and the columns after the card's last character that is not blank
+// are blanks (the card's string ends in a NUL after them, which stops the
+// scan too). The value is the one readReal gives: up to 15 digits are a whole
+// number below 2**53, and one division by an exact power of ten of at most
+// 22 gives the nearest double, which single precision then rounds; readInteger's
+// limits are kept as they are.
+bool plainReal(const char* c, int i, int last, int& end, float& out) {
+    const char* p = c + i;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* const first = p;
+    uint64_t m = 0;
+    // Past 19 digits M wraps, but such a field goes to the full parser.
+    for (; isDigit(*p); ++p) m = m * 10 + static_cast<uint64_t>(*p - '0');
+    long digits = p - first;
+    long decimals = 0;
+    if (*p == '.') {
+        const char* const point = ++p;
+        for (; isDigit(*p); ++p) m = m * 10 + static_cast<uint64_t>(*p - '0');
+        decimals = p - point;
+        digits += decimals;
+    }
+    if (digits == 0 || digits > 15 || decimals > 22) return false;
+    if (*p != ' ' && p - c != last) return false;
+    double v = static_cast<double>(m) / POW10[decimals];
+    if (negative) v = -v;
+    out = static_cast<float>(v);
+    end = static_cast<int>(p - c);
+    return true;
+}
+
+bool plainInteger(const char* c, int i, int last, int& end, int16_t& out) {
+    const char* p = c + i;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (!isDigit(*p)) return false;
+    long v = 0;
+    for (; isDigit(*p); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > 32768) return false;
+    }
+    if (*p != ' ' && p - c != last) return false;
+    if (negative) v = -v;
+    if (v > 32767) return false;
+    out = static_cast<int16_t>(v);
+    end = static_cast<int>(p - c);
+    return true;
+}
+
+// ALLWET in full: every kind, mode and outcome.
+__attribute__((noinline)) bool fullParse(State& s, int16_t& IVAL, float& VALUE, int16_t KIND,
+                                         const std::string& KEYS, int16_t MODE) {
     if (KIND == CK_FINISH) {
         s.INEWC = 1;
         return true;
@@ -322,6 +383,38 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     s.ITYPE = CT_NONE;
     s.IPEND = mode == CM_LOCATE ? 1 : 0;
     return KIND == CK_SKIP;
+}
+
+}  // namespace
+
+bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
+    // The usual request of the reader: a number from the card in hand, with
+    // no field pending and the card not used up. When the next field is a
+    // plain number it is found and converted in one pass, and the parser's
+    // state is left as the full parser leaves it on delivering it; anything
+    // else (no field left, a field of another form, an error, another kind
+    // or mode) goes to the full parser, which begins again from the same
+    // state.
+    if ((KIND == CK_REAL || KIND == CK_INTEGER) && (MODE == CM_CARD || MODE == CM_NEXT) && s.INEWC != 1 &&
+        s.IPEND != 1 && s.IEND <= LASTDATA) {
+        const char* c = s.CARD.data();
+        const int last = s.CARDLEN;
+        int i = s.INEXT - 1;
+        while (i < last && c[i] == ' ') ++i;
+        int end = 0;
+        if (i < last &&
+            (KIND == CK_REAL ? plainReal(c, i, last, end, VALUE) : plainInteger(c, i, last, end, IVAL))) {
+            s.INEWC = 0;
+            s.IBEG = static_cast<int16_t>(i + 1);
+            s.INEXT = static_cast<int16_t>(end + 1);
+            s.IEND = static_cast<int16_t>(end);
+            s.ILEN = static_cast<int16_t>(end - i);
+            s.ITYPE = KIND;
+            s.IPEND = 0;
+            return true;
+        }
+    }
+    return fullParse(s, IVAL, VALUE, KIND, KEYS, MODE);
 }
 
 }  // namespace gravo

@@ -273,6 +273,123 @@ TEST(Allwet, RealsAreTheNearestToTheirDecimals) {
     }
 }
 
+// What one request gave: its outcome, the parser's state after it, and the
+// value delivered, with the columns counted from the field's own start.
+struct Outcome {
+    bool ok;
+    int16_t itype, ipend, ilen, begin, next, end, ival;
+    uint32_t bits;
+    bool operator==(const Outcome& o) const {
+        return ok == o.ok && itype == o.itype && ipend == o.ipend && ilen == o.ilen && begin == o.begin &&
+               next == o.next && end == o.end && ival == o.ival && bits == o.bits;
+    }
+};
+
+Outcome request(State& s, int16_t kind, int16_t mode, int shift) {
+    int16_t ival = -7;
+    float value = -7.0f;
+    Outcome o{};
+    o.ok = ALLWET(s, ival, value, kind, "", mode);
+    o.itype = s.ITYPE;
+    o.ipend = s.IPEND;
+    o.ilen = s.ILEN;
+    o.begin = static_cast<int16_t>(s.IBEG - shift);
+    // One past the last column marks a card used up, wherever its fields stand.
+    o.next = static_cast<int16_t>(s.INEXT == 121 ? 121 : s.INEXT - shift);
+    o.end = static_cast<int16_t>(s.IEND - shift);
+    o.ival = ival;
+    std::memcpy(&o.bits, &value, sizeof o.bits);
+    return o;
+}
+
+// A number after the first field of a card is found and converted in one
+// pass when it is a plain one (sign, digits, point); every other field goes
+// to the full parser. The same field read both ways, first on its card (the
+// full parser) and after another field (the short path), gives the same
+// outcome, value and columns, and so does the request after it: at each
+// edge of the short path (15 and 16 digits, 22 decimals, a sign or a point
+// alone, an exponent, a character that ends no number, the 16-bit limits)
+// and where the field ends (the card's last character, the last data column
+// and the one after it, the card's last column).
+TEST(Allwet, PlainNumbersGiveWhatTheFullParserGives) {
+    std::vector<std::string> fields = {"123456789012345",
+                                       "1234567890123456",
+                                       "9007199254740993",
+                                       ".0000000000000000000001",
+                                       ".00000000000000000000001",
+                                       "0.000000000000001",
+                                       "-0",
+                                       "+.5",
+                                       "5.",
+                                       ".",
+                                       "+",
+                                       "-",
+                                       "1E2",
+                                       "1D-2",
+                                       "12A",
+                                       "1.2.3",
+                                       "--1",
+                                       "32767",
+                                       "32768",
+                                       "-32768",
+                                       "-32769",
+                                       "000000000000000000000032767",
+                                       "4.35",
+                                       "0.1",
+                                       "\x7f"
+                                       "1",
+                                       "1\x01"};
+    uint64_t x = 99;
+    auto next = [&x](uint64_t n) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return (x >> 33) % n;
+    };
+    for (int i = 0; i < 500; ++i) {
+        std::string f = next(4) == 0 ? (next(2) ? "-" : "+") : "";
+        const int digits = 1 + static_cast<int>(next(17));
+        const int point = static_cast<int>(next(digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) f += '.';
+            f += static_cast<char>('0' + next(10));
+        }
+        fields.push_back(f);
+    }
+    for (std::string f : fields) {
+        // Where the field ends: before another field, on the card's last
+        // character, in the last data column, the one after it, the last column.
+        const int len = static_cast<int>(f.size());
+        const std::vector<std::pair<std::string, int>> places = {
+            {" 7", 1}, {"", 1}, {"", 99 - len}, {"", 100 - len}, {"", 120 - len}};
+        for (const auto& place : places) {
+            for (int16_t kind : {CK_REAL, CK_INTEGER}) {
+                // A blank in front at least: a card that begins with a control
+                // character is passed over.
+                const int lead = std::max(place.second, 1);
+                if (lead + len > 120) continue;
+                // On its own card, the field is the first and the full parser takes it.
+                const std::string alone = pad(lead) + f + place.first;
+                // After a field, the short path takes it.
+                const std::string after = "X " + pad(std::max(lead - 2, 0)) + f + place.first;
+                const int shift = static_cast<int>(after.find(f) - alone.find(f));
+                Bench full, plain;
+                full.files().files["X.DAT"] = alone + "\n";
+                plain.files().files["X.DAT"] = after + "\n";
+                State& a = full.state();
+                State& b = plain.state();
+                a.data = a.fs.openRead("X.DAT");
+                b.data = b.fs.openRead("X.DAT");
+                int16_t ival = 0;
+                float value = 0.0f;
+                ALLWET(b, ival, value, CK_SKIP, "", CM_NEWCARD);
+                ASSERT_TRUE(request(a, kind, CM_NEWCARD, 0) == request(b, kind, CM_CARD, shift))
+                    << "[" << after << "] kind " << kind;
+                ASSERT_TRUE(request(a, kind, CM_CARD, 0) == request(b, kind, CM_CARD, shift))
+                    << "[" << after << "] kind " << kind << ", the request after it";
+            }
+        }
+    }
+}
+
 TEST(Allwet, RefusedNumberLeavesItsOutputsUnchanged) {
     Bench b;
     b.files().files["X.DAT"] = "7.0 X\n";
