@@ -414,12 +414,52 @@ public:
         }
         n_ = static_cast<std::size_t>(out - buf_);
     }
-    void squeezeIn(const Field& f) { squeezeIn(f.text, f.n); }
-    // A manhole or shape name in its Aw field.
+    // A number field, squeezed. Every number field of a card (F and I as
+    // the layout has them, and each widened form) is blanks, if any, then
+    // characters with no blank among them, so squeezing it leaves those
+    // characters, after one blank when the card does not end in one already.
+    void squeezeIn(const Field& f) {
+        assert(f.n <= sizeof f.text && f.n <= sizeof buf_ - n_ - 1);
+        std::size_t i = 0;
+        while (i < f.n && f.text[i] == ' ') ++i;
+        if (i > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
+        copySmall(buf_ + n_, f.text + i, f.n - i);
+        n_ += f.n - i;
+    }
+    // A manhole or shape name in its Aw field, squeezed. A name of eight
+    // columns is one word: its leading blanks and any blank after its first
+    // character are found in it at once, and a name with no blank after its
+    // first character (the usual one) is copied whole after its leading
+    // blanks. Any other is squeezed a character at a time.
     void squeezeIn(int w, const std::string& name) {
         char field[8];
         assert(w <= static_cast<int>(sizeof field));
-        squeezeIn(field, static_cast<std::size_t>(putA(field, w, name) - field));
+        const std::size_t n = static_cast<std::size_t>(putA(field, w, name) - field);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (n == 8 && n_ + 9 <= sizeof buf_) {
+            constexpr uint64_t ONES = 0x0101010101010101ull;
+            constexpr uint64_t HIGHS = 0x8080808080808080ull;
+            uint64_t word = 0;
+            std::memcpy(&word, field, 8);
+            const uint64_t x = word ^ (ONES * ' ');
+            // A byte of X is 0 where the name has a blank; the high bit of
+            // each byte of NONBLANK is set where it has not.
+            const uint64_t nonblank = (((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
+            if (nonblank != 0) {
+                const int lead = __builtin_ctzll(nonblank) / 8;
+                // Blanks after the first character: the bytes from it on that are not flagged.
+                const uint64_t from = HIGHS << (8 * lead);
+                if ((nonblank & from) == from) {
+                    if (lead > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
+                    const uint64_t kept = word >> (8 * lead);
+                    std::memcpy(buf_ + n_, &kept, 8);
+                    n_ += static_cast<std::size_t>(8 - lead);
+                    return;
+                }
+            }
+        }
+#endif
+        squeezeIn(field, n);
     }
     // The blank that sets a field off from the next.
     void gap() {
@@ -433,9 +473,15 @@ public:
         buf_[0] = ' ';
         ++n_;
     }
-    const char* data() const { return buf_; }
-    std::size_t size() const { return n_; }
-    bool readable() const { return gravo::readable(buf_, n_); }
+    const char* data() const {
+        return buf_;
+    }
+    std::size_t size() const {
+        return n_;
+    }
+    bool readable() const {
+        return gravo::readable(buf_, n_);
+    }
 
 private:
     void put(char c) {
@@ -444,8 +490,28 @@ private:
     }
     void append(const char* text, std::size_t n) {
         assert(n <= sizeof buf_ - n_);
-        std::memcpy(buf_ + n_, text, n);
+        copySmall(buf_ + n_, text, n);
         n_ += n;
+    }
+    // Copies N bytes: those of a field (at most 32) in moves of a fixed
+    // size, without a call into the library.
+    __attribute__((always_inline)) static void copySmall(char* out, const char* text, std::size_t n) {
+        if (n > 32) {
+            std::memcpy(out, text, n);
+        } else if (n >= 16) {
+            std::memcpy(out, text, 16);
+            std::memcpy(out + n - 16, text + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(out, text, 8);
+            std::memcpy(out + n - 8, text + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(out, text, 4);
+            std::memcpy(out + n - 4, text + n - 4, 4);
+        } else if (n > 0) {
+            out[0] = text[0];
+            out[n / 2] = text[n / 2];
+            out[n - 1] = text[n - 1];
+        }
     }
 
     char buf_[320];
