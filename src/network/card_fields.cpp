@@ -169,12 +169,49 @@ int fieldEnd(const State& s, int col) {
     return std::min(i, last) + 1;
 }
 
+// Sixteen blanks.
+constexpr char BLANKS[] = "                ";
+
+// Copies N bytes, at most 16, in two overlapping moves of a fixed size, with
+// no call into the library.
+inline void copyShort(char* out, const char* from, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = from[0];
+        out[n / 2] = from[n / 2];
+        out[n - 1] = from[n - 1];
+    }
+}
+
 // The first W characters of the field F (N characters) in W columns at OUT,
-// blank-padded on the left (RIGHT) or on the right.
+// blank-padded on the left (RIGHT) or on the right. The names' widths, 8 and
+// 20, and the fields of a card are short: the blanks and the characters go in
+// moves of a fixed size.
 void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool right) {
     const std::size_t k = std::min(n, w);
-    std::memset(out, ' ', w);
-    std::memcpy(out + (right ? w - k : 0), f, k);
+    if (w > 32) {
+        std::memset(out, ' ', w);
+        std::memcpy(out + (right ? w - k : 0), f, k);
+        return;
+    }
+    if (w > 16) {
+        std::memcpy(out, BLANKS, 16);
+        std::memcpy(out + w - 16, BLANKS, 16);
+    } else {
+        copyShort(out, BLANKS, w);
+    }
+    char* to = out + (right ? w - k : 0);
+    if (k > 16) {
+        std::memcpy(to, f, 16);
+        std::memcpy(to + k - 16, f + k - 16, 16);
+    } else {
+        copyShort(to, f, k);
+    }
 }
 
 // Reads lines into CARD until one is a card: not entirely blank and starting
@@ -335,16 +372,26 @@ __attribute__((noinline)) bool fullParse(State& s, int16_t& IVAL, float& VALUE, 
         bool ok = false;
         switch (KIND) {
             case CK_KEYWORD: {
-                // The first four characters, blank-padded.
+                // The first four characters, blank-padded, compared with each
+                // word as one 32-bit number: equal numbers are equal characters.
                 char word[4] = {' ', ' ', ' ', ' '};
-                std::memcpy(word, field, std::min<std::size_t>(len, 4));
+                if (len >= 4)
+                    std::memcpy(word, field, 4);
+                else
+                    for (std::size_t j = 0; j < len; ++j) word[j] = field[j];
+                uint32_t want = 0;
+                std::memcpy(&want, word, 4);
                 const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
-                for (int j = 1; j <= n; ++j)
-                    if (std::memcmp(KEYS.data() + 4 * static_cast<std::size_t>(j - 1), word, 4) == 0) {
+                const char* key = KEYS.data();
+                for (int j = 1; j <= n; ++j, key += 4) {
+                    uint32_t have = 0;
+                    std::memcpy(&have, key, 4);
+                    if (have == want) {
                         IVAL = static_cast<int16_t>(j);
                         ok = true;
                         break;
                     }
+                }
                 break;
             }
             case CK_INTEGER:

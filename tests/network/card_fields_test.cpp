@@ -417,5 +417,44 @@ TEST(Allwet, KeywordMatchesOnlyTheWordsCounted) {
     EXPECT_EQ(2, ival);
 }
 
+// A keyword is the field's first four characters, blank-padded, compared
+// with each word as one piece: fields of one to five characters, the first
+// and the last word, a word beyond the count asked for, and a word that
+// differs in one character only.
+TEST(Allwet, KeywordsAtTheEdgesOfTheirFourCharacters) {
+    struct Row {
+        const char* label;
+        const char* field;
+        const char* keys;
+        int16_t count;
+        bool ok;
+        int16_t pos;
+    };
+    const Row rows[] = {
+        {"one character padded", "A", "B   A   ", 2, true, 2},
+        {"two characters padded", "NO", "YES NO  ", 2, true, 2},
+        {"three characters padded", "NEW", "OLD NEW ", 2, true, 2},
+        {"four characters", "CIRC", "CIRCRECT", 2, true, 1},
+        {"five characters: the first four count", "RECTA", "CIRCRECT", 2, true, 2},
+        {"a padded field is not a longer word", "NO", "NOPE", 1, false, 0},
+        {"the last character differs", "CIRD", "CIRC", 1, false, 0},
+        {"the first character differs", "DIRC", "CIRC", 1, false, 0},
+        {"a word beyond the count", "RECT", "CIRCRECT", 1, false, 0},
+        {"the last of many words", "SLOP", "INFIMANNFLPCPEAKTYPECONDREDEFCAPFDEPSUBSSLOP", 11, true, 11},
+    };
+    for (const Row& r : rows) {
+        Bench b;
+        b.files().files["X.DAT"] = std::string(r.field) + "\n";
+        State& s = b.state();
+        s.data = s.fs.openRead("X.DAT");
+        int16_t ival = r.count;
+        float value = 0.0f;
+        EXPECT_EQ(r.ok, ALLWET(s, ival, value, CK_KEYWORD, r.keys, CM_NEWCARD)) << r.label;
+        if (r.ok) {
+            EXPECT_EQ(r.pos, ival) << r.label;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gravo
