@@ -446,17 +446,18 @@ __attribute__((noinline)) char* putBuiltF(char* out, int w, int d, bool negative
 }  // namespace
 
 char* putI(char* out, int w, long value) {
-    if (value >= 0 && value <= 9 && w > 0 && w <= 16) {
-        // One digit, as most counts of a record are.
+    // A count that fits its field of 1 to 16 columns (not negative, fewer
+    // than 10**w and 10**9): the blanks, then its digits written into the
+    // field itself from its last column back; one digit, as most counts of a
+    // record are, without the digit loop. Both ranges are tested as unsigned
+    // numbers, in which a negative width or value lies beyond them.
+    if (static_cast<unsigned>(w - 1) < 16u &&
+        static_cast<unsigned long>(value) < static_cast<unsigned long>(WHOLE10[w < 9 ? w : 9])) {
         copyShort(out, BLANKS, static_cast<std::size_t>(w));
-        out[w - 1] = static_cast<char>('0' + value);
-        return out + w;
-    }
-    if (value >= 0 && w > 0 && w <= 16 && value < (w < 9 ? WHOLE10[w] : WHOLE10[9])) {
-        // A count that fits its field: the blanks, then its digits written
-        // into the field itself from its last column back.
-        copyShort(out, BLANKS, static_cast<std::size_t>(w));
-        wholeBefore(out + w, static_cast<uint32_t>(value));
+        if (value <= 9)
+            out[w - 1] = static_cast<char>('0' + value);
+        else
+            wholeBefore(out + w, static_cast<uint32_t>(value));
         return out + w;
     }
     return putBuiltI(out, w, value);
