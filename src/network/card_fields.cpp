@@ -200,8 +200,8 @@ void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool righ
         return;
     }
     if (w > 16) {
-        std::memcpy(out, BLANKS, 16);
-        std::memcpy(out + w - 16, BLANKS, 16);
+        copyShort(out, BLANKS, 16);
+        copyShort(out + w - 16, BLANKS, 16);
     } else {
         copyShort(out, BLANKS, w);
     }

@@ -269,7 +269,11 @@ TEST(Allwet, RealsAreTheNearestToTheirDecimals) {
         ASSERT_EQ(fits, ALLWET(s, ival, value, CK_REAL, "", CM_NEWCARD)) << f;
         if (!fits) continue;
         const float w = static_cast<float>(want);
-        ASSERT_EQ(0, std::memcmp(&w, &value, sizeof w)) << f << ": " << value << " for " << w;
+        // Compared bit for bit, so that -0 and 0 differ.
+        uint32_t wantBits = 0, gotBits = 0;
+        std::memcpy(&wantBits, &w, sizeof w);
+        std::memcpy(&gotBits, &value, sizeof value);
+        ASSERT_EQ(wantBits, gotBits) << f << ": " << value << " for " << w;
     }
 }
 
@@ -336,8 +340,7 @@ TEST(Allwet, PlainNumbersGiveWhatTheFullParserGives) {
                                        "000000000000000000000032767",
                                        "4.35",
                                        "0.1",
-                                       "\x7f"
-                                       "1",
+                                       "\1771",  // a DEL, then a digit
                                        "1\x01"};
     uint64_t x = 99;
     auto next = [&x](uint64_t n) {
@@ -354,7 +357,7 @@ TEST(Allwet, PlainNumbersGiveWhatTheFullParserGives) {
         }
         fields.push_back(f);
     }
-    for (std::string f : fields) {
+    for (const std::string& f : fields) {
         // Where the field ends: before another field, on the card's last
         // character, in the last data column, the one after it, the last column.
         const int len = static_cast<int>(f.size());
