@@ -437,17 +437,27 @@ __attribute__((noinline)) bool fullParse(State& s, int16_t& IVAL, float& VALUE, 
 bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
     // The usual request of the reader: a number from the card in hand, with
     // no field pending and the card not used up. When the next field is a
-    // plain number it is found and converted in one pass, and the parser's
-    // state is left as the full parser leaves it on delivering it; anything
-    // else (no field left, a field of another form, an error, another kind
-    // or mode) goes to the full parser, which begins again from the same
-    // state.
+    // plain number it is found and converted in one pass; when no field is
+    // left and no new card may be read, nothing is delivered. Either way the
+    // parser's state is left as the full parser leaves it. Anything else (a
+    // field of another form, an error, a new card to read, another kind or
+    // mode) goes to the full parser, which begins again from the same state.
     if ((KIND == CK_REAL || KIND == CK_INTEGER) && (MODE == CM_CARD || MODE == CM_NEXT) && s.INEWC != 1 &&
         s.IPEND != 1 && s.IEND <= LASTDATA) {
         const char* c = s.CARD.data();
         const int last = s.CARDLEN;
         int i = s.INEXT - 1;
         while (i < last && c[i] == ' ') ++i;
+        if (i >= last && MODE == CM_CARD) {
+            // No field is left and no new card may be read: nothing is
+            // delivered, and the card counts as used up.
+            s.INEWC = 0;
+            s.INEXT = static_cast<int16_t>(CARDW + 1);
+            s.IBEG = static_cast<int16_t>(s.IEND + 2);
+            s.ITYPE = CT_NONE;
+            s.IPEND = 0;
+            return false;
+        }
         int end = 0;
         if (i < last &&
             (KIND == CK_REAL ? plainReal(c, i, last, end, VALUE) : plainInteger(c, i, last, end, IVAL))) {

@@ -393,6 +393,41 @@ TEST(Allwet, PlainNumbersGiveWhatTheFullParserGives) {
     }
 }
 
+// A number asked of a card with no field left is not delivered, and the
+// card counts as used up: the short path leaves the parser as the full one
+// does (a name asked there goes to the full parser), and the next card is
+// read after it the same way. Cards whose last field ends before, in and
+// after the last data column, and in the last column.
+TEST(Allwet, NoNumberLeftOnTheCardAsTheFullParserHasIt) {
+    const std::vector<std::string> cards = {
+        "X", "X   ", "X 1", "X" + pad(97) + "Y", "X" + pad(98) + "Y", "X" + pad(118) + "Y", pad(5) + "X"};
+    for (const std::string& card : cards) {
+        for (int16_t kind : {CK_REAL, CK_INTEGER}) {
+            Bench full, plain;
+            full.files().files["X.DAT"] = card + "\n7\n";
+            plain.files().files["X.DAT"] = card + "\n7\n";
+            State& a = full.state();
+            State& b = plain.state();
+            a.data = a.fs.openRead("X.DAT");
+            b.data = b.fs.openRead("X.DAT");
+            // Every field of the card skipped, then one more asked.
+            for (State* st : {&a, &b}) {
+                int16_t ival = 0;
+                float value = 0.0f;
+                ALLWET(*st, ival, value, CK_SKIP, "", CM_NEWCARD);
+                for (int n = 0; n < 2; ++n) ALLWET(*st, ival, value, CK_SKIP, "", CM_CARD);
+            }
+            Outcome viaFull = request(a, CK_NAME, CM_CARD, 0);
+            const Outcome viaShort = request(b, kind, CM_CARD, 0);
+            viaFull.ival = viaShort.ival;  // neither is written when nothing is delivered
+            viaFull.bits = viaShort.bits;
+            ASSERT_TRUE(viaFull == viaShort) << "[" << card << "] kind " << kind;
+            ASSERT_TRUE(request(a, kind, CM_NEXT, 0) == request(b, kind, CM_NEXT, 0))
+                << "[" << card << "] kind " << kind << ", the next card";
+        }
+    }
+}
+
 TEST(Allwet, RefusedNumberLeavesItsOutputsUnchanged) {
     Bench b;
     b.files().files["X.DAT"] = "7.0 X\n";
