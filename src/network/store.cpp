@@ -382,6 +382,18 @@ void fieldF(Field& f, int w, int d, double value) {
         f.take(fitF(w, d, value));
 }
 
+constexpr uint64_t ONES = 0x0101010101010101ull;
+constexpr uint64_t HIGHS = 0x8080808080808080ull;
+
+// The high bit of each byte of the eight characters in WORD set where the
+// character is not a blank, and no other bit: a byte XORed with a blank is 0
+// just where it was a blank, and adding 0x7F to its low seven bits (no byte
+// carries into the next) sets its high bit just where those are not all 0.
+inline uint64_t nonblankBytes(uint64_t word) {
+    const uint64_t x = word ^ (ONES * ' ');
+    return (((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
+}
+
 // A conduit card being built on the stack, with room for every field of it
 // widened to its longest form.
 class Card {
@@ -419,8 +431,18 @@ public:
     // characters with no blank among them, so squeezing it leaves those
     // characters, after one blank when the card does not end in one already.
     void squeezeIn(const Field& f) {
-        assert(f.n <= sizeof f.text && f.n <= sizeof buf_ - n_ - 1);
+        assert(f.n < sizeof buf_ - n_);
         std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The blanks in front of a field of eight columns or more are
+        // counted in its first eight at once.
+        if (f.n >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, f.text, 8);
+            const uint64_t nonblank = nonblankBytes(word);
+            i = nonblank != 0 ? static_cast<std::size_t>(__builtin_ctzll(nonblank) / 8) : 8;
+        }
+#endif
         while (i < f.n && f.text[i] == ' ') ++i;
         if (i > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
         copySmall(buf_ + n_, f.text + i, f.n - i);
@@ -437,14 +459,9 @@ public:
         const std::size_t n = static_cast<std::size_t>(putA(field, w, name) - field);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         if (n == 8 && n_ + 9 <= sizeof buf_) {
-            constexpr uint64_t ONES = 0x0101010101010101ull;
-            constexpr uint64_t HIGHS = 0x8080808080808080ull;
             uint64_t word = 0;
             std::memcpy(&word, field, 8);
-            const uint64_t x = word ^ (ONES * ' ');
-            // A byte of X is 0 where the name has a blank; the high bit of
-            // each byte of NONBLANK is set where it has not.
-            const uint64_t nonblank = (((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
+            const uint64_t nonblank = nonblankBytes(word);
             if (nonblank != 0) {
                 const int lead = __builtin_ctzll(nonblank) / 8;
                 // Blanks after the first character: the bytes from it on that are not flagged.
