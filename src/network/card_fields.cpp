@@ -226,9 +226,10 @@ bool readCard(State& s) {
         }
         // The columns up to the last that is not blank.
         std::size_t n = std::min<std::size_t>(s.CARD.size(), CARDW);
-        while (n > 0 && s.CARD[n - 1] == ' ') --n;
-        s.CARD.resize(CARDW, ' ');
-        if (skipsLine(s.CARD[0])) continue;
+        const char* line = s.CARD.data();
+        while (n > 0 && line[n - 1] == ' ') --n;
+        if (s.CARD.size() != CARDW) s.CARD.resize(CARDW, ' ');
+        if (skipsLine(s.CARD.front())) continue;
         if (n == 0) continue;
         s.CARDLEN = static_cast<int16_t>(n);
         return true;
@@ -403,10 +404,10 @@ __attribute__((noinline)) bool fullParse(State& s, int16_t& IVAL, float& VALUE, 
             case CK_NAME:
                 // Written in place: the names keep their room and their
                 // widths, 8 and 20 columns, from field to field.
-                s.CNAME.resize(8);
-                s.CTOKEN.resize(20);
-                putPadded(&s.CNAME[0], 8, field, len, true);
-                putPadded(&s.CTOKEN[0], 20, field, len, false);
+                if (s.CNAME.size() != 8) s.CNAME.resize(8);
+                if (s.CTOKEN.size() != 20) s.CTOKEN.resize(20);
+                putPadded(s.CNAME.data(), 8, field, len, true);
+                putPadded(s.CTOKEN.data(), 20, field, len, false);
                 ok = true;
                 break;
             default:
