@@ -399,7 +399,7 @@ inline uint64_t nonblankBytes(uint64_t word) {
 class Card {
 public:
     // Appends FIELD as join does.
-    void join(const char* field, std::size_t n) {
+    __attribute__((always_inline)) void join(const char* field, std::size_t n) {
         if (n_ > 0 && n > 0 && buf_[n_ - 1] != ' ' && field[0] != ' ') put(' ');
         append(field, n);
     }
@@ -430,7 +430,7 @@ public:
     // the layout has them, and each widened form) is blanks, if any, then
     // characters with no blank among them, so squeezing it leaves those
     // characters, after one blank when the card does not end in one already.
-    void squeezeIn(const Field& f) {
+    __attribute__((always_inline)) void squeezeIn(const Field& f) {
         assert(f.n < sizeof buf_ - n_);
         std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -510,12 +510,11 @@ private:
         copySmall(buf_ + n_, text, n);
         n_ += n;
     }
-    // Copies N bytes: those of a field (at most 32) in moves of a fixed
+    // Copies N bytes, those of a field (at most 32), in moves of a fixed
     // size, without a call into the library.
     __attribute__((always_inline)) static void copySmall(char* out, const char* text, std::size_t n) {
-        if (n > 32) {
-            std::memcpy(out, text, n);
-        } else if (n >= 16) {
+        assert(n <= 32);
+        if (n >= 16) {
             std::memcpy(out, text, 16);
             std::memcpy(out + n - 16, text + n - 16, 16);
         } else if (n >= 8) {
