@@ -361,8 +361,9 @@ bool hasDigit(const char* f, std::size_t n) {
     return false;
 }
 
-// fitI's field for VALUE.
-void fieldI(Field& f, int w, long value) {
+// fitI's field for VALUE. This and fieldF are kept inline: STORE calls them
+// for every number of every conduit card.
+__attribute__((always_inline)) inline void fieldI(Field& f, int w, long value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putI(f.text, w, value) - f.text);
     f.layout = true;
@@ -373,7 +374,7 @@ void fieldI(Field& f, int w, long value) {
 // in doubt: one that shows a digit other than 0, with few decimals, reads
 // back as a number above 0 whatever its digits; and a value of 1 or more
 // shows one.
-void fieldF(Field& f, int w, int d, double value) {
+__attribute__((always_inline)) inline void fieldF(Field& f, int w, int d, double value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putF(f.text, w, d, value) - f.text);
     f.layout = true;
