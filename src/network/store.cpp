@@ -449,19 +449,23 @@ public:
         copySmall(buf_ + n_, f.text + i, f.n - i);
         n_ += f.n - i;
     }
-    // A manhole or shape name in its Aw field, squeezed. A name of eight
-    // columns is one word: its leading blanks and any blank after its first
-    // character are found in it at once, and a name with no blank after its
-    // first character (the usual one) is copied whole after its leading
-    // blanks. Any other is squeezed a character at a time.
-    void squeezeIn(int w, const std::string& name) {
+    // A manhole or shape name in its Aw field (at most eight columns),
+    // squeezed. The field is one word, filled out past its columns with
+    // bytes that are not blanks: its leading blanks and any blank after its
+    // first character are found in it at once, and a field with no blank
+    // after its first character (the usual name) is copied after its
+    // leading blanks, as the squeeze a character at a time leaves it; a
+    // field all blank leaves one blank, as that squeeze does. Any other is
+    // squeezed a character at a time.
+    __attribute__((always_inline)) void squeezeIn(int w, const std::string& name) {
         char field[8];
-        assert(w <= static_cast<int>(sizeof field));
-        const std::size_t n = static_cast<std::size_t>(putA(field, w, name) - field);
+        assert(w >= 0 && w <= static_cast<int>(sizeof field));
+        putA(field, w, name);  // exactly w columns
+        const std::size_t n = static_cast<std::size_t>(w);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        if (n == 8 && n_ + 9 <= sizeof buf_) {
-            uint64_t word = 0;
-            std::memcpy(&word, field, 8);
+        if (n > 0 && n_ + 9 <= sizeof buf_) {
+            uint64_t word = ONES;  // a filler that is not a blank
+            std::memcpy(&word, field, n);
             const uint64_t nonblank = nonblankBytes(word);
             if (nonblank != 0) {
                 const int lead = __builtin_ctzll(nonblank) / 8;
@@ -471,7 +475,7 @@ public:
                     if (lead > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
                     const uint64_t kept = word >> (8 * lead);
                     std::memcpy(buf_ + n_, &kept, 8);
-                    n_ += static_cast<std::size_t>(8 - lead);
+                    n_ += n - static_cast<std::size_t>(lead);
                     return;
                 }
             }
