@@ -549,33 +549,42 @@ bool knownApart(const Field& up, const Field& dn, float upValue, float dnValue) 
     return !up.shows(dn.text, dn.n);
 }
 
+// Entry K of a slot table, for a slot K of 1..MAXC, which conduitCards has
+// checked: every slot table has MAXC + 1 entries, sized together, so the
+// entry needs no check of its own.
+template <typename T>
+const T& entry(const std::vector<T>& table, int k) {
+    return table.data()[k];
+}
+
 // The first card of conduit K, squeezed, in REC: names, inverts or slope,
 // shape and dimensions, Manning coefficient and length. The card is laid out
 // in fixed columns and then squeezed; it is built here squeezed at once,
 // which gives the same card: every field of it is set off from the next by
 // a blank, and it ends in the blanks of its last column.
 void firstCard(State& s, int k, Card& card) {
-    card.squeezeIn(8, s.UPNODE[k]);
+    card.squeezeIn(8, entry(s.UPNODE, k));
     card.gap();
-    card.squeezeIn(8, s.DNNODE[k]);
+    card.squeezeIn(8, entry(s.DNNODE, k));
     card.gap();
 
     Field f;
     if (s.SLOPMD) {
-        fieldF(f, 10, 5, s.SLOPE[k]);
+        fieldF(f, 10, 5, entry(s.SLOPE, k));
         card.squeezeIn(f);
     } else {
         // Two inverts that the layout's decimals would write as equal would
         // read back as a level conduit, a force main; they are written with
         // the decimals it takes to keep them apart.
         Field up, dn;
-        fieldF(up, 10, 2, s.UPELEV[k]);
-        fieldF(dn, 10, 2, s.DNELEV[k]);
-        if (s.UPELEV[k] != s.DNELEV[k] && !knownApart(up, dn, s.UPELEV[k], s.DNELEV[k])) {
-            std::string u = fitF(10, 2, s.UPELEV[k]), d = fitF(10, 2, s.DNELEV[k]);
+        fieldF(up, 10, 2, entry(s.UPELEV, k));
+        fieldF(dn, 10, 2, entry(s.DNELEV, k));
+        if (entry(s.UPELEV, k) != entry(s.DNELEV, k) &&
+            !knownApart(up, dn, entry(s.UPELEV, k), entry(s.DNELEV, k))) {
+            std::string u = fitF(10, 2, entry(s.UPELEV, k)), d = fitF(10, 2, entry(s.DNELEV, k));
             for (int more = 3; readBack(u) == readBack(d) && more <= MAXDEC; ++more) {
-                u = fitF(10, more, s.UPELEV[k]);
-                d = fitF(10, more, s.DNELEV[k]);
+                u = fitF(10, more, entry(s.UPELEV, k));
+                d = fitF(10, more, entry(s.DNELEV, k));
             }
             up.take(u);
             dn.take(d);
@@ -586,8 +595,8 @@ void firstCard(State& s, int k, Card& card) {
     }
     card.gap();
 
-    const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 1;
-    const int16_t dims[3] = {s.RISE[k], s.SPAN[k], s.BOT[k]};
+    const int shape = entry(s.ISHAPE, k) >= 1 && entry(s.ISHAPE, k) <= NSHAPE ? entry(s.ISHAPE, k) : 1;
+    const int16_t dims[3] = {entry(s.RISE, k), entry(s.SPAN, k), entry(s.BOT, k)};
     card.squeezeIn(4, s.SHAPNM[shape]);
     card.gap();
     for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) {
@@ -599,7 +608,7 @@ void firstCard(State& s, int k, Card& card) {
     // 0.08) comes from a subsystem default, which the reader copies in
     // unchecked. Written on the card it would be read as a length, or
     // refused; left off, the conduit takes its subsystem's default again.
-    const float mann = s.XMANN[k];
+    const float mann = entry(s.XMANN, k);
     if (mann > 0.0f && mann <= 0.08f) {
         fieldF(f, 6, 4, mann);
         card.squeezeIn(f);
@@ -607,11 +616,11 @@ void firstCard(State& s, int k, Card& card) {
     }
     // The reader takes a number as the length only when it is above 1, so a
     // length of 1 is written as 1.5, which it truncates back to 1.
-    if (s.LENGTH[k] == 1) {
+    if (entry(s.LENGTH, k) == 1) {
         card.squeezeIn("1.5", 3);
         card.gap();
-    } else if (s.LENGTH[k] > 0) {
-        fieldI(f, 5, s.LENGTH[k]);
+    } else if (entry(s.LENGTH, k) > 0) {
+        fieldI(f, 5, entry(s.LENGTH, k));
         card.squeezeIn(f);
         card.gap();
     }
@@ -628,24 +637,24 @@ const char* const ZERO_FPC = ".00001";
 
 // The second card of conduit K, in REC.
 void secondCard(State& s, int k, Card& card) {
-    const int sub = s.ISUB[k];
+    const int sub = entry(s.ISUB, k);
     const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
     Field f;
-    fieldI(f, 10, s.INFLOW[k]);
+    fieldI(f, 10, entry(s.INFLOW, k));
     card.join(f);
-    fieldI(f, 10, s.IPOP[k]);
+    fieldI(f, 10, entry(s.IPOP, k));
     card.join(f);
-    if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0) {
+    if (entry(s.FPC, k) == 0.0f && hasDefaults && s.SUBFPC[sub] != 0) {
         card.join(A(10, ZERO_FPC).data(), 10);
     } else {
-        fieldF(f, 10, 0, s.FPC[k]);
+        fieldF(f, 10, 0, entry(s.FPC, k));
         card.join(f);
     }
-    fieldF(f, 10, 0, s.UPP[k]);
+    fieldF(f, 10, 0, entry(s.UPP, k));
     card.join(f);
-    fieldI(f, 10, s.INFILT[k]);
+    fieldI(f, 10, entry(s.INFILT, k));
     card.join(f);
-    fieldI(f, 10, s.IPUMP[k]);
+    fieldI(f, 10, entry(s.IPUMP, k));
     card.join(f);
 }
 
@@ -656,6 +665,8 @@ void conduitCards(State& s, Cards& w) {
         const int k = s.IORDER[j];
         if (k == 0) break;
         if (k < 0 || k > s.MAXC) continue;  // a root entry
+        // The cards read the conduit's entries without a check of each (entry).
+        assert(s.UPELEV.size() == static_cast<std::size_t>(s.MAXC) + 1);
         if (s.ISUB[k] != lastSub) {
             w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
             lastSub = s.ISUB[k];
