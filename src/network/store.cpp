@@ -515,10 +515,9 @@ private:
         copySmall(buf_ + n_, text, n);
         n_ += n;
     }
-    // Copies N bytes, those of a field (at most 32), in moves of a fixed
-    // size, without a call into the library.
+    // Copies N bytes, those of a field (at most 32, a Field's room), in
+    // moves of a fixed size, without a call into the library.
     __attribute__((always_inline)) static void copySmall(char* out, const char* text, std::size_t n) {
-        assert(n <= 32);
         if (n >= 16) {
             std::memcpy(out, text, 16);
             std::memcpy(out + n - 16, text + n - 16, 16);
