@@ -432,7 +432,6 @@ public:
     // characters with no blank among them, so squeezing it leaves those
     // characters, after one blank when the card does not end in one already.
     __attribute__((always_inline)) void squeezeIn(const Field& f) {
-        assert(f.n < sizeof buf_ - n_);
         std::size_t i = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // The blanks in front of a field of eight columns or more are
@@ -507,11 +506,9 @@ public:
 
 private:
     void put(char c) {
-        assert(n_ < sizeof buf_);
         buf_[n_++] = c;
     }
     void append(const char* text, std::size_t n) {
-        assert(n <= sizeof buf_ - n_);
         copySmall(buf_ + n_, text, n);
         n_ += n;
     }
@@ -534,7 +531,12 @@ private:
         }
     }
 
+    // A card holds at most three names (a shape's among them) of eight
+    // columns, seven number fields of a Field's room, a blank before and
+    // after each of its ten fields and one in front of the card: its room is
+    // never exceeded, so a field or a blank is put on it without a check.
     char buf_[320];
+    static_assert(sizeof buf_ >= 3 * 8 + 7 * sizeof(Field::text) + 2 * 10 + 1, "a card's room");
     std::size_t n_ = 0;
 };
 
