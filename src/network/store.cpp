@@ -536,8 +536,7 @@ private:
     // after each of its ten fields and one in front of the card: its room is
     // never exceeded, so a field or a blank is put on it without a check.
     char buf_[320];
-    static_assert(sizeof buf_ >= std::size_t{3 * 8} + 7 * sizeof(Field::text) + std::size_t{2 * 10 + 1},
-                  "a card's room");
+    static_assert(sizeof buf_ >= 24 + 7 * sizeof(Field::text) + 21, "a card's room");
     std::size_t n_ = 0;
 };
 
