@@ -5,6 +5,7 @@
 #include "hydraulics/analys.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -108,31 +109,41 @@ void analysisPass(State& s, int16_t IANTYP) {
     const float perMile = s.IUNITS[2] == 2 ? 1000.0f : 5280.0f;
     const float volume = s.CONV[s.IUNITS[4]][4];  // to gallons
 
+    // Every slot table has MAXC + 1 entries, sized together; a conduit's slot
+    // and the slot it discharges into are checked once against MAXC below,
+    // which stands for a check of each entry they index.
+    assert(s.QTOT.size() == static_cast<std::size_t>(s.MAXC) + 1);
     for (int m = 1; m <= s.NORDER; ++m) {
         const int j = s.IORDER[m];
         if (j == 0) break;
         if (j < 0) continue;  // a root entry
+        assert(j <= s.MAXC);
+        const auto entry = [j](auto& table) -> auto& {
+            return table.data()[j];
+        };
 
         // The conduit's entries, each looked up once.
-        float& qtot = s.QTOT[j];
-        int64_t& qbase = s.QBASE[j];
-        const float popt = s.POPT[j];
+        float& qtot = entry(s.QTOT);
+        int64_t& qbase = entry(s.QBASE);
+        const float popt = entry(s.POPT);
         const float pf = s.FIXPF > 0.0f ? s.FIXPF : peakingFactor(s, popt);
         // The rate was read as a 4-byte real, so it is a float exactly.
-        if (IANTYP == 3) qbase += whole((s.LENGTH[j] / perMile + s.UPP[j]) * static_cast<float>(s.INFILT[j]));
-        qbase += s.INFLOW[j];
-        qtot = fitFloat(qtot + s.IPOP[j] * s.FPC[j]);
+        if (IANTYP == 3)
+            qbase += whole((entry(s.LENGTH) / perMile + entry(s.UPP)) * static_cast<float>(entry(s.INFILT)));
+        qbase += entry(s.INFLOW);
+        qtot = fitFloat(qtot + entry(s.IPOP) * entry(s.FPC));
 
         // The totals go on unpeaked, so that each conduit's factor is applied
         // once, to its own total, with the factor of its own population.
-        const int k = s.ITO[j];
-        if (s.ITO[k] > 0) {
-            if (s.IPUMP[j] == 0) {
-                s.QTOT[k] = fitFloat(s.QTOT[k] + qtot);
-                s.QBASE[k] += qbase;
-                s.POPT[k] += popt;
+        const int k = entry(s.ITO);
+        assert(k >= 0 && k <= s.MAXC);
+        if (s.ITO.data()[k] > 0) {
+            if (entry(s.IPUMP) == 0) {
+                s.QTOT.data()[k] = fitFloat(s.QTOT.data()[k] + qtot);
+                s.QBASE.data()[k] += qbase;
+                s.POPT.data()[k] += popt;
             } else {
-                s.QBASE[k] += s.IPUMP[j];
+                s.QBASE.data()[k] += entry(s.IPUMP);
             }
         }
 

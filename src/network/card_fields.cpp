@@ -169,12 +169,49 @@ int fieldEnd(const State& s, int col) {
     return std::min(i, last) + 1;
 }
 
+// Sixteen blanks.
+constexpr char BLANKS[] = "                ";
+
+// Copies N bytes, at most 16, in two overlapping moves of a fixed size, with
+// no call into the library.
+inline void copyShort(char* out, const char* from, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = from[0];
+        out[n / 2] = from[n / 2];
+        out[n - 1] = from[n - 1];
+    }
+}
+
 // The first W characters of the field F (N characters) in W columns at OUT,
-// blank-padded on the left (RIGHT) or on the right.
+// blank-padded on the left (RIGHT) or on the right. The names' widths, 8 and
+// 20, and the fields of a card are short: the blanks and the characters go in
+// moves of a fixed size.
 void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool right) {
     const std::size_t k = std::min(n, w);
-    std::memset(out, ' ', w);
-    std::memcpy(out + (right ? w - k : 0), f, k);
+    if (w > 32) {
+        std::memset(out, ' ', w);
+        std::memcpy(out + (right ? w - k : 0), f, k);
+        return;
+    }
+    if (w > 16) {
+        copyShort(out, BLANKS, 16);
+        copyShort(out + w - 16, BLANKS, 16);
+    } else {
+        copyShort(out, BLANKS, w);
+    }
+    char* to = out + (right ? w - k : 0);
+    if (k > 16) {
+        std::memcpy(to, f, 16);
+        std::memcpy(to + k - 16, f + k - 16, 16);
+    } else {
+        copyShort(to, f, k);
+    }
 }
 
 // Reads lines into CARD until one is a card: not entirely blank and starting
@@ -189,9 +226,10 @@ bool readCard(State& s) {
         }
         // The columns up to the last that is not blank.
         std::size_t n = std::min<std::size_t>(s.CARD.size(), CARDW);
-        while (n > 0 && s.CARD[n - 1] == ' ') --n;
-        s.CARD.resize(CARDW, ' ');
-        if (skipsLine(s.CARD[0])) continue;
+        const char* line = s.CARD.data();
+        while (n > 0 && line[n - 1] == ' ') --n;
+        if (s.CARD.size() != CARDW) s.CARD.resize(CARDW, ' ');
+        if (skipsLine(s.CARD.front())) continue;
         if (n == 0) continue;
         s.CARDLEN = static_cast<int16_t>(n);
         return true;
@@ -205,7 +243,68 @@ bool skipsLine(char first) {
     return c < 32 || c > 126;
 }
 
-bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
+namespace {
+
+// A plain number of the card from column I + 1 (0-based I, not a blank) on,
+// read in the same pass that finds its end: an optional sign, digits, and
+// for a real an optional point and digits, with no exponent, ending at a
+// blank or at the card's last character that is not blank. END receives the
+// 0-based column after the field. False for anything else, which the full
+// parser then takes in its own way; nothing is delivered then.
+//
+// The field found is the one the full parser finds: it runs to the first
+// blank, and the columns after the card's last character that is not blank
+// are blanks (the card's string ends in a NUL after them, which stops the
+// scan too). The value is the one readReal gives: up to 15 digits are a whole
+// number below 2**53, and one division by an exact power of ten of at most
+// 22 gives the nearest double, which single precision then rounds; readInteger's
+// limits are kept as they are.
+bool plainReal(const char* c, int i, int last, int& end, float& out) {
+    const char* p = c + i;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* const first = p;
+    uint64_t m = 0;
+    // Past 19 digits M wraps, but such a field goes to the full parser.
+    for (; isDigit(*p); ++p) m = m * 10 + static_cast<uint64_t>(*p - '0');
+    long digits = p - first;
+    long decimals = 0;
+    if (*p == '.') {
+        const char* const point = ++p;
+        for (; isDigit(*p); ++p) m = m * 10 + static_cast<uint64_t>(*p - '0');
+        decimals = p - point;
+        digits += decimals;
+    }
+    if (digits == 0 || digits > 15 || decimals > 22) return false;
+    if (*p != ' ' && p - c != last) return false;
+    double v = static_cast<double>(m) / POW10[decimals];
+    if (negative) v = -v;
+    out = static_cast<float>(v);
+    end = static_cast<int>(p - c);
+    return true;
+}
+
+bool plainInteger(const char* c, int i, int last, int& end, int16_t& out) {
+    const char* p = c + i;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (!isDigit(*p)) return false;
+    long v = 0;
+    for (; isDigit(*p); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > 32768) return false;
+    }
+    if (*p != ' ' && p - c != last) return false;
+    if (negative) v = -v;
+    if (v > 32767) return false;
+    out = static_cast<int16_t>(v);
+    end = static_cast<int>(p - c);
+    return true;
+}
+
+// ALLWET in full: every kind, mode and outcome.
+__attribute__((noinline)) bool fullParse(State& s, int16_t& IVAL, float& VALUE, int16_t KIND,
+                                         const std::string& KEYS, int16_t MODE) {
     if (KIND == CK_FINISH) {
         s.INEWC = 1;
         return true;
@@ -274,16 +373,26 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
         bool ok = false;
         switch (KIND) {
             case CK_KEYWORD: {
-                // The first four characters, blank-padded.
+                // The first four characters, blank-padded, compared with each
+                // word as one 32-bit number: equal numbers are equal characters.
                 char word[4] = {' ', ' ', ' ', ' '};
-                std::memcpy(word, field, std::min<std::size_t>(len, 4));
+                if (len >= 4)
+                    std::memcpy(word, field, 4);
+                else
+                    for (std::size_t j = 0; j < len; ++j) word[j] = field[j];
+                uint32_t want = 0;
+                std::memcpy(&want, word, 4);
                 const int n = IVAL < 0 ? 0 : static_cast<int>(std::min<std::size_t>(IVAL, KEYS.size() / 4));
-                for (int j = 1; j <= n; ++j)
-                    if (std::memcmp(KEYS.data() + 4 * static_cast<std::size_t>(j - 1), word, 4) == 0) {
+                const char* key = KEYS.data();
+                for (int j = 1; j <= n; ++j, key += 4) {
+                    uint32_t have = 0;
+                    std::memcpy(&have, key, 4);
+                    if (have == want) {
                         IVAL = static_cast<int16_t>(j);
                         ok = true;
                         break;
                     }
+                }
                 break;
             }
             case CK_INTEGER:
@@ -295,10 +404,10 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
             case CK_NAME:
                 // Written in place: the names keep their room and their
                 // widths, 8 and 20 columns, from field to field.
-                s.CNAME.resize(8);
-                s.CTOKEN.resize(20);
-                putPadded(&s.CNAME[0], 8, field, len, true);
-                putPadded(&s.CTOKEN[0], 20, field, len, false);
+                if (s.CNAME.size() != 8) s.CNAME.resize(8);
+                if (s.CTOKEN.size() != 20) s.CTOKEN.resize(20);
+                putPadded(s.CNAME.data(), 8, field, len, true);
+                putPadded(s.CTOKEN.data(), 20, field, len, false);
                 ok = true;
                 break;
             default:
@@ -322,6 +431,48 @@ bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::stri
     s.ITYPE = CT_NONE;
     s.IPEND = mode == CM_LOCATE ? 1 : 0;
     return KIND == CK_SKIP;
+}
+
+}  // namespace
+
+bool ALLWET(State& s, int16_t& IVAL, float& VALUE, int16_t KIND, const std::string& KEYS, int16_t MODE) {
+    // The usual request of the reader: a number from the card in hand, with
+    // no field pending and the card not used up. When the next field is a
+    // plain number it is found and converted in one pass; when no field is
+    // left and no new card may be read, nothing is delivered. Either way the
+    // parser's state is left as the full parser leaves it. Anything else (a
+    // field of another form, an error, a new card to read, another kind or
+    // mode) goes to the full parser, which begins again from the same state.
+    if ((KIND == CK_REAL || KIND == CK_INTEGER) && (MODE == CM_CARD || MODE == CM_NEXT) && s.INEWC != 1 &&
+        s.IPEND != 1 && s.IEND <= LASTDATA) {
+        const char* c = s.CARD.data();
+        const int last = s.CARDLEN;
+        int i = s.INEXT - 1;
+        while (i < last && c[i] == ' ') ++i;
+        if (i >= last && MODE == CM_CARD) {
+            // No field is left and no new card may be read: nothing is
+            // delivered, and the card counts as used up.
+            s.INEWC = 0;
+            s.INEXT = static_cast<int16_t>(CARDW + 1);
+            s.IBEG = static_cast<int16_t>(s.IEND + 2);
+            s.ITYPE = CT_NONE;
+            s.IPEND = 0;
+            return false;
+        }
+        int end = 0;
+        if (i < last &&
+            (KIND == CK_REAL ? plainReal(c, i, last, end, VALUE) : plainInteger(c, i, last, end, IVAL))) {
+            s.INEWC = 0;
+            s.IBEG = static_cast<int16_t>(i + 1);
+            s.INEXT = static_cast<int16_t>(end + 1);
+            s.IEND = static_cast<int16_t>(end);
+            s.ILEN = static_cast<int16_t>(end - i);
+            s.ITYPE = KIND;
+            s.IPEND = 0;
+            return true;
+        }
+    }
+    return fullParse(s, IVAL, VALUE, KIND, KEYS, MODE);
 }
 
 }  // namespace gravo

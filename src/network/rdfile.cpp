@@ -6,6 +6,7 @@
 #include "network/rdfile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 
@@ -473,24 +474,29 @@ void Reader::conduit() {
         c.infilt = 0;
     }
 
-    copyName(s.UPNODE[k], c.up);
-    copyName(s.DNNODE[k], c.dn);
-    s.UPELEV[k] = c.upelev;
-    s.DNELEV[k] = c.dnelev;
-    s.SLOPE[k] = c.slope;
-    s.LENGTH[k] = c.length;
-    s.ISUB[k] = c.isub;
-    s.XMANN[k] = c.xmann;
-    s.ISHAPE[k] = c.ishape;
-    s.RISE[k] = c.rise;
-    s.SPAN[k] = c.span;
-    s.BOT[k] = c.bot;
-    s.INFLOW[k] = c.inflow;
-    s.IPOP[k] = c.ipop;
-    s.FPC[k] = c.fpc;
-    s.UPP[k] = c.upp;
-    s.INFILT[k] = c.infilt;
-    s.IPUMP[k] = c.ipump;
+    // K is at most MAXC (the tables grew above, or the load stopped), and
+    // every slot table has MAXC + 1 entries, sized together: the one check
+    // here stands for a check of each entry written.
+    assert(k >= 1 && k <= s.MAXC && s.UPELEV.size() == static_cast<std::size_t>(s.MAXC) + 1);
+    const auto put = [k](auto& table, auto value) { table.data()[k] = value; };
+    copyName(s.UPNODE.data()[k], c.up);
+    copyName(s.DNNODE.data()[k], c.dn);
+    put(s.UPELEV, c.upelev);
+    put(s.DNELEV, c.dnelev);
+    put(s.SLOPE, c.slope);
+    put(s.LENGTH, c.length);
+    put(s.ISUB, c.isub);
+    put(s.XMANN, c.xmann);
+    put(s.ISHAPE, c.ishape);
+    put(s.RISE, c.rise);
+    put(s.SPAN, c.span);
+    put(s.BOT, c.bot);
+    put(s.INFLOW, c.inflow);
+    put(s.IPOP, c.ipop);
+    put(s.FPC, c.fpc);
+    put(s.UPP, c.upp);
+    put(s.INFILT, c.infilt);
+    put(s.IPUMP, c.ipump);
 }
 
 // The physical data: names, inverts or slope, shape and dimensions, then at

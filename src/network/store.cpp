@@ -361,8 +361,9 @@ bool hasDigit(const char* f, std::size_t n) {
     return false;
 }
 
-// fitI's field for VALUE.
-void fieldI(Field& f, int w, long value) {
+// fitI's field for VALUE. This and fieldF are kept inline: STORE calls them
+// for every number of every conduit card.
+__attribute__((always_inline)) inline void fieldI(Field& f, int w, long value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putI(f.text, w, value) - f.text);
     f.layout = true;
@@ -373,7 +374,7 @@ void fieldI(Field& f, int w, long value) {
 // in doubt: one that shows a digit other than 0, with few decimals, reads
 // back as a number above 0 whatever its digits; and a value of 1 or more
 // shows one.
-void fieldF(Field& f, int w, int d, double value) {
+__attribute__((always_inline)) inline void fieldF(Field& f, int w, int d, double value) {
     assert(w <= static_cast<int>(sizeof f.text));
     f.n = static_cast<std::size_t>(putF(f.text, w, d, value) - f.text);
     f.layout = true;
@@ -382,12 +383,24 @@ void fieldF(Field& f, int w, int d, double value) {
         f.take(fitF(w, d, value));
 }
 
+constexpr uint64_t ONES = 0x0101010101010101ull;
+constexpr uint64_t HIGHS = 0x8080808080808080ull;
+
+// The high bit of each byte of the eight characters in WORD set where the
+// character is not a blank, and no other bit: a byte XORed with a blank is 0
+// just where it was a blank, and adding 0x7F to its low seven bits (no byte
+// carries into the next) sets its high bit just where those are not all 0.
+inline uint64_t nonblankBytes(uint64_t word) {
+    const uint64_t x = word ^ (ONES * ' ');
+    return (((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
+}
+
 // A conduit card being built on the stack, with room for every field of it
 // widened to its longest form.
 class Card {
 public:
     // Appends FIELD as join does.
-    void join(const char* field, std::size_t n) {
+    __attribute__((always_inline)) void join(const char* field, std::size_t n) {
         if (n_ > 0 && n > 0 && buf_[n_ - 1] != ' ' && field[0] != ' ') put(' ');
         append(field, n);
     }
@@ -414,12 +427,60 @@ public:
         }
         n_ = static_cast<std::size_t>(out - buf_);
     }
-    void squeezeIn(const Field& f) { squeezeIn(f.text, f.n); }
-    // A manhole or shape name in its Aw field.
-    void squeezeIn(int w, const std::string& name) {
+    // A number field, squeezed. Every number field of a card (F and I as
+    // the layout has them, and each widened form) is blanks, if any, then
+    // characters with no blank among them, so squeezing it leaves those
+    // characters, after one blank when the card does not end in one already.
+    __attribute__((always_inline)) void squeezeIn(const Field& f) {
+        std::size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The blanks in front of a field of eight columns or more are
+        // counted in its first eight at once.
+        if (f.n >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, f.text, 8);
+            const uint64_t nonblank = nonblankBytes(word);
+            i = nonblank != 0 ? static_cast<std::size_t>(__builtin_ctzll(nonblank) / 8) : 8;
+        }
+#endif
+        while (i < f.n && f.text[i] == ' ') ++i;
+        if (i > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
+        copySmall(buf_ + n_, f.text + i, f.n - i);
+        n_ += f.n - i;
+    }
+    // A manhole or shape name in its Aw field (at most eight columns),
+    // squeezed. The field is one word, filled out past its columns with
+    // bytes that are not blanks: its leading blanks and any blank after its
+    // first character are found in it at once, and a field with no blank
+    // after its first character (the usual name) is copied after its
+    // leading blanks, as the squeeze a character at a time leaves it; a
+    // field all blank leaves one blank, as that squeeze does. Any other is
+    // squeezed a character at a time.
+    __attribute__((always_inline)) void squeezeIn(int w, const std::string& name) {
         char field[8];
-        assert(w <= static_cast<int>(sizeof field));
-        squeezeIn(field, static_cast<std::size_t>(putA(field, w, name) - field));
+        assert(w >= 0 && w <= static_cast<int>(sizeof field));
+        putA(field, w, name);  // exactly w columns
+        const std::size_t n = static_cast<std::size_t>(w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (n > 0 && n_ + 9 <= sizeof buf_) {
+            uint64_t word = ONES;  // a filler that is not a blank
+            std::memcpy(&word, field, n);
+            const uint64_t nonblank = nonblankBytes(word);
+            if (nonblank != 0) {
+                const int lead = __builtin_ctzll(nonblank) / 8;
+                // Blanks after the first character: the bytes from it on that are not flagged.
+                const uint64_t from = HIGHS << (8 * lead);
+                if ((nonblank & from) == from) {
+                    if (lead > 0 && n_ > 0 && buf_[n_ - 1] != ' ') buf_[n_++] = ' ';
+                    const uint64_t kept = word >> (8 * lead);
+                    std::memcpy(buf_ + n_, &kept, 8);
+                    n_ += n - static_cast<std::size_t>(lead);
+                    return;
+                }
+            }
+        }
+#endif
+        squeezeIn(field, n);
     }
     // The blank that sets a field off from the next.
     void gap() {
@@ -433,22 +494,49 @@ public:
         buf_[0] = ' ';
         ++n_;
     }
-    const char* data() const { return buf_; }
-    std::size_t size() const { return n_; }
-    bool readable() const { return gravo::readable(buf_, n_); }
+    const char* data() const {
+        return buf_;
+    }
+    std::size_t size() const {
+        return n_;
+    }
+    bool readable() const {
+        return gravo::readable(buf_, n_);
+    }
 
 private:
     void put(char c) {
-        assert(n_ < sizeof buf_);
         buf_[n_++] = c;
     }
     void append(const char* text, std::size_t n) {
-        assert(n <= sizeof buf_ - n_);
-        std::memcpy(buf_ + n_, text, n);
+        copySmall(buf_ + n_, text, n);
         n_ += n;
     }
+    // Copies N bytes, those of a field (at most 32, a Field's room), in
+    // moves of a fixed size, without a call into the library.
+    __attribute__((always_inline)) static void copySmall(char* out, const char* text, std::size_t n) {
+        if (n >= 16) {
+            std::memcpy(out, text, 16);
+            std::memcpy(out + n - 16, text + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(out, text, 8);
+            std::memcpy(out + n - 8, text + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(out, text, 4);
+            std::memcpy(out + n - 4, text + n - 4, 4);
+        } else if (n > 0) {
+            out[0] = text[0];
+            out[n / 2] = text[n / 2];
+            out[n - 1] = text[n - 1];
+        }
+    }
 
+    // A card holds at most three names (a shape's among them) of eight
+    // columns, seven number fields of a Field's room, a blank before and
+    // after each of its ten fields and one in front of the card: its room is
+    // never exceeded, so a field or a blank is put on it without a check.
     char buf_[320];
+    static_assert(sizeof buf_ >= 24 + 7 * sizeof(Field::text) + 21, "a card's room");
     std::size_t n_ = 0;
 };
 
@@ -462,33 +550,42 @@ bool knownApart(const Field& up, const Field& dn, float upValue, float dnValue) 
     return !up.shows(dn.text, dn.n);
 }
 
+// Entry K of a slot table, for a slot K of 1..MAXC, which conduitCards has
+// checked: every slot table has MAXC + 1 entries, sized together, so the
+// entry needs no check of its own.
+template <typename T>
+const T& entry(const std::vector<T>& table, int k) {
+    return table.data()[k];
+}
+
 // The first card of conduit K, squeezed, in REC: names, inverts or slope,
 // shape and dimensions, Manning coefficient and length. The card is laid out
 // in fixed columns and then squeezed; it is built here squeezed at once,
 // which gives the same card: every field of it is set off from the next by
 // a blank, and it ends in the blanks of its last column.
 void firstCard(State& s, int k, Card& card) {
-    card.squeezeIn(8, s.UPNODE[k]);
+    card.squeezeIn(8, entry(s.UPNODE, k));
     card.gap();
-    card.squeezeIn(8, s.DNNODE[k]);
+    card.squeezeIn(8, entry(s.DNNODE, k));
     card.gap();
 
     Field f;
     if (s.SLOPMD) {
-        fieldF(f, 10, 5, s.SLOPE[k]);
+        fieldF(f, 10, 5, entry(s.SLOPE, k));
         card.squeezeIn(f);
     } else {
         // Two inverts that the layout's decimals would write as equal would
         // read back as a level conduit, a force main; they are written with
         // the decimals it takes to keep them apart.
         Field up, dn;
-        fieldF(up, 10, 2, s.UPELEV[k]);
-        fieldF(dn, 10, 2, s.DNELEV[k]);
-        if (s.UPELEV[k] != s.DNELEV[k] && !knownApart(up, dn, s.UPELEV[k], s.DNELEV[k])) {
-            std::string u = fitF(10, 2, s.UPELEV[k]), d = fitF(10, 2, s.DNELEV[k]);
+        fieldF(up, 10, 2, entry(s.UPELEV, k));
+        fieldF(dn, 10, 2, entry(s.DNELEV, k));
+        if (entry(s.UPELEV, k) != entry(s.DNELEV, k) &&
+            !knownApart(up, dn, entry(s.UPELEV, k), entry(s.DNELEV, k))) {
+            std::string u = fitF(10, 2, entry(s.UPELEV, k)), d = fitF(10, 2, entry(s.DNELEV, k));
             for (int more = 3; readBack(u) == readBack(d) && more <= MAXDEC; ++more) {
-                u = fitF(10, more, s.UPELEV[k]);
-                d = fitF(10, more, s.DNELEV[k]);
+                u = fitF(10, more, entry(s.UPELEV, k));
+                d = fitF(10, more, entry(s.DNELEV, k));
             }
             up.take(u);
             dn.take(d);
@@ -499,8 +596,8 @@ void firstCard(State& s, int k, Card& card) {
     }
     card.gap();
 
-    const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 1;
-    const int16_t dims[3] = {s.RISE[k], s.SPAN[k], s.BOT[k]};
+    const int shape = entry(s.ISHAPE, k) >= 1 && entry(s.ISHAPE, k) <= NSHAPE ? entry(s.ISHAPE, k) : 1;
+    const int16_t dims[3] = {entry(s.RISE, k), entry(s.SPAN, k), entry(s.BOT, k)};
     card.squeezeIn(4, s.SHAPNM[shape]);
     card.gap();
     for (int d = 0; d < s.NDIMS[shape] && d < 3; ++d) {
@@ -512,7 +609,7 @@ void firstCard(State& s, int k, Card& card) {
     // 0.08) comes from a subsystem default, which the reader copies in
     // unchecked. Written on the card it would be read as a length, or
     // refused; left off, the conduit takes its subsystem's default again.
-    const float mann = s.XMANN[k];
+    const float mann = entry(s.XMANN, k);
     if (mann > 0.0f && mann <= 0.08f) {
         fieldF(f, 6, 4, mann);
         card.squeezeIn(f);
@@ -520,11 +617,11 @@ void firstCard(State& s, int k, Card& card) {
     }
     // The reader takes a number as the length only when it is above 1, so a
     // length of 1 is written as 1.5, which it truncates back to 1.
-    if (s.LENGTH[k] == 1) {
+    if (entry(s.LENGTH, k) == 1) {
         card.squeezeIn("1.5", 3);
         card.gap();
-    } else if (s.LENGTH[k] > 0) {
-        fieldI(f, 5, s.LENGTH[k]);
+    } else if (entry(s.LENGTH, k) > 0) {
+        fieldI(f, 5, entry(s.LENGTH, k));
         card.squeezeIn(f);
         card.gap();
     }
@@ -541,24 +638,24 @@ const char* const ZERO_FPC = ".00001";
 
 // The second card of conduit K, in REC.
 void secondCard(State& s, int k, Card& card) {
-    const int sub = s.ISUB[k];
+    const int sub = entry(s.ISUB, k);
     const bool hasDefaults = sub >= 1 && sub <= MAXSUB;
     Field f;
-    fieldI(f, 10, s.INFLOW[k]);
+    fieldI(f, 10, entry(s.INFLOW, k));
     card.join(f);
-    fieldI(f, 10, s.IPOP[k]);
+    fieldI(f, 10, entry(s.IPOP, k));
     card.join(f);
-    if (s.FPC[k] == 0.0f && hasDefaults && s.SUBFPC[sub] != 0) {
+    if (entry(s.FPC, k) == 0.0f && hasDefaults && s.SUBFPC[sub] != 0) {
         card.join(A(10, ZERO_FPC).data(), 10);
     } else {
-        fieldF(f, 10, 0, s.FPC[k]);
+        fieldF(f, 10, 0, entry(s.FPC, k));
         card.join(f);
     }
-    fieldF(f, 10, 0, s.UPP[k]);
+    fieldF(f, 10, 0, entry(s.UPP, k));
     card.join(f);
-    fieldI(f, 10, s.INFILT[k]);
+    fieldI(f, 10, entry(s.INFILT, k));
     card.join(f);
-    fieldI(f, 10, s.IPUMP[k]);
+    fieldI(f, 10, entry(s.IPUMP, k));
     card.join(f);
 }
 
@@ -569,6 +666,8 @@ void conduitCards(State& s, Cards& w) {
         const int k = s.IORDER[j];
         if (k == 0) break;
         if (k < 0 || k > s.MAXC) continue;  // a root entry
+        // The cards read the conduit's entries without a check of each (entry).
+        assert(s.UPELEV.size() == static_cast<std::size_t>(s.MAXC) + 1);
         if (s.ISUB[k] != lastSub) {
             w.line("SUBSYSTEM " + fitI(3, s.ISUB[k]));
             lastSub = s.ISUB[k];

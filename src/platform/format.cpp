@@ -446,17 +446,18 @@ __attribute__((noinline)) char* putBuiltF(char* out, int w, int d, bool negative
 }  // namespace
 
 char* putI(char* out, int w, long value) {
-    if (value >= 0 && value <= 9 && w > 0 && w <= 16) {
-        // One digit, as most counts of a record are.
+    // A count that fits its field of 1 to 16 columns (not negative, fewer
+    // than 10**w and 10**9): the blanks, then its digits written into the
+    // field itself from its last column back; one digit, as most counts of a
+    // record are, without the digit loop. Both ranges are tested as unsigned
+    // numbers, in which a negative width or value lies beyond them.
+    if (static_cast<unsigned>(w - 1) < 16u &&
+        static_cast<unsigned long>(value) < static_cast<unsigned long>(WHOLE10[w < 9 ? w : 9])) {
         copyShort(out, BLANKS, static_cast<std::size_t>(w));
-        out[w - 1] = static_cast<char>('0' + value);
-        return out + w;
-    }
-    if (value >= 0 && w > 0 && w <= 16 && value < (w < 9 ? WHOLE10[w] : WHOLE10[9])) {
-        // A count that fits its field: the blanks, then its digits written
-        // into the field itself from its last column back.
-        copyShort(out, BLANKS, static_cast<std::size_t>(w));
-        wholeBefore(out + w, static_cast<uint32_t>(value));
+        if (value <= 9)
+            out[w - 1] = static_cast<char>('0' + value);
+        else
+            wholeBefore(out + w, static_cast<uint32_t>(value));
         return out + w;
     }
     return putBuiltI(out, w, value);
@@ -466,7 +467,79 @@ std::string I(int w, long value) {
     return asString(w, [&](char* out) { putI(out, w, value); });
 }
 
+namespace {
+
+char* putGeneralF(char* out, int w, int d, double value);
+
+// F with D decimals of a value whose magnitude is above 0 and below 10**9,
+// in w columns (2 to 16), when it fits them; otherwise the general path
+// writes it. D is a constant, so 5**D is one and the decimals' pairs are
+// written without a loop.
+//
+// The units (the magnitude times 10**D, rounded half up) are those unitsOf
+// takes, in its usual case: M * 5**D fits in 64 bits (always for D up to 4;
+// for 5 the general path takes the rare value that does not), and below
+// 10**9 the value always has decimals, so the product is shifted right by
+// at least 18 bits and rounded on the last bit shifted out. The test of
+// room and the digits are the general path's, so the field is the same,
+// character for character.
+template <int D>
+__attribute__((always_inline)) inline char* putUsualF(char* out, int w, double value) {
+    const double magnitude = std::fabs(value);
+    uint64_t units = 0;
+    if (magnitude != 0.0) {
+        const Binary b = bitsOf(magnitude);
+        uint64_t p = 0;
+        if (__builtin_mul_overflow(b.m, POW5[D], &p)) return putGeneralF(out, w, D, value);
+        const int s = -(b.e2 + D);
+        if (s < 64)
+            units = (p >> s) + ((p >> (s - 1)) & 1);
+        else if (s == 64)
+            units = p >> 63;  // else less than half a unit: 0
+    }
+    const int sign = value < 0 && units != 0 ? 1 : 0;
+    const int room = w - 1 - sign;
+    if (D > room || units >= static_cast<uint64_t>(WHOLE10[room < 9 ? room : 9]))
+        return putGeneralF(out, w, D, value);
+    copyShort(out, BLANKS, static_cast<std::size_t>(w));
+    char* q = fixedBefore(out + w, static_cast<uint32_t>(units), D);
+    if (sign != 0) *--q = '-';
+    return out + w;
+}
+
+}  // namespace
+
 char* putF(char* out, int w, int d, double value) {
+    // The usual field of a record: 2 to 16 columns, at most 5 decimals, a
+    // value below 10**9 in magnitude. Any other field (stars for a value
+    // too large, NaN and infinity, which fail the comparison, the widest
+    // fields) goes to the general path.
+    if (w >= 2 && w <= 16 && std::fabs(value) < 1e9) {
+        switch (d) {
+            case 0:
+                return putUsualF<0>(out, w, value);
+            case 1:
+                return putUsualF<1>(out, w, value);
+            case 2:
+                return putUsualF<2>(out, w, value);
+            case 3:
+                return putUsualF<3>(out, w, value);
+            case 4:
+                return putUsualF<4>(out, w, value);
+            case 5:
+                return putUsualF<5>(out, w, value);
+            default:
+                break;
+        }
+    }
+    return putGeneralF(out, w, d, value);
+}
+
+namespace {
+
+// F of any field: stars, the widest and the largest values, and the usual
+// ones too, which putF takes first.
+__attribute__((noinline)) char* putGeneralF(char* out, int w, int d, double value) {
     if (w <= 0) return out;
     const std::size_t width = static_cast<std::size_t>(w);
     if (d < 0) d = 0;
@@ -504,6 +577,8 @@ char* putF(char* out, int w, int d, double value) {
 
     return putExpandedF(out, w, d, value);
 }
+
+}  // namespace
 
 std::string F(int w, int d, double value) {
     return asString(w, [&](char* out) { putF(out, w, d, value); });

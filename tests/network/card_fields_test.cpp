@@ -269,7 +269,162 @@ TEST(Allwet, RealsAreTheNearestToTheirDecimals) {
         ASSERT_EQ(fits, ALLWET(s, ival, value, CK_REAL, "", CM_NEWCARD)) << f;
         if (!fits) continue;
         const float w = static_cast<float>(want);
-        ASSERT_EQ(0, std::memcmp(&w, &value, sizeof w)) << f << ": " << value << " for " << w;
+        // Compared bit for bit, so that -0 and 0 differ.
+        uint32_t wantBits = 0, gotBits = 0;
+        std::memcpy(&wantBits, &w, sizeof w);
+        std::memcpy(&gotBits, &value, sizeof value);
+        ASSERT_EQ(wantBits, gotBits) << f << ": " << value << " for " << w;
+    }
+}
+
+// What one request gave: its outcome, the parser's state after it, and the
+// value delivered, with the columns counted from the field's own start.
+struct Outcome {
+    bool ok;
+    int16_t itype, ipend, ilen, begin, next, end, ival;
+    uint32_t bits;
+    bool operator==(const Outcome& o) const {
+        return ok == o.ok && itype == o.itype && ipend == o.ipend && ilen == o.ilen && begin == o.begin &&
+               next == o.next && end == o.end && ival == o.ival && bits == o.bits;
+    }
+};
+
+Outcome request(State& s, int16_t kind, int16_t mode, int shift) {
+    int16_t ival = -7;
+    float value = -7.0f;
+    Outcome o{};
+    o.ok = ALLWET(s, ival, value, kind, "", mode);
+    o.itype = s.ITYPE;
+    o.ipend = s.IPEND;
+    o.ilen = s.ILEN;
+    o.begin = static_cast<int16_t>(s.IBEG - shift);
+    // One past the last column marks a card used up, wherever its fields stand.
+    o.next = static_cast<int16_t>(s.INEXT == 121 ? 121 : s.INEXT - shift);
+    o.end = static_cast<int16_t>(s.IEND - shift);
+    o.ival = ival;
+    std::memcpy(&o.bits, &value, sizeof o.bits);
+    return o;
+}
+
+// A number after the first field of a card is found and converted in one
+// pass when it is a plain one (sign, digits, point); every other field goes
+// to the full parser. The same field read both ways, first on its card (the
+// full parser) and after another field (the short path), gives the same
+// outcome, value and columns, and so does the request after it: at each
+// edge of the short path (15 and 16 digits, 22 decimals, a sign or a point
+// alone, an exponent, a character that ends no number, the 16-bit limits)
+// and where the field ends (the card's last character, the last data column
+// and the one after it, the card's last column).
+TEST(Allwet, PlainNumbersGiveWhatTheFullParserGives) {
+    std::vector<std::string> fields = {"123456789012345",
+                                       "1234567890123456",
+                                       "9007199254740993",
+                                       ".0000000000000000000001",
+                                       ".00000000000000000000001",
+                                       "0.000000000000001",
+                                       "-0",
+                                       "+.5",
+                                       "5.",
+                                       ".",
+                                       "+",
+                                       "-",
+                                       "1E2",
+                                       "1D-2",
+                                       "12A",
+                                       "1.2.3",
+                                       "--1",
+                                       "32767",
+                                       "32768",
+                                       "-32768",
+                                       "-32769",
+                                       "000000000000000000000032767",
+                                       "4.35",
+                                       "0.1",
+                                       "\1771",  // a DEL, then a digit
+                                       "1\x01"};
+    uint64_t x = 99;
+    auto next = [&x](uint64_t n) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return (x >> 33) % n;
+    };
+    for (int i = 0; i < 500; ++i) {
+        std::string f = next(4) == 0 ? (next(2) ? "-" : "+") : "";
+        const int digits = 1 + static_cast<int>(next(17));
+        const int point = static_cast<int>(next(digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) f += '.';
+            f += static_cast<char>('0' + next(10));
+        }
+        fields.push_back(f);
+    }
+    for (const std::string& f : fields) {
+        // Where the field ends: before another field, on the card's last
+        // character, in the last data column, the one after it, the last column.
+        const int len = static_cast<int>(f.size());
+        const std::vector<std::pair<std::string, int>> places = {
+            {" 7", 1}, {"", 1}, {"", 99 - len}, {"", 100 - len}, {"", 120 - len}};
+        for (const auto& place : places) {
+            for (int16_t kind : {CK_REAL, CK_INTEGER}) {
+                // A blank in front at least: a card that begins with a control
+                // character is passed over.
+                const int lead = std::max(place.second, 1);
+                if (lead + len > 120) continue;
+                // On its own card, the field is the first and the full parser takes it.
+                const std::string alone = pad(lead) + f + place.first;
+                // After a field, the short path takes it.
+                const std::string after = "X " + pad(std::max(lead - 2, 0)) + f + place.first;
+                const int shift = static_cast<int>(after.find(f) - alone.find(f));
+                Bench full, plain;
+                full.files().files["X.DAT"] = alone + "\n";
+                plain.files().files["X.DAT"] = after + "\n";
+                State& a = full.state();
+                State& b = plain.state();
+                a.data = a.fs.openRead("X.DAT");
+                b.data = b.fs.openRead("X.DAT");
+                int16_t ival = 0;
+                float value = 0.0f;
+                ALLWET(b, ival, value, CK_SKIP, "", CM_NEWCARD);
+                ASSERT_TRUE(request(a, kind, CM_NEWCARD, 0) == request(b, kind, CM_CARD, shift))
+                    << "[" << after << "] kind " << kind;
+                ASSERT_TRUE(request(a, kind, CM_CARD, 0) == request(b, kind, CM_CARD, shift))
+                    << "[" << after << "] kind " << kind << ", the request after it";
+            }
+        }
+    }
+}
+
+// A number asked of a card with no field left is not delivered, and the
+// card counts as used up: the short path leaves the parser as the full one
+// does (a name asked there goes to the full parser), and the next card is
+// read after it the same way. Cards whose last field ends before, in and
+// after the last data column, and in the last column.
+TEST(Allwet, NoNumberLeftOnTheCardAsTheFullParserHasIt) {
+    const std::vector<std::string> cards = {
+        "X", "X   ", "X 1", "X" + pad(97) + "Y", "X" + pad(98) + "Y", "X" + pad(118) + "Y", pad(5) + "X"};
+    for (const std::string& card : cards) {
+        for (int16_t kind : {CK_REAL, CK_INTEGER}) {
+            Bench full, plain;
+            full.files().files["X.DAT"] = card + "\n7\n";
+            plain.files().files["X.DAT"] = card + "\n7\n";
+            State& a = full.state();
+            State& b = plain.state();
+            a.data = a.fs.openRead("X.DAT");
+            b.data = b.fs.openRead("X.DAT");
+            // Every field of the card skipped, then one more asked.
+            for (State* st : {&a, &b}) {
+                int16_t ival = 0;
+                float value = 0.0f;
+                ALLWET(*st, ival, value, CK_SKIP, "", CM_NEWCARD);
+                for (int n = 0; n < 2; ++n) ALLWET(*st, ival, value, CK_SKIP, "", CM_CARD);
+            }
+            Outcome viaFull = request(a, CK_NAME, CM_CARD, 0);
+            const Outcome viaShort = request(b, kind, CM_CARD, 0);
+            viaFull.ival = viaShort.ival;  // neither is written when nothing is delivered
+            viaFull.bits = viaShort.bits;
+            ASSERT_TRUE(viaFull == viaShort) << "[" << card << "] kind " << kind;
+            ASSERT_TRUE(request(a, kind, CM_NEXT, 0) == request(b, kind, CM_NEXT, 0))
+                << "[" << card << "] kind " << kind << ", the next card";
+        }
     }
 }
 
@@ -298,6 +453,45 @@ TEST(Allwet, KeywordMatchesOnlyTheWordsCounted) {
     ival = 2;
     EXPECT_TRUE(ALLWET(s, ival, value, CK_KEYWORD, "INFIMANN", CM_CARD));
     EXPECT_EQ(2, ival);
+}
+
+// A keyword is the field's first four characters, blank-padded, compared
+// with each word as one piece: fields of one to five characters, the first
+// and the last word, a word beyond the count asked for, and a word that
+// differs in one character only.
+TEST(Allwet, KeywordsAtTheEdgesOfTheirFourCharacters) {
+    struct Row {
+        const char* label;
+        const char* field;
+        const char* keys;
+        int16_t count;
+        bool ok;
+        int16_t pos;
+    };
+    const Row rows[] = {
+        {"one character padded", "A", "B   A   ", 2, true, 2},
+        {"two characters padded", "NO", "YES NO  ", 2, true, 2},
+        {"three characters padded", "NEW", "OLD NEW ", 2, true, 2},
+        {"four characters", "CIRC", "CIRCRECT", 2, true, 1},
+        {"five characters: the first four count", "RECTA", "CIRCRECT", 2, true, 2},
+        {"a padded field is not a longer word", "NO", "NOPE", 1, false, 0},
+        {"the last character differs", "CIRD", "CIRC", 1, false, 0},
+        {"the first character differs", "DIRC", "CIRC", 1, false, 0},
+        {"a word beyond the count", "RECT", "CIRCRECT", 1, false, 0},
+        {"the last of many words", "SLOP", "INFIMANNFLPCPEAKTYPECONDREDEFCAPFDEPSUBSSLOP", 11, true, 11},
+    };
+    for (const Row& r : rows) {
+        Bench b;
+        b.files().files["X.DAT"] = std::string(r.field) + "\n";
+        State& s = b.state();
+        s.data = s.fs.openRead("X.DAT");
+        int16_t ival = r.count;
+        float value = 0.0f;
+        EXPECT_EQ(r.ok, ALLWET(s, ival, value, CK_KEYWORD, r.keys, CM_NEWCARD)) << r.label;
+        if (r.ok) {
+            EXPECT_EQ(r.pos, ival) << r.label;
+        }
+    }
 }
 
 }  // namespace

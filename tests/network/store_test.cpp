@@ -447,6 +447,44 @@ TEST(WriteStore, FieldsThatFillTheirColumnsAreKeptApart) {
     EXPECT_EQ("1234567890       150 1E9        .4 2000000000 1000000000", got[12]);
 }
 
+// The first conduit card squeezed as it is built: a name of eight columns is
+// taken as one word when no blank follows its first character, and a character
+// at a time otherwise; a number field after its leading blanks. Each row is a
+// name or a number on one side of those edges, with the card written by hand.
+TEST(WriteStore, FirstCardSqueezedFieldByField) {
+    struct Row {
+        const char* label;
+        std::string up, dn;
+        float upelev, dnelev;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"short names after their blanks", "MH1", "MH2", 100.0f, 99.0f,
+         "MH1 MH2 100.00 99.00 CIRC 12 .0130 100 "},
+        {"names that fill their eight columns", "MANHOLE1", "MANHOLE2", 100.0f, 99.0f,
+         "MANHOLE1 MANHOLE2 100.00 99.00 CIRC 12 .0130 100 "},
+        {"one character", "X", "Y", 100.0f, 99.0f, "X Y 100.00 99.00 CIRC 12 .0130 100 "},
+        {"a blank inside a name", "MH 1", "M  2", 100.0f, 99.0f, "MH 1 M 2 100.00 99.00 CIRC 12 .0130 100 "},
+        {"a blank after a name", "AB ", "MH2", 100.0f, 99.0f, "AB MH2 100.00 99.00 CIRC 12 .0130 100 "},
+        {"a blank name", "MH1", "", 100.0f, 99.0f, "MH1 100.00 99.00 CIRC 12 .0130 100 "},
+        {"a control character in front is indented", "\x01MH", "MH2", 100.0f, 99.0f,
+         " \x01MH MH2 100.00 99.00 CIRC 12 .0130 100 "},
+        {"inverts that fill their columns", "MH1", "MH2", 1234567.5f, -123456.5f,
+         "MH1 MH2 1234567.50 -123456.50 CIRC 12 .0130 100 "},
+        {"a negative invert below one", "MH1", "MH2", -0.25f, -0.5f, "MH1 MH2 -.25 -.50 CIRC 12 .0130 100 "},
+    };
+    for (const Row& r : rows) {
+        test::Bench b;
+        State& s = b.state();
+        setConduit(s, 1, r.up, r.dn, 1);
+        s.UPELEV[1] = r.upelev;
+        s.DNELEV[1] = r.dnelev;
+        setRoot(s, 1000, r.dn);
+        setOrder(s, {1, -1000});
+        EXPECT_EQ(r.want, written(s).at(11)) << r.label;
+    }
+}
+
 // Values that the layout's fixed decimals or columns would have the reader
 // take for something else: each is written so that it reads back as itself.
 TEST(WriteStore, ValuesTheLayoutWouldHaveReadBackAsSomethingElse) {

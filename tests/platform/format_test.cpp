@@ -299,6 +299,40 @@ std::vector<double> valuesToCheck() {
     return v;
 }
 
+// The usual F field (2 to 16 columns, at most 5 decimals, below 10**9 in
+// magnitude) takes a short path with its decimals as a constant; every other
+// field takes the general one. Each row sits on one side of an edge of the
+// short path, and each is also checked against the exact reference.
+TEST(Format, FShortPathAtItsEdges) {
+    const std::vector<Case> cases = {
+        {"one column: general path, stars", F(1, 0, 5.0), "*"},
+        {"two columns: short path", F(2, 0, 5.0), "5."},
+        {"sixteen columns: short path", F(16, 5, 1234.5), "      1234.50000"},
+        {"seventeen columns: general path", F(17, 5, 1234.5), "       1234.50000"},
+        {"five decimals: short path", F(10, 5, 0.00125), "    .00125"},
+        {"six decimals: general path", F(10, 6, 0.00125), "   .001250"},
+        {"just below 10**9: short path, too wide", F(10, 0, 999999999.4), "999999999."},
+        {"10**9: general path", F(11, 0, 1e9), "1000000000."},
+        {"just below 10**9 rounds to 10**9 units", F(12, 0, 999999999.6), " 1000000000."},
+        {"units of 10**9 with decimals", F(12, 2, 9999999.999), " 10000000.00"},
+        {"five decimals whose product overflows 64 bits", F(10, 5, 1.5), "   1.50000"},
+        {"five decimals of a float's full significand", F(12, 5, 1.99999988079071044921875), "     2.00000"},
+        {"a subnormal value is zero", F(5, 2, 4.9e-324), "  .00"},
+        {"a negative subnormal shows no sign", F(5, 2, -4.9e-324), "  .00"},
+        {"negative zero shows no sign", F(5, 2, -0.0), "  .00"},
+        {"half a unit of the fifth decimal rounds up", F(8, 5, 0.000005), "  .00001"},
+        {"a sign takes the last column", F(6, 2, -99.99), "-99.99"},
+        {"a sign one column too many", F(6, 2, -999.99), "******"},
+        {"NaN: general path, stars", F(6, 2, std::nan("")), "******"},
+        {"infinity: general path, stars", F(6, 2, HUGE_VAL), "******"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.label;
+    for (int w : {1, 2, 15, 16, 17})
+        for (int d = 0; d <= 6 && d < w; ++d)
+            for (double x : {0.0, 0.5, -0.5, 0.000005, 1.5, -1.5, 999.995, 999999999.4, 999999999.6, 1e9})
+                EXPECT_EQ(reference::F(w, d, x), F(w, d, x)) << "F" << w << "." << d << " of " << x;
+}
+
 // The formatter gives the reference's digits, field for field, wherever the
 // rounding digit falls.
 TEST(Format, MatchesTheExactDecimalReference) {
