@@ -513,6 +513,94 @@ TEST(Profile, TheLinesSayWhatTheyMean) {
     EXPECT_NE(std::string::npos, svg.find("data-name=\"MH-101\""));
 }
 
+// The page's data are read back by its script; each row straddles a rule
+// of how a piece is written.
+TEST(PageData, TextsCodesAndCoordinatesAsTheScriptReadsThem) {
+    const std::pair<const char*, std::pair<std::string, std::string>> strings[] = {
+        {"plain ASCII as it stands", {"MH-1", "\"MH-1\""}},
+        {"a quote and a backslash escaped", {"A\"B\\C", "\"A\\\"B\\\\C\""}},
+        {"a '<' escaped: nothing ends the element", {"</script>", "\"\\u003c/script>\""}},
+        {"control characters as blanks", {"A\tB\nC\x7F", "\"A B C \""}},
+        {"UTF-8 kept", {"CAF\xC3\x89", "\"CAF\xC3\x89\""}},
+        {"a Latin-1 byte as its letter", {"CAF\xC9", "\"CAF\xC3\x89\""}},
+        {"a lone C1 byte as a blank", {"A\x85", "\"A \""}},
+        {"an overlong sequence read as Latin-1", {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""}},
+    };
+    for (const auto& [label, c] : strings) EXPECT_EQ(c.second, pageString(c.first)) << label;
+    const std::pair<const char*, std::pair<std::vector<long>, std::string>> codes[] = {
+        {"24: the last before '<'", {{0, 24}, "\"#;\""}},
+        {"25 steps over '<'", {{25}, "\"=\""}},
+        {"55: the last before the backslash", {{55}, "\"[\""}},
+        {"56 steps over the backslash", {{56}, "\"]\""}},
+        {"89, the last code", {{89}, "\"~\""}},
+        {"90 is past the codes: a list", {{1, 90}, "[1,90]"}},
+        {"a negative: a list", {{-1}, "[-1]"}},
+    };
+    for (const auto& [label, c] : codes) EXPECT_EQ(c.second, pageCodes(c.first)) << label;
+    const std::pair<const char*, std::pair<double, std::string>> tenths[] = {
+        {"a whole pixel without its .0", {136.0, "136"}},
+        {"a tenth kept", {977.6, "977.6"}},
+        {"rounded to the tenth", {12.34, "12.3"}},
+        {"a zero from below without its sign", {-0.04, "0"}},
+        {"a negative kept", {-2.5, "-2.5"}},
+    };
+    for (const auto& [label, c] : tenths) EXPECT_EQ(c.second, pageTenths(c.first)) << label;
+}
+
+// A column of the full table in its three forms: a dictionary up to 90
+// distinct texts, then the CSV's figures joined by commas, or for names the
+// string table's indices (a run where every name is new).
+TEST(PageData, AColumnIsADictionaryUpTo90Texts) {
+    const auto wholes = [](int distinct, int rows) {
+        std::vector<Field> fields(static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i) {
+            fields[static_cast<std::size_t>(i)].kind = Field::Kind::Whole;
+            fields[static_cast<std::size_t>(i)].whole = i % distinct;
+        }
+        return fields;
+    };
+    const auto names = [](std::vector<std::string> texts) {
+        std::vector<Field> fields(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            fields[i].kind = Field::Kind::Text;
+            fields[i].text = texts[i];
+        }
+        return fields;
+    };
+    std::string ninety = "{\"d\":[", codes;
+    for (int i = 0; i < 90; ++i) ninety += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    for (int i = 0; i < 90; ++i) codes += pageCodes({i}).substr(1, 1);
+    ninety += "],\"i\":\"" + codes + codes + "\"}";
+    std::string joined;
+    for (int i = 0; i < 91; ++i) joined += (i ? "," : "") + std::to_string(i);
+    std::vector<std::string> many;
+    for (int i = 0; i < 91; ++i) many.push_back("M" + std::to_string(i));
+    std::string run = "{\"from\":0} [", list = "[";
+    for (int i = 0; i < 91; ++i) run += (i ? ",\"" : "\"") + many[static_cast<std::size_t>(i)] + "\"";
+    std::vector<std::string> repeated = many;
+    repeated.push_back("M0");
+    for (int i = 0; i < 92; ++i) list += (i ? "," : "") + std::to_string(i % 91);
+    list += "] " + run.substr(run.find('['));
+    struct Case {
+        const char* label;
+        std::vector<Field> fields;
+        bool names;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"one text in every row: no indices", wholes(1, 3), false, "{\"d\":[\"0\"]}"},
+        {"90 texts: a dictionary", wholes(90, 180), false, ninety},
+        {"91 figures: joined as the CSV writes them", wholes(91, 91), false, "\"" + joined + "\""},
+        {"91 names, each new: a run of the string table", names(many), true, run + "]"},
+        {"a name twice: indices", names(repeated), true, list + "]"},
+        {"none in a row: an empty text",
+         {Field(), wholes(1, 1)[0]},
+         false,
+         "{\"d\":[\"\",\"0\"],\"i\":\"#$\"}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, pageColumn(c.fields, c.names)) << c.label;
+}
+
 // The four outputs of one run, into files held in memory; a page that
 // cannot be written leaves the older file and is status 1.
 TEST(ExportMain, WritesThePageAndAProfile) {
