@@ -269,6 +269,8 @@ TEST(Profile, AFullPipeBehindAHighOutfallWorkedByHand) {
         "<line class=\"ground\" ",
         "; grade line up 102.16, down 102.00 ft; cover up 4.00, down 1.50 ft</title>",
         "<title>A, invert out 100.00, rim 105.00, cover 4.00, depth 5.00, grade line 102.16 ft</title>",
+        // One text, across two lines.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "<title>OUT, invert in 99.00, rim 101.50, cover 1.50, depth 2.50, grade line 102.00 ft, "
         "floods</title>",
         "<circle class=\"floods\" ",
@@ -574,6 +576,7 @@ TEST(PageData, AColumnIsADictionaryUpTo90Texts) {
     std::string joined;
     for (int i = 0; i < 91; ++i) joined += (i ? "," : "") + std::to_string(i);
     std::vector<std::string> many;
+    many.reserve(91);
     for (int i = 0; i < 91; ++i) many.push_back("M" + std::to_string(i));
     std::string run = "{\"from\":0} [", list = "[";
     for (int i = 0; i < 91; ++i) run += (i ? ",\"" : "\"") + many[static_cast<std::size_t>(i)] + "\"";

@@ -206,7 +206,7 @@
 
   function scale() { return canvas.clientWidth / box.w; }
   function aspect() { return view.clientHeight / Math.max(1, view.clientWidth); }
-  var pending = false;
+  var pending = false, seen = new Uint32Array(0), stamp = 0;
   // The view box is told on the view at once (the benchmark and the tests
   // read it); the drawing follows at the next frame.
   function show() {
@@ -236,13 +236,23 @@
         return false;
       return !thin || Math.abs(ax - bx) * s + Math.abs(ay - by) * s >= 1 || onTrunk[r] || fails(r);
     }
+    // A conduit shorter than a pixel is drawn once a pixel and run: the
+    // many that fall on one pixel at a city's scale cost one line.
+    var cols = Math.ceil(cw) + 2, dots = seen.length >= cols * (Math.ceil(ch) + 2) ? seen : (seen = new Uint32Array(cols * (Math.ceil(ch) + 2)));
     function segments(rows, thin) {
       ctx.beginPath();
+      stamp++;
       for (var i = 0; i < rows.length; i++) {
         var r = rows[i];
         if (!shown(r, thin)) continue;
-        ctx.moveTo(X(mx[ca[r]]), Y(my[ca[r]]));
-        ctx.lineTo(X(mx[cb[r]]), Y(my[cb[r]]));
+        var ax = X(mx[ca[r]]), ay = Y(my[ca[r]]), bx = X(mx[cb[r]]), by = Y(my[cb[r]]);
+        if (Math.abs(ax - bx) + Math.abs(ay - by) < 1 && ax >= -1 && ay >= -1 && ax < cw + 1 && ay < ch + 1) {
+          var dot = Math.round(ay + 1) * cols + Math.round(ax + 1);
+          if (dots[dot] === stamp) continue;
+          dots[dot] = stamp;
+        }
+        ctx.moveTo(ax, ay);
+        ctx.lineTo(bx, by);
       }
       ctx.stroke();
     }
