@@ -640,11 +640,13 @@ void pageData(State& s, const std::vector<Design>& designs, const ResultsTable& 
         codes("pf", [](const ProfileSpan& sp) { return (sp.forceMain ? 1 : 0) | (sp.fails ? 4 : 0); });
         // Without a names file no manhole has a rim: the column is one null.
         if (std::any_of(spans.begin(), spans.end(),
-                        [](const Profile& p) { return p.manholes.front().rim.has_value(); }))
+                        [](const Profile& p) { return p.manholes.front().rim.has_value(); })) {
             column("pm",
                    [&](const ProfileSpan&, const Profile& p) { putOptional(out, p.manholes.front().rim); });
-        else
-            putKey(out, "pm"), out += "null";
+        } else {
+            putKey(out, "pm");
+            out += "null";
+        }
         column("pv",
                [&](const ProfileSpan&, const Profile& p) { putOptional(out, p.manholes.front().level); });
         // Points along each conduit as one flat list, and how many each row has.
