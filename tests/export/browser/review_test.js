@@ -473,6 +473,23 @@ async function checkPage(browser, data, large = false) {
     assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-hover')), 'm' + d.slots[r], base + ': hover on a manhole');
     assert.strictEqual(await tab.$eval('#schematic-tip', (t) => t.hidden ? null : t.textContent), upnode[r], base + ': its name');
     const down = await onScreen(tab, d, d.cb[r]);
+    // Drawn in its band's colour over the pink halo of a failed check,
+    // where it fails one.
+    const BANDS = {'flow-low': [0x1a, 0x98, 0x50], 'flow-near': [0xe6, 0xa1, 0x00], 'flow-over': [0xd7, 0x19, 0x1c],
+      'redesigned': [0x7b, 0x32, 0x94], 'over-500': [0, 0, 0], 'force-main': [0x2c, 0x7b, 0xb6]};
+    const band = ['flow-low', 'flow-near', 'flow-over', 'redesigned', 'over-500', 'force-main'][
+      typeof d.cc === 'string' ? d.cc.charCodeAt(r) - 35 : d.cc[r]];
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const colours = await tab.$eval('#schematic-view canvas', (c, x, y) => {
+      const box = c.getBoundingClientRect(), k = c.width / box.width;
+      const px = c.getContext('2d').getImageData(Math.round((x - box.left) * k) - 12, Math.round((y - box.top) * k) - 12, 25, 25).data;
+      const seen = [];
+      for (let i = 0; i < px.length; i += 4) seen.push([px[i], px[i + 1], px[i + 2]]);
+      return seen;
+    }, (at.x + down.x) / 2, (at.y + down.y) / 2);
+    const near = (want) => colours.some((c) => c.every((v, i) => Math.abs(v - want[i]) <= 6));
+    assert.ok(near(BANDS[band]), base + ': the conduit drawn ' + band);
+    if (rows[r].checks) assert.ok(near([0xf4, 0xa3, 0xc4]), base + ': its halo of a failed check');
     await tab.mouse.move((at.x + down.x) / 2, (at.y + down.y) / 2);
     assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-hover')), 'c' + d.slots[r], base + ': hover on a conduit');
     const tip = await tab.$eval('#schematic-tip', (t) => t.hidden ? null : t.textContent);
