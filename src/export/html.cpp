@@ -532,7 +532,15 @@ void pageData(State& s, const std::vector<Design>& designs, const ResultsTable& 
     options.pageWidth = PAGE_WIDTH;
     options.inPage = true;
     options.names = names;
-    const SchematicPlan plan = schematicPlan(s, designs, options);
+    SchematicPlan plan = schematicPlan(s, designs, options);
+    // Where the trees are each wider than the page, they stand one a row, a
+    // strip far taller than a window: then the rows are made as wide as
+    // makes the whole about twice as wide as it is tall, as a screen is, so
+    // that the page opens on a network that can be seen.
+    if (plan.unitsPerPixel == 0.0 && plan.height > 2.0 * plan.width) {
+        options.pageWidth = std::sqrt(plan.width * plan.height * 2.0);
+        plan = schematicPlan(s, designs, options);
+    }
     std::vector<int> manhole(static_cast<std::size_t>(s.MAXC) + 1, -1);
     for (std::size_t i = 0; i < plan.order.size(); ++i)
         manhole[static_cast<std::size_t>(std::abs(plan.order[i]))] = static_cast<int>(i);
