@@ -410,6 +410,56 @@ TEST(PageSchematic, ARedesignedConduitIsDrawnLastAndAsWideAsItsNewSize) {
     EXPECT_EQ(std::string::npos, text.find("<line id=\"c-", at + 1));
 }
 
+// The page's schematic keeps the trees side by side within 1800 pixels,
+// but where every tree is wider than that it would stand one tree a row, a
+// strip too tall to see: six trees, each a trunk of 40 conduits with a
+// lateral into every manhole, are 40 + 1 columns (40 + 41 * 48 + 110 =
+// 2118 px) wide and 41 rows (820 px) tall, so one a row they make a
+// picture of 6 * 820 px and more, above twice its width. Their rows are
+// then made as wide as makes the whole about twice as wide as tall.
+TEST(PageSchematic, TreesWiderThanThePageAreSetInRowsThatFitAScreen) {
+    const auto pictureOf = [](const std::string& cards) {
+        Bench b;
+        b.files().files["NET.DAT"] = "GRAVO\nWIDE\n11111\nSUBSYSTEM 1\n" + cards;
+        State& s = b.state();
+        test::loadNetwork(s, "NET.DAT");
+        const std::vector<Design> designs = judge(s, defaultCriteria(s));
+        test::LinesOut out;
+        EXPECT_TRUE(writeHtml(s, out, designs));
+        const std::string page = out.text();
+        const auto figure = [&](const char* key) { return std::stod(page.substr(page.find(key) + 4)); };
+        return std::pair{figure("\"w\":"), figure("\"h\":")};
+    };
+    // An invert to two decimals, as a card gives it.
+    const auto elev = [](double v) {
+        const long hundredths = std::lround(v * 100.0);
+        const std::string cents = std::to_string(hundredths % 100);
+        return std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+    };
+    std::string wide;
+    for (int t = 0; t < 6; ++t) {
+        const std::string tree = std::to_string(t);
+        for (int i = 0; i < 40; ++i) {
+            const std::string at = std::to_string(i);
+            const std::string next = i == 39 ? "OUT" + tree : "T" + tree + "M" + std::to_string(i + 1);
+            const double invert = 500.0 - 0.5 * i;
+            wide += "T" + tree + "M" + at + " " + next + " " + elev(invert) + " " + elev(invert - 0.4) +
+                    " 8 .013 100\n0 10\n";
+            wide += "L" + tree + "A" + at + " T" + tree + "M" + at + " " + elev(invert + 1.0) + " " +
+                    elev(invert + 0.1) + " 8 .013 100\n0 10\n";
+        }
+    }
+    const auto [w, h] = pictureOf(wide);
+    EXPECT_GE(w, 2 * 2118.0) << "two trees a row or more";
+    EXPECT_LE(h, 2.0 * w);
+    // Trees narrower than the page keep the rows of 1800 pixels.
+    const auto [w3, h3] = pictureOf(
+        "A M 110.00 109.00 8 .013 100\n0 100\nM OUT 108.00 107.00 12 .013 300\n0 100\n"
+        "Y OUT3 90.00 89.00 8 .013 100\n0 100\n");
+    EXPECT_LT(w3, PAGE_WIDTH);
+    (void)h3;
+}
+
 // The load on the section in the ground orders the list, whatever a
 // redesign would lay: A, redesigned, carries 1.47 times its capacity though
 // its new section's q_ratio is 0.6, and comes before B, which only fails
