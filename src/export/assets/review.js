@@ -238,7 +238,8 @@
     }
     // A conduit shorter than a pixel is drawn once a pixel and run: the
     // many that fall on one pixel at a city's scale cost one line.
-    var cols = Math.ceil(cw) + 2, dots = seen.length >= cols * (Math.ceil(ch) + 2) ? seen : (seen = new Uint32Array(cols * (Math.ceil(ch) + 2)));
+    var across = Math.ceil(cw) + 2, cells = across * (Math.ceil(ch) + 2);
+    var dots = seen.length >= cells ? seen : (seen = new Uint32Array(cells));
     function segments(rows, thin) {
       ctx.beginPath();
       stamp++;
@@ -247,7 +248,7 @@
         if (!shown(r, thin)) continue;
         var ax = X(mx[ca[r]]), ay = Y(my[ca[r]]), bx = X(mx[cb[r]]), by = Y(my[cb[r]]);
         if (Math.abs(ax - bx) + Math.abs(ay - by) < 1 && ax >= -1 && ay >= -1 && ax < cw + 1 && ay < ch + 1) {
-          var dot = Math.round(ay + 1) * cols + Math.round(ax + 1);
+          var dot = Math.round(ay + 1) * across + Math.round(ax + 1);
           if (dots[dot] === stamp) continue;
           dots[dot] = stamp;
         }
