@@ -206,15 +206,15 @@
 
   function scale() { return canvas.clientWidth / box.w; }
   function aspect() { return view.clientHeight / Math.max(1, view.clientWidth); }
-  var pending = false, seen = new Uint32Array(0), stamp = 0;
+  var pending = 0, seen = new Uint32Array(0), stamp = 0;
   // The view box is told on the view at once (the benchmark and the tests
   // read it); the drawing follows at the next frame.
   function show() {
     view.setAttribute('data-view', [box.x, box.y, box.w, box.h].map(function (v) { return v.toFixed(1); }).join(' '));
-    if (!pending) { pending = true; requestAnimationFrame(draw); }
+    if (!pending) pending = requestAnimationFrame(draw);
   }
   function draw() {
-    pending = false;
+    pending = 0;
     var dpr = window.devicePixelRatio || 1, cw = view.clientWidth, ch = view.clientHeight;
     if (canvas.width !== Math.round(cw * dpr) || canvas.height !== Math.round(ch * dpr)) {
       canvas.width = Math.round(cw * dpr);
@@ -864,5 +864,7 @@
   fStatus.addEventListener('change', filter);
   fCheck.addEventListener('change', filter);
   filter();
+  // The schematic drawn now, not at the next frame: the page is ready when it shows.
+  if (pending) { cancelAnimationFrame(pending); draw(); }
   document.body.setAttribute('data-ready', String(Math.round(performance.now())));
 })();
