@@ -46,4 +46,25 @@ bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const
 bool writeHtml(State& s, OutFile& out, const std::vector<Design>& designs, const ResultsTable& results,
                const GradeLine& grade, const NameMap* names);
 
+// The pieces the page's data are written with, each as the script reads it
+// back (its tests pin their boundaries).
+//
+// TEXT as a JSON string: control characters as blanks, bytes that are not
+// UTF-8 read as Latin-1, as the page's markup reads a text; "<" escaped, so
+// that nothing can end the data's element.
+std::string pageString(const std::string& text);
+// A column of the full table: a dictionary of its texts and a character a
+// row where it has at most PAGE_DICTIONARY distinct ones, else (NAMES) the
+// indices of a string table of its own or its run from the first, or the
+// fields as the CSV writes them joined by commas. The string table follows
+// the column after a blank when it is used.
+constexpr int PAGE_DICTIONARY = 90;
+std::string pageColumn(const std::vector<Field>& fields, bool names);
+// A column of small whole numbers: a character a row from '#' up, without
+// '<' and the backslash, where all are below PAGE_DICTIONARY; else a list.
+std::string pageCodes(const std::vector<long>& codes);
+// A picture's coordinate to a tenth, as the picture writes it, without a
+// ".0" and without the sign of a zero.
+std::string pageTenths(double v);
+
 }  // namespace gravo

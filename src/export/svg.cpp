@@ -438,10 +438,11 @@ void manholes(const State& s, const Layout& l, Writer& w) {
     w.line("</g>");
 }
 
-// The names: outfalls first, then junctions, then upstream ends, then the
-// rest, each shown unless it would overlap one shown before it.
-void labels(const State& s, const Layout& l, Writer& w) {
-    std::vector<int> slot;
+// The names in the order they are placed: outfalls first, then junctions,
+// then upstream ends, then the rest, each shown unless it would overlap one
+// shown before it. SLOT gets the entries of the analysis order so ranked,
+// and the result says which of them are shown.
+std::vector<bool> placeLabels(const State& s, const Layout& l, std::vector<int>& slot) {
     for (int rank = 0; rank < 4; ++rank) {
         for (Slot e : l.order) {
             const int k = e < 0 ? -e : e;
@@ -462,7 +463,12 @@ void labels(const State& s, const Layout& l, Writer& w) {
         else
             boxes.push_back({l.x[k] - wide / 2.0, l.y[k] - 5.0 - LABEL, l.x[k] + wide / 2.0, l.y[k] - 3.0});
     }
-    const std::vector<bool> shown = thinLabels(boxes);
+    return thinLabels(boxes);
+}
+
+void labels(const State& s, const Layout& l, Writer& w) {
+    std::vector<int> slot;
+    const std::vector<bool> shown = placeLabels(s, l, slot);
     w.line("<g class=\"labels\">");
     for (std::size_t i = 0; i < slot.size(); ++i) {
         if (!shown[i]) continue;
@@ -623,11 +629,15 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs) {
     return writeSvg(s, out, designs, SvgOptions{});
 }
 
-bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options) {
+namespace {
+
+// The layout of OPTIONS: the column layout, the trees side by side in a
+// page, or the plan to scale (TOSCALE, with its UNITSPERPIXEL).
+Layout layoutFor(State& s, const SvgOptions& options, bool& toScale, double& unitsPerPixel) {
     if (s.IREORD != 0) ORDNET(s);
     Layout l = layout(s);
-    double unitsPerPixel = 0.0;
-    const bool toScale = options.names && toPlan(s, *options.names, l, unitsPerPixel);
+    unitsPerPixel = 0.0;
+    toScale = options.names && toPlan(s, *options.names, l, unitsPerPixel);
     if (!toScale && options.pageWidth > 0.0) packTrees(s, l, options.pageWidth);
     if (options.names) {
         l.shown.assign(s.MAXC + 1, std::string());
@@ -638,6 +648,40 @@ bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const 
     }
     l.inPage = options.inPage;
     l.names = options.names;
+    return l;
+}
+
+}  // namespace
+
+SchematicPlan schematicPlan(State& s, const std::vector<Design>& designs, const SvgOptions& options) {
+    bool toScale = false;
+    SchematicPlan p;
+    Layout l = layoutFor(s, options, toScale, p.unitsPerPixel);
+    std::vector<int> slot;
+    const std::vector<bool> shown = placeLabels(s, l, slot);
+    p.labelled.assign(static_cast<std::size_t>(s.MAXC) + 1, false);
+    for (std::size_t i = 0; i < slot.size(); ++i)
+        p.labelled[static_cast<std::size_t>(std::abs(slot[i]))] = shown[i];
+    p.shown.assign(static_cast<std::size_t>(s.MAXC) + 1, std::string());
+    for (Slot e : l.order) {
+        const int k = e < 0 ? -e : e;
+        p.shown[static_cast<std::size_t>(k)] = shownName(s, l, k);
+        if (e > 0 && static_cast<std::size_t>(e) < designs.size() && designs[e].redesigned)
+            l.stroke[e] = std::max(l.stroke[e], newWidth(s, designs[e].newRise));
+    }
+    p.order = std::move(l.order);
+    p.x = std::move(l.x);
+    p.y = std::move(l.y);
+    p.stroke = std::move(l.stroke);
+    p.width = l.width;
+    p.height = l.height;
+    return p;
+}
+
+bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options) {
+    bool toScale = false;
+    double unitsPerPixel = 0.0;
+    Layout l = layoutFor(s, options, toScale, unitsPerPixel);
     // The conduits are drawn in this order: in a page the redesigned ones
     // last, in front, and never thinner than their new size.
     Layout drawn = l;

@@ -68,4 +68,18 @@ struct SvgOptions {
 // The picture with OPTIONS.
 bool writeSvg(State& s, OutFile& out, const std::vector<Design>& designs, const SvgOptions& options);
 
+// The schematic of OPTIONS as figures, for a page that draws it itself:
+// where each manhole of the analysis order stands and how each conduit is
+// drawn, as writeSvg places them.
+struct SchematicPlan {
+    std::vector<Slot> order;           // IORDER up to its end, root entries negated
+    std::vector<double> x, y;          // per slot: its upstream manhole, in the picture's pixels
+    std::vector<double> stroke;        // per slot: the line width (a redesign's at least its new size's)
+    std::vector<bool> labelled;        // per slot: its manhole's name survives the thinning at full size
+    std::vector<std::string> shown;    // per slot: the text its manhole is shown by
+    double width = 0.0, height = 0.0;  // the picture's size in pixels
+    double unitsPerPixel = 0.0;        // a plan to scale: the data set's lengths a pixel; 0 for the schematic
+};
+SchematicPlan schematicPlan(State& s, const std::vector<Design>& designs, const SvgOptions& options);
+
 }  // namespace gravo

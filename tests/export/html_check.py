@@ -2,22 +2,28 @@
 """The review page and the profile picture of the built gravo-export, read
 back with the standard library: the page as HTML5 by html.parser (one
 doctype, elements closed in order, ids unique, nothing that fetches), its
-inline schematic as XML by xml.etree, its attention list and full table
-against the CSV written beside it, its size; the table's IDs with a names
-file; the profile figures the page is given against those of the
+data block decoded as the page's script decodes it, the full table rebuilt
+from its columns against the CSV written beside it, row by row and field
+by field, its attention list (the first page in the markup, the rest in the
+data) and its counts against the CSV, its size; the table's IDs with a
+names file; the profile figures the page is given against those of the
 standalone profile; the standalone profile as SVG; and the command line of
 the two new outputs.
 
-Run by ctest: html_check.py GRAVO_EXPORT DATAFILE... (the largest network
-among them is held to the page's size limit)
+Run by ctest: html_check.py GRAVO_EXPORT [--bench GENNET.PY] DATAFILE...
+(the largest network among them is held to the page's size limit; with
+--bench, a generated network of some thousands of conduits with a names
+file is checked too, and its page held to its bytes a conduit)
 """
 import csv
 import decimal
+import html
 import html.parser
 import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,6 +37,10 @@ SVG = "{http://www.w3.org/2000/svg}"
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"}
 # Elements whose end tag HTML lets go unwritten; the page writes every one.
 LIMIT = 2 * 1024 * 1024
+GENNET = None
+# The bytes a conduit the page of a large network with a names file may take:
+# the 25 MB of 100 000 conduits without one, and room for the IDs.
+PER_CONDUIT = 300
 
 
 def run(args, cwd):
@@ -47,9 +57,9 @@ class Page(html.parser.HTMLParser):
         self.doctype = 0
         self.attention, self.rows, self.fetching = [], [], []
         self.columns, self.keys = [], []  # the table's CSV columns, and those that stay in view
-        self.row_keys = []  # per row, the columns whose cells stay in view
         self.in_svg = 0
-        self.cell = None
+        self.noscript = 0  # the lines for a browser without the script
+        self.text = []  # the page's text as a reader without the script sees it
 
     def handle_decl(self, decl):
         self.doctype += 1
@@ -73,13 +83,8 @@ class Page(html.parser.HTMLParser):
             self.columns.append(a["data-col"])
             if "key" in a.get("class", "").split():
                 self.keys.append(a["data-col"])
-        if tag == "tr" and "data-order" in a:
+        if tag == "tr" and self.stack and self.stack[-1] == "tbody":
             self.rows.append([])
-            self.row_keys.append([])
-        if tag == "td" and self.rows:
-            self.cell = ""
-            if "key" in a.get("class", "").split():
-                self.row_keys[-1].append(len(self.rows[-1]))
         if tag in VOID and not self.in_svg:
             return
         if tag == "svg":
@@ -103,17 +108,51 @@ class Page(html.parser.HTMLParser):
         self.stack.pop()
         if tag == "svg":
             self.in_svg -= 1
-        if tag == "td" and self.cell is not None:
-            self.rows[-1].append(self.cell)
-            self.cell = None
+        if tag == "noscript":
+            self.noscript += 1
 
     def handle_data(self, data):
-        if self.cell is not None:
-            self.cell += data
+        if self.stack and self.stack[-1] != "script" and self.stack[-1] != "style":
+            self.text.append(data)
 
 
-def inline_svg(text):
-    return text[text.index("<svg"):text.index("</svg>") + len("</svg>")]
+def page_data(text):
+    """The data block of the page, as JSON."""
+    return json.loads(re.search(r'<script type="application/json" id="gravo-data">(.*?)</script>', text).group(1))
+
+
+def unpack(codes, n):
+    """A column of small codes as the page packs them: a character a row from
+    '#' up, without '<' and the backslash; or a JSON list."""
+    if not isinstance(codes, str):
+        return codes
+    assert len(codes) == n
+    return [ord(c) - 35 - (2 if ord(c) > 92 else 1 if ord(c) > 60 else 0) for c in codes]
+
+
+def cells(column, n, strings):
+    """The texts of a column of the data, one a row, in each of its forms:
+    the CSV's fields joined by commas, a dictionary and packed indices,
+    indices into the string table, or a run of the string table."""
+    if isinstance(column, str):
+        out = column.split(",")
+        return out if n else []
+    if isinstance(column, list):
+        return [strings[i] for i in column]
+    if "from" in column:
+        return strings[column["from"]:column["from"] + n]
+    words = column["d"]
+    return [words[i] for i in unpack(column.get("i", "#" * n), n)]
+
+
+def table_rows(data, columns):
+    """The full table rebuilt from the data, a dict a row, as the script
+    shows it: every column of the page under its CSV name."""
+    n, strings = data["n"], data["s"]
+    by_column = {c: cells(data["v"][c], n, strings) for c in columns}
+    for c, values in by_column.items():
+        assert len(values) == n, (c, len(values), n)
+    return [{c: by_column[c][r] for c in columns} for r in range(n)]
 
 
 def read_page(text):
@@ -162,36 +201,111 @@ class ReviewPageTest(unittest.TestCase):
             rows = list(csv.DictReader(f))
         return text, rows
 
+    def check_page(self, text, rows, label):
+        """The page against its CSV ROWS: well-formed, fetching nothing, its
+        full table rebuilt from the data equal to the CSV row by row, its
+        counts and the first page of its attention list, the text a reader
+        without the script sees, equal to what the CSV says."""
+        page = read_page(text)
+        self.assertEqual([], page.errors)
+        self.assertEqual(1, page.doctype)
+        self.assertEqual([], page.stack, "elements left open")
+        self.assertEqual([], page.fetching, "the page fetches nothing")
+        self.assertNotRegex(text, r"url\(|@import|https?://(?!www\.w3\.org/2000/svg)")
+        data = page_data(text)
+        # The full table is the CSV, row by row in its order, each cell under
+        # its CSV column, every column there.
+        self.assertEqual(sorted(rows[0].keys()) if rows else sorted(page.columns), sorted(page.columns))
+        self.assertEqual([dict(r) for r in rows], table_rows(data, page.columns), label)
+        self.assertEqual([], page.rows, "no row of the table is in the markup")
+        # The schematic's figures: a manhole each slot, a conduit each row.
+        n = data["n"]
+        self.assertEqual(len(rows), n)
+        self.assertEqual(n, len(unpack(data["cc"], n)))
+        self.assertEqual(n, len(data["cb"]))
+        self.assertEqual(len(data["mk"]), len(data["mx"]))
+        # Without the script: the counts, the first page of the attention
+        # list, and a line that says what needs the script and where its
+        # figures are.
+        self.assertEqual(2, page.noscript)
+        self.assertTrue("CSV table" in text)
+        failing = sum(1 for r in rows if r["checks"])
+        said = "<p>%d conduits, %d failing a design check.</p>" % (len(rows), failing)
+        self.assertTrue(said in text, said)
+        for status in ("ok", "redesigned", "over-500", "force-main", "no-capacity"):
+            count = sum(1 for r in rows if r["status"] == status)
+            said = '<dd class="st-%s">%s <b>%d</b></dd>' % (status, status, count)
+            self.assertTrue(said in text, said)
+        need = [r for r in rows if r["status"] in ("redesigned", "over-500", "no-capacity") or r["checks"]]
+        self.assertEqual(len(need), len(data["att"]))
+        self.assertEqual(sorted(map(id, need)), sorted(id(rows[r]) for r in data["att"]))
+        first = data["att"][:50]
+        self.assertEqual(len(first), len(page.attention))
+        shown = re.findall(r'<li data-k="\d+" class="st-([^"]+)">.*?<a class="name" href="#row-\d+">(.*?)</a> '
+                           r'<span class="q" title="design flow / capacity">(.*?)</span> '
+                           r'<span class="why" title="[^"]*">(.*?)</span></li>', text)
+        loads = cells(data["aq"], len(data["att"]), data["s"])
+        want = []
+        for i, r in enumerate(first):
+            row, checks = rows[r], rows[r]["checks"].replace(";", " ")
+            names = [row["id"]] if row.get("id") else [row.get("up_id") or row["upnode"], row.get("dn_id") or row["dnnode"]]
+            why = checks if row["status"] == "ok" else (row["status"] + " " + checks).strip()
+            want.append((row["status"], " \u2192 ".join(names), loads[i] or "\u2014", why))
+        self.assertEqual(want, [tuple(html.unescape(f) for f in s) for s in shown], label)
+        if len(data["att"]) > 50:
+            said = '<span id="attention-shown">1 to 50 of %d</span>' % len(data["att"])
+            self.assertTrue(said in text, said)
+        # The manholes stay in view, and the failed checks and the new size
+        # come right after the status, for a narrow window.
+        return page, data
+
     def test_every_page_is_html5_with_its_results(self):
         for data in NETWORKS:
             with self.subTest(data=os.path.basename(data)):
                 text, rows = self.page_of(data)
-                page = read_page(text)
-                self.assertEqual([], page.errors)
-                self.assertEqual(1, page.doctype)
-                self.assertEqual([], page.stack, "elements left open")
-                self.assertEqual([], page.fetching, "the page fetches nothing")
-                self.assertNotRegex(text, r"url\(|@import|https?://(?!www\.w3\.org/2000/svg)")
-                root = ET.fromstring(inline_svg(text))
-                self.assertEqual(SVG + "svg", root.tag)
-                # The full table is the CSV, row by row in its order, each
-                # cell under its CSV column, every column there.
-                self.assertEqual(sorted(rows[0].keys()) if rows else sorted(page.columns), sorted(page.columns))
-                self.assertEqual([dict(r) for r in rows], [dict(zip(page.columns, cells)) for cells in page.rows])
-                # The manholes stay in view, and the failed checks and the new
-                # size come right after the status, for a narrow window.
+                page, _ = self.check_page(text, rows, os.path.basename(data))
                 self.assertEqual(["upnode", "dnnode"], page.keys)
                 self.assertEqual(["upnode", "dnnode", "status", "checks", "new_rise", "new_span", "new_bot"],
                                  [re.sub(r"_(in|cm)$", "", c) for c in page.columns[:7]])
-                self.assertEqual([[0, 1]] * len(page.rows), page.row_keys)
-                # The attention list: the conduits the CSV says need it.
-                need = sum(1 for r in rows if r["status"] in ("redesigned", "over-500", "no-capacity") or r["checks"])
-                self.assertEqual(need, len(page.attention))
-                self.assertEqual(len(rows), len(root.findall(".//" + SVG + "line[@id]")))
                 if os.path.getsize(data) == max(os.path.getsize(d) for d in NETWORKS):
                     self.assertLess(len(text.encode("utf-8")), LIMIT)
                 # The columns that stay in view are held so by the style sheet.
                 self.assertRegex(text, r"#conduit-table \.key\{position:sticky;left:0;")
+
+    def test_a_benchmark_network_with_a_names_file(self):
+        # A generated network of 4 000 conduits with a names file that places
+        # every manhole (the plan to scale), gives every third manhole an ID
+        # and every fifth pipe one, some of them with markup, quotes, commas
+        # and letters beyond ASCII: the table rebuilt from the page's data is
+        # the CSV, and the page takes less than its bytes a conduit.
+        if not GENNET:
+            self.skipTest("no --bench")
+        net = os.path.join(self.dir, "BENCH.DAT")
+        subprocess.run([sys.executable, GENNET, "--conduits", "3980", "--outfalls", "20", "-o", net], check=True)
+        code, _, err = run(["--csv", "PLAIN.CSV", net], self.dir)
+        self.assertIn(code, (0, 3), err)
+        with open(os.path.join(self.dir, "PLAIN.CSV"), encoding="latin-1", newline="") as f:
+            plain = list(csv.DictReader(f))
+        nodes = sorted({r["upnode"] for r in plain} | {r["dnnode"] for r in plain})
+        with open(os.path.join(self.dir, "N.CSV"), "w", encoding="utf-8", newline="") as f:
+            w = csv.writer(f)
+            w.writerow(["kind", "id", "name", "x", "y"])
+            for i, name in enumerate(nodes):
+                w.writerow(["manhole", ("MH-%d <%s> \u00e9" % (i, name)) if i % 3 == 0 else "", name,
+                            "%.2f" % (1000 + (i * 7919) % 5000), "%.2f" % (2000 + (i * 104729) % 4000)])
+            for i, r in enumerate(plain):
+                if i % 5 == 0:
+                    w.writerow(["pipe", 'WW "%d", %s' % (i, r["upnode"]), r["upnode"], "", ""])
+        code, _, err = run(["--names", "N.CSV", "--html", "PAGE.HTML", "--csv", "PAGE.CSV", net], self.dir)
+        self.assertIn(code, (0, 3), err)
+        with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
+            text = f.read()
+        with open(os.path.join(self.dir, "PAGE.CSV"), encoding="utf-8", newline="") as f:
+            rows = list(csv.DictReader(f))
+        page, data = self.check_page(text, rows, "bench")
+        self.assertEqual(["id", "up_id", "dn_id", "upnode", "dnnode"], page.keys)
+        self.assertGreater(data["upp"], 0, "the plan to scale")
+        self.assertLess(len(text.encode("utf-8")), PER_CONDUIT * len(rows))
 
     def test_the_style_and_script_are_the_files(self):
         # The page carries review.css and review.js byte for byte, each the
@@ -269,15 +383,12 @@ class ReviewPageTest(unittest.TestCase):
         listed = re.findall(r'<a class="name" href="#row-\d+">([^<]*)</a>', text)
         self.assertEqual(["FLAT &#8594; LAKE", "P2 &#8594; LAKE", "WW-3 &lt;main&gt;", "P1 &#8594; P2",
                           "MH-1 &#8594; MH-3", "&quot;Q,1&quot; &#8594; PLANT"], listed)
-        page = read_page(text)
-        self.assertEqual([], page.errors)
+        page, data = self.check_page(text, rows, "mixed with names")
         self.assertEqual(["id", "up_id", "dn_id", "upnode", "dnnode"], page.keys)
         self.assertEqual(page.keys + ["status", "checks"], page.columns[:7])
-        self.assertEqual([dict(r) for r in rows], [dict(zip(page.columns, cells)) for cells in page.rows])
-        # The hover texts of the schematic's conduits.
-        tips = [t.text for t in ET.fromstring(inline_svg(text)).iter(SVG + "title")]
-        self.assertIn("WW-3 <main>: redesigned", "\n".join(tips))
-        self.assertIn("MH-1 to MH-3: ok", "\n".join(tips))
+        # The manholes by their IDs in the schematic: those of the rows, and
+        # the outfalls' own.
+        self.assertIn("MH-1", [r["up_id"] for r in table_rows(data, page.columns)])
 
     def test_the_page_draws_the_figures_of_the_profile(self):
         # The page's script works the drop at B from the inverts it is given
@@ -297,10 +408,15 @@ class ReviewPageTest(unittest.TestCase):
         self.assertEqual(0, code, err)
         with open(os.path.join(self.dir, "PAGE.HTML"), encoding="utf-8") as f:
             text = f.read()
-        data = json.loads(re.search(r'<script type="application/json" id="gravo-data">(.*?)</script>', text).group(1))
-        conduit = {c[0]: c for c in data["c"]}
-        into_b = next(c for c in data["c"] if c[1] in conduit)
-        self.assertEqual("0.10", fixed(into_b[4] - conduit[into_b[1]][3], 2))
+        data = page_data(text)
+        # The inverts as the script reads them: narrowed to the float they are.
+        narrow = (lambda v: struct.unpack("f", struct.pack("f", v))[0]) if data["pF"] else (lambda v: v)
+        mo = unpack(data["mo"], len(data["mk"]))
+        leaves = [m for m in range(len(mo)) if not mo[m] & 1]
+        row_of = {data["mk"][m]: r for r, m in enumerate(leaves)}
+        into_b = next(r for r in range(data["n"]) if data["mk"][data["cb"][r]] in row_of)
+        below = row_of[data["mk"][data["cb"][into_b]]]
+        self.assertEqual("0.10", fixed(narrow(data["p1"][into_b]) - narrow(data["p0"][below]), 2))
         self.assertIn("grade line blue", data["legend"])
         # The page's profiles take the standalone profile's style sheet.
         self.assertEqual(ET.fromstring(out).find(SVG + "style").text, data["style"])
@@ -346,5 +462,9 @@ class ReviewPageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv[1])
-    NETWORKS = [os.path.abspath(a) for a in sys.argv[2:]]
+    args = sys.argv[2:]
+    if args[:1] == ["--bench"]:
+        GENNET = os.path.abspath(args[1])
+        args = args[2:]
+    NETWORKS = [os.path.abspath(a) for a in args]
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/html.h"
 #include "export/svg.h"
 #include "gis/gis.h"
 #include "import/import.h"
@@ -101,10 +102,9 @@ TEST(NamesRoundTrip, AwkwardIdsReachEveryOutputAsTheyStand) {
         std::map<std::string, std::string> row = firstRow(written.at("R.CSV"));
         EXPECT_EQ(upId, row["up_id"]) << c.label;
         EXPECT_EQ(c.want, row["id"]) << c.label;
-        // The page's table shows the IDs as text, and the summary names the
-        // conduit by them.
+        // The page's table holds the IDs as text.
         const std::string page = written.at("R.HTML");
-        EXPECT_NE(page.find("<td class=\"key\">" + xmlText(upId) + "</td>"), std::string::npos) << c.label;
+        EXPECT_NE(page.find(pageString(upId)), std::string::npos) << c.label;
         // The GeoJSON as a GIS reads it, where this build has GDAL.
         if (*GDAL_MISSING) continue;
         GisMemory memory;

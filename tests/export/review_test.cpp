@@ -269,6 +269,8 @@ TEST(Profile, AFullPipeBehindAHighOutfallWorkedByHand) {
         "<line class=\"ground\" ",
         "; grade line up 102.16, down 102.00 ft; cover up 4.00, down 1.50 ft</title>",
         "<title>A, invert out 100.00, rim 105.00, cover 4.00, depth 5.00, grade line 102.16 ft</title>",
+        // One text, across two lines.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "<title>OUT, invert in 99.00, rim 101.50, cover 1.50, depth 2.50, grade line 102.00 ft, "
         "floods</title>",
         "<circle class=\"floods\" ",
@@ -408,6 +410,56 @@ TEST(PageSchematic, ARedesignedConduitIsDrawnLastAndAsWideAsItsNewSize) {
     EXPECT_EQ(std::string::npos, text.find("<line id=\"c-", at + 1));
 }
 
+// The page's schematic keeps the trees side by side within 1800 pixels,
+// but where every tree is wider than that it would stand one tree a row, a
+// strip too tall to see: six trees, each a trunk of 40 conduits with a
+// lateral into every manhole, are 40 + 1 columns (40 + 41 * 48 + 110 =
+// 2118 px) wide and 41 rows (820 px) tall, so one a row they make a
+// picture of 6 * 820 px and more, above twice its width. Their rows are
+// then made as wide as makes the whole about twice as wide as tall.
+TEST(PageSchematic, TreesWiderThanThePageAreSetInRowsThatFitAScreen) {
+    const auto pictureOf = [](const std::string& cards) {
+        Bench b;
+        b.files().files["NET.DAT"] = "GRAVO\nWIDE\n11111\nSUBSYSTEM 1\n" + cards;
+        State& s = b.state();
+        test::loadNetwork(s, "NET.DAT");
+        const std::vector<Design> designs = judge(s, defaultCriteria(s));
+        test::LinesOut out;
+        EXPECT_TRUE(writeHtml(s, out, designs));
+        const std::string page = out.text();
+        const auto figure = [&](const char* key) { return std::stod(page.substr(page.find(key) + 4)); };
+        return std::pair{figure("\"w\":"), figure("\"h\":")};
+    };
+    // An invert to two decimals, as a card gives it.
+    const auto elev = [](double v) {
+        const long hundredths = std::lround(v * 100.0);
+        const std::string cents = std::to_string(hundredths % 100);
+        return std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+    };
+    std::string wide;
+    for (int t = 0; t < 6; ++t) {
+        const std::string tree = std::to_string(t);
+        for (int i = 0; i < 40; ++i) {
+            const std::string at = std::to_string(i);
+            const std::string next = i == 39 ? "OUT" + tree : "T" + tree + "M" + std::to_string(i + 1);
+            const double invert = 500.0 - 0.5 * i;
+            wide += "T" + tree + "M" + at + " " + next + " " + elev(invert) + " " + elev(invert - 0.4) +
+                    " 8 .013 100\n0 10\n";
+            wide += "L" + tree + "A" + at + " T" + tree + "M" + at + " " + elev(invert + 1.0) + " " +
+                    elev(invert + 0.1) + " 8 .013 100\n0 10\n";
+        }
+    }
+    const auto [w, h] = pictureOf(wide);
+    EXPECT_GE(w, 2 * 2118.0) << "two trees a row or more";
+    EXPECT_LE(h, 2.0 * w);
+    // Trees narrower than the page keep the rows of 1800 pixels.
+    const auto [w3, h3] = pictureOf(
+        "A M 110.00 109.00 8 .013 100\n0 100\nM OUT 108.00 107.00 12 .013 300\n0 100\n"
+        "Y OUT3 90.00 89.00 8 .013 100\n0 100\n");
+    EXPECT_LT(w3, PAGE_WIDTH);
+    (void)h3;
+}
+
 // The load on the section in the ground orders the list, whatever a
 // redesign would lay: A, redesigned, carries 1.47 times its capacity though
 // its new section's q_ratio is 0.6, and comes before B, which only fails
@@ -511,6 +563,95 @@ TEST(Profile, TheLinesSayWhatTheyMean) {
     EXPECT_NE(std::string::npos, svg.find(">Profile from MH-101 to NTH104</text>"));
     EXPECT_NE(std::string::npos, svg.find("<title>WW-101: ok,"));
     EXPECT_NE(std::string::npos, svg.find("data-name=\"MH-101\""));
+}
+
+// The page's data are read back by its script; each row straddles a rule
+// of how a piece is written.
+TEST(PageData, TextsCodesAndCoordinatesAsTheScriptReadsThem) {
+    const std::pair<const char*, std::pair<std::string, std::string>> strings[] = {
+        {"plain ASCII as it stands", {"MH-1", "\"MH-1\""}},
+        {"a quote and a backslash escaped", {"A\"B\\C", "\"A\\\"B\\\\C\""}},
+        {"a '<' escaped: nothing ends the element", {"</script>", "\"\\u003c/script>\""}},
+        {"control characters as blanks", {"A\tB\nC\x7F", "\"A B C \""}},
+        {"UTF-8 kept", {"CAF\xC3\x89", "\"CAF\xC3\x89\""}},
+        {"a Latin-1 byte as its letter", {"CAF\xC9", "\"CAF\xC3\x89\""}},
+        {"a lone C1 byte as a blank", {"A\x85", "\"A \""}},
+        {"an overlong sequence read as Latin-1", {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""}},
+    };
+    for (const auto& [label, c] : strings) EXPECT_EQ(c.second, pageString(c.first)) << label;
+    const std::pair<const char*, std::pair<std::vector<long>, std::string>> codes[] = {
+        {"24: the last before '<'", {{0, 24}, "\"#;\""}},
+        {"25 steps over '<'", {{25}, "\"=\""}},
+        {"55: the last before the backslash", {{55}, "\"[\""}},
+        {"56 steps over the backslash", {{56}, "\"]\""}},
+        {"89, the last code", {{89}, "\"~\""}},
+        {"90 is past the codes: a list", {{1, 90}, "[1,90]"}},
+        {"a negative: a list", {{-1}, "[-1]"}},
+    };
+    for (const auto& [label, c] : codes) EXPECT_EQ(c.second, pageCodes(c.first)) << label;
+    const std::pair<const char*, std::pair<double, std::string>> tenths[] = {
+        {"a whole pixel without its .0", {136.0, "136"}},
+        {"a tenth kept", {977.6, "977.6"}},
+        {"rounded to the tenth", {12.34, "12.3"}},
+        {"a zero from below without its sign", {-0.04, "0"}},
+        {"a negative kept", {-2.5, "-2.5"}},
+    };
+    for (const auto& [label, c] : tenths) EXPECT_EQ(c.second, pageTenths(c.first)) << label;
+}
+
+// A column of the full table in its three forms: a dictionary up to 90
+// distinct texts, then the CSV's figures joined by commas, or for names the
+// string table's indices (a run where every name is new).
+TEST(PageData, AColumnIsADictionaryUpTo90Texts) {
+    const auto wholes = [](int distinct, int rows) {
+        std::vector<Field> fields(static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i) {
+            fields[static_cast<std::size_t>(i)].kind = Field::Kind::Whole;
+            fields[static_cast<std::size_t>(i)].whole = i % distinct;
+        }
+        return fields;
+    };
+    const auto names = [](std::vector<std::string> texts) {
+        std::vector<Field> fields(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            fields[i].kind = Field::Kind::Text;
+            fields[i].text = texts[i];
+        }
+        return fields;
+    };
+    std::string ninety = "{\"d\":[", codes;
+    for (int i = 0; i < 90; ++i) ninety += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    for (int i = 0; i < 90; ++i) codes += pageCodes({i}).substr(1, 1);
+    ninety += "],\"i\":\"" + codes + codes + "\"}";
+    std::string joined;
+    for (int i = 0; i < 91; ++i) joined += (i ? "," : "") + std::to_string(i);
+    std::vector<std::string> many;
+    many.reserve(91);
+    for (int i = 0; i < 91; ++i) many.push_back("M" + std::to_string(i));
+    std::string run = "{\"from\":0} [", list = "[";
+    for (int i = 0; i < 91; ++i) run += (i ? ",\"" : "\"") + many[static_cast<std::size_t>(i)] + "\"";
+    std::vector<std::string> repeated = many;
+    repeated.push_back("M0");
+    for (int i = 0; i < 92; ++i) list += (i ? "," : "") + std::to_string(i % 91);
+    list += "] " + run.substr(run.find('['));
+    struct Case {
+        const char* label;
+        std::vector<Field> fields;
+        bool names;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"one text in every row: no indices", wholes(1, 3), false, "{\"d\":[\"0\"]}"},
+        {"90 texts: a dictionary", wholes(90, 180), false, ninety},
+        {"91 figures: joined as the CSV writes them", wholes(91, 91), false, "\"" + joined + "\""},
+        {"91 names, each new: a run of the string table", names(many), true, run + "]"},
+        {"a name twice: indices", names(repeated), true, list + "]"},
+        {"none in a row: an empty text",
+         {Field(), wholes(1, 1)[0]},
+         false,
+         "{\"d\":[\"\",\"0\"],\"i\":\"#$\"}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, pageColumn(c.fields, c.names)) << c.label;
 }
 
 // The four outputs of one run, into files held in memory; a page that

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/html.h"
 #include "export/names.h"
 #include "gis/gis.h"
 #include "hydraulics/analys.h"
@@ -654,8 +655,8 @@ TEST(Import, WithCoordinatesThePictureIsThePlanToScale) {
     std::ostringstream page;
     ASSERT_EQ(exportMain(again.state(), {"--names", "NET.DAT.names.csv", "--html", "-", "NET.DAT"}, page), 0)
         << again.out();
-    EXPECT_NE(page.str().find(" (north up)</text>"), std::string::npos);
-    EXPECT_NE(page.str().find(">MH-NORTH-0101</text>"), std::string::npos);
+    EXPECT_EQ(page.str().find("\"upp\":0,"), std::string::npos) << "drawn to scale";
+    EXPECT_NE(page.str().find(pageString("MH-NORTH-0101")), std::string::npos);
 }
 
 // The two cards of the one conduit of a data file, after its SUBSYSTEM card.

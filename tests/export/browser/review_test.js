@@ -1,20 +1,27 @@
 // The review page of gravo-export in a real browser: headless Chromium,
 // driven by puppeteer-core. For each network named on the command line the
 // page is written with its CSV beside it, loaded from the disk, and checked:
-// no script error and no request beyond the page itself, the schematic opens
-// on the whole network, the attention list holds exactly the conduits the
-// CSV says need attention, and all of them within two screens of the top, a
-// heading sorts the table, whose manhole columns stay in view while it
-// scrolls sideways and whose failed checks and new size are in a window 1400
-// pixels wide, a manhole clicked in the schematic draws the line from it to
-// its outfall, that line and every trunk are drawn element by element,
-// every coordinate and text, as the standalone profile draws them (with a
-// names file too), and a data set in slope mode says there are no
-// profiles. A screenshot of each page is left in the output folder, with
-// the time the page took to become usable printed beside it (a figure, not
-// a limit).
+// no script error and no request beyond the page itself; the schematic's
+// canvas opens on the whole network, is drawn, zooms by the buttons and the
+// wheel and pans by a drag; hovering a manhole and a conduit tells their
+// names and figures, the conduit's as the SVG picture's hover text; the
+// attention list holds exactly the conduits the CSV says need attention, a
+// page at a time, its first page within two screens of the top; a heading
+// sorts the table both ways (the rows in view at the top and at the bottom
+// are the CSV's in that order) and the analysis order comes back; the
+// filters show the CSV's rows of a status and of a check; the manhole
+// columns stay in view while the table scrolls sideways and the failed
+// checks and new size are in a window 1400 pixels wide; a manhole clicked
+// in the schematic draws the line from it to its outfall, and that line and
+// the trunks are drawn element by element, every coordinate and text, as
+// the standalone profile draws them (with a names file too); a data set in
+// slope mode says there are no profiles. The large network (--big) is
+// checked in the same way, a trunk and a line of it against the standalone
+// profile. A screenshot of each page is left in the output folder, with the
+// time the page took to become usable and a sort click printed beside it
+// (figures, not limits).
 //
-// node review_test.js GRAVO_EXPORT OUTDIR CHROMIUM DATAFILE...
+// node review_test.js GRAVO_EXPORT OUTDIR CHROMIUM [--big DATAFILE] DATAFILE...
 'use strict';
 const assert = require('assert');
 const {execFileSync} = require('child_process');
@@ -22,7 +29,9 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [exporter, outDir, chromium, ...networks] = process.argv.slice(2);
+const [exporter, outDir, chromium, ...rest] = process.argv.slice(2);
+const big = rest[0] === '--big' ? rest[1] : null;
+const networks = rest[0] === '--big' ? rest.slice(2) : rest;
 const SCREEN = {width: 1920, height: 1080};
 
 // The CSV as records of named fields: quoted fields with their quotes
@@ -80,18 +89,71 @@ function profileSvg(data, from, args = []) {
     {stdio: ['ignore', 'pipe', 'ignore'], encoding: 'utf8'});
 }
 
+// The page's data as the script reads them (html.cpp's pageData): a
+// column's texts in each of its forms, and each row's slot.
+function pageData(file) {
+  const text = fs.readFileSync(file, 'utf8');
+  const data = JSON.parse(text.match(/<script type="application\/json" id="gravo-data">(.*?)<\/script>/s)[1]);
+  const unpack = (v, n) => typeof v !== 'string' ? v : [...v].map((c) => {
+    const x = c.charCodeAt(0);
+    return x - 35 - (x > 92 ? 2 : x > 60 ? 1 : 0);
+  });
+  data.cells = (name) => {
+    const v = data.v[name], n = data.n;
+    if (typeof v === 'string') return v.split(',');
+    if (Array.isArray(v)) return v.map((i) => data.s[i]);
+    if (v.from !== undefined) return data.s.slice(v.from, v.from + n);
+    return unpack(v.i || '#'.repeat(n), n).map((i) => v.d[i]);
+  };
+  const mo = unpack(data.mo, data.mk.length);
+  const leaves = data.mk.map((k, m) => m).filter((m) => !(mo[m] & 1));
+  data.manholeOfRow = data.ca || leaves;
+  data.slots = data.manholeOfRow.map((m) => data.mk[m]);
+  return data;
+}
+
 // Every trunk the page draws against --profile-svg from its outfall: the
-// outfall by its name in the data file, which the conduit into it carries
-// in the schematic.
-async function sameTrunks(tab, data, args, what) {
-  const outfalls = await tab.evaluate(() => JSON.parse(document.getElementById('gravo-data').textContent).t
-    .filter((t) => t[1].length)
-    .map((t) => document.getElementById('c-' + t[1][t[1].length - 1]).getAttribute('data-down')));
+// outfall by its name in the data file, that of the conduit into it. A large
+// network's first trunk only: each standalone profile analyses it anew.
+async function sameTrunks(tab, data, page, args, what, first = Infinity) {
+  const d = pageData(page), dnnode = d.cells('dnnode');
+  const rowOf = {};
+  d.slots.forEach((k, r) => { rowOf[k] = r; });
+  const outfalls = d.t.filter((t) => t[1].length).map((t) => dnnode[rowOf[t[1][t[1].length - 1]]]);
   assert.ok(outfalls.length >= 1, what + ': the trunks are drawn');
-  for (let i = 0; i < outfalls.length; i++)
+  for (let i = 0; i < Math.min(first, outfalls.length); i++)
     await sameDrawing(tab, '#trunks > svg:nth-child(' + (i + 1) + ')', profileSvg(data, outfalls[i], args),
       what + ': the trunk into ' + outfalls[i]);
   return outfalls.length;
+}
+
+// Where manhole M of the page's data stands on the screen, as the view
+// shows it now (its view box on the view's data-view).
+async function onScreen(tab, d, m) {
+  return tab.evaluate((x, y) => {
+    const view = document.getElementById('schematic-view'), canvas = view.querySelector('canvas');
+    const [bx, by, bw] = view.getAttribute('data-view').split(' ').map(Number);
+    const r = canvas.getBoundingClientRect(), s = r.width / bw;
+    return {x: r.left + (x - bx) * s, y: r.top + (y - by) * s, scale: s, inside: x >= bx && y >= by &&
+      r.left + (x - bx) * s < r.right && r.top + (y - by) * s < r.bottom};
+  }, d.mx[m], d.my[m]);
+}
+
+// The wheel turned at manhole M until the view shows it at SCALE pixels a
+// pixel of the picture or more; its place on the screen.
+async function zoomOn(tab, d, m, scale) {
+  await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
+  let at = await onScreen(tab, d, m);
+  for (let turns = 0; turns < 60 && at.scale < scale; turns++) {
+    await tab.mouse.move(at.x, at.y);
+    await tab.mouse.wheel({deltaY: -100});
+    at = await onScreen(tab, d, m);
+  }
+  return at;
+}
+
+async function viewBox(tab) {
+  return (await tab.$eval('#schematic-view', (v) => v.getAttribute('data-view'))).split(' ').map(Number);
 }
 
 function needsAttention(r) {
@@ -137,7 +199,7 @@ async function checkNamedProfile(browser) {
   tab.on('pageerror', (e) => problems.push('script error: ' + e.message));
   await tab.goto('file://' + path.resolve(page), {waitUntil: 'load'});
   await tab.waitForSelector('body[data-ready]', {timeout: 30000});
-  await sameTrunks(tab, data, ['--names', names], 'named');
+  await sameTrunks(tab, data, page, ['--names', names], 'named');
   assert.deepStrictEqual(problems, [], 'named: no errors');
   console.log('named: the trunk with the IDs of a names file drawn as --profile-svg draws it');
   await tab.close();
@@ -156,54 +218,72 @@ async function checkAshford(browser) {
   const page = path.join(outDir, 'review-ashford-rims.html');
   const args = ['--names', names, '--checks', criteria];
   execFileSync(exporter, [...args, '--html', page, data], {stdio: ['ignore', 'ignore', 'pipe']});
+  const d = pageData(page), upnode = d.cells('upnode'), dnnode = d.cells('dnnode');
   const tab = await browser.newPage();
   await tab.setViewport(SCREEN);
   const problems = [];
   tab.on('pageerror', (e) => problems.push('script error: ' + e.message));
   await tab.goto('file://' + path.resolve(page), {waitUntil: 'load'});
   await tab.waitForSelector('body[data-ready]', {timeout: 30000});
-  const manholes = await tab.$$eval('#schematic-view .manholes > [data-k]', (ms) =>
-    ms.map((m) => [m.getAttribute('data-k'), m.querySelector('title').textContent]));
-  let surcharged = 0;
-  for (const [k, name] of manholes) {
-    await tab.evaluate((k) => document.querySelector('#schematic-view .manholes > [data-k="' + k + '"]')
-      .dispatchEvent(new MouseEvent('click', {bubbles: true})), k);
+  // The data file's name of each manhole: a row's upnode, an outfall's the dnnode of a row into it.
+  const nameOfManhole = {};
+  d.manholeOfRow.forEach((m, r) => { nameOfManhole[m] = upnode[r]; });
+  d.cb.forEach((m, r) => { if (!(m in nameOfManhole)) nameOfManhole[m] = dnnode[r]; });
+  let surcharged = 0, clicked = 0;
+  await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
+  for (let m = 0; m < d.mk.length; m++) {
+    const at = await onScreen(tab, d, m);
+    assert.ok(at.inside && at.scale >= 0.5, 'ashford: manhole ' + m + ' in view at ' + JSON.stringify(at));
+    await tab.mouse.click(at.x, at.y);
+    clicked++;
+    assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-picked')), String(d.mk[m]),
+      'ashford: the click picks manhole ' + nameOfManhole[m]);
     const drawn = await tab.$eval('#profile-picked', (p) => ({
       svg: p.querySelectorAll('svg').length, spans: p.querySelectorAll('g.span').length,
       grade: p.querySelectorAll('g.span polyline.hgl').length, ground: p.querySelectorAll('g.span line.ground').length,
       surcharge: p.querySelectorAll('polyline.surcharge').length}));
     if (!drawn.svg) continue;  // an outfall: its trunk is compared below
     assert.ok(drawn.spans > 0 && drawn.grade === drawn.spans && drawn.ground === drawn.spans,
-      'ashford: the line from ' + name + ' has a grade line and a ground line over every conduit: ' + JSON.stringify(drawn));
+      'ashford: the line from ' + nameOfManhole[m] + ' has a grade line and a ground line over every conduit: ' + JSON.stringify(drawn));
     surcharged += drawn.surcharge;
-    await sameDrawing(tab, '#profile-picked > svg', profileSvg(data, name, args), 'ashford: the line from ' + name);
+    await sameDrawing(tab, '#profile-picked > svg', profileSvg(data, nameOfManhole[m], args), 'ashford: the line from ' + nameOfManhole[m]);
   }
   assert.ok(surcharged > 0, 'ashford: a surcharged stretch is drawn');
-  await sameTrunks(tab, data, args, 'ashford');
+  await sameTrunks(tab, data, page, args, 'ashford');
   const counts = await tab.$$eval('#summary dd', (dds) => {
     const out = {};
     dds.forEach((dd) => { const b = dd.querySelector('b'); if (b) out[dd.firstChild.textContent.trim()] = +b.textContent; });
     return out;
   });
   {
-    const intoPlant = await tab.evaluate(() => {
-      const k = [...document.querySelectorAll('#schematic-view line[data-down]')]
-        .find((c) => c.getAttribute('data-down') === 'PLANT').id.slice(2);
-      return document.querySelectorAll('#trunks g.span[data-k="' + k + '"] polyline.surcharge').length;
-    });
-    assert.strictEqual(intoPlant, 1, 'ashford: the conduit into PLANT runs full behind its level');
+    const intoPlant = d.slots[dnnode.indexOf('PLANT')];
+    const n = await tab.evaluate((k) => document.querySelectorAll('#trunks g.span[data-k="' + k + '"] polyline.surcharge').length, intoPlant);
+    assert.strictEqual(n, 1, 'ashford: the conduit into PLANT runs full behind its level');
     for (const code of ['surcharged', 'floods', 'min-cover'])
       assert.ok(code in counts, 'ashford: the problems list counts ' + code + ': ' + JSON.stringify(counts));
     assert.ok(counts.surcharged > 0 && counts['min-cover'] > 0,
       'ashford: surcharged and min-cover conduits counted: ' + JSON.stringify(counts));
   }
   assert.deepStrictEqual(problems, [], 'ashford: no errors');
-  console.log('ashford: ' + manholes.length + ' manholes clicked, every line with its ground and grade line drawn as ' +
+  console.log('ashford: ' + clicked + ' manholes clicked, every line with its ground and grade line drawn as ' +
               '--profile-svg draws it, ' + surcharged + ' surcharged stretches' + ', the checks of cover and grade line counted');
   await tab.close();
 }
 
-async function checkPage(browser, data) {
+// The hover texts of the standalone SVG picture, by the conduit's two
+// manholes: the same words the page's schematic tells on hover.
+function svgTips(data) {
+  const svg = execFileSync(exporter, ['--svg', '-', data], {stdio: ['ignore', 'pipe', 'ignore'], encoding: 'utf8',
+    maxBuffer: 1 << 30});
+  const tips = {};
+  const unescape = (t) => t.replace(/&#10;/g, '\n').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'").replace(/&amp;/g, '&');
+  for (const m of svg.matchAll(/data-up="([^"]*)" data-down="([^"]*)"[^>]*><title>([^<]*)<\/title>/g))
+    tips[unescape(m[1]) + ' ' + unescape(m[2])] = unescape(m[3]);
+  return tips;
+}
+
+async function checkPage(browser, data, large = false) {
   const base = path.basename(data).replace(/\W+/g, '_');
   const page = path.join(outDir, 'review-' + base + '.html');
   const csv = path.join(outDir, 'review-' + base + '.csv');
@@ -214,9 +294,8 @@ async function checkPage(browser, data) {
     if (e.status !== 3) throw e;
   }
   const rows = readCsv(csv);
+  const d = pageData(page);
   let trunks = 0;
-  // The schematic as written: its whole picture.
-  const [, fullW, fullH] = fs.readFileSync(page, 'utf8').match(/<svg xmlns="http:\/\/www.w3.org\/2000\/svg" width="([\d.]+)" height="([\d.]+)"/).map(Number);
   const slopeMode = fs.readFileSync(data, 'latin1').split(/\r?\n/).some((l) => /^SLOP/i.test(l.trim()));
 
   const tab = await browser.newPage();
@@ -227,8 +306,8 @@ async function checkPage(browser, data) {
   tab.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
   tab.on('requestfailed', (r) => problems.push('failed request: ' + r.url()));
   tab.on('request', (r) => { if (r.url() !== pageUrl) problems.push('request beyond the page: ' + r.url()); });
-  await tab.goto(pageUrl, {waitUntil: 'load'});
-  await tab.waitForSelector('body[data-ready]', {timeout: 30000});
+  await tab.goto(pageUrl, {waitUntil: 'load', timeout: 120000});
+  await tab.waitForSelector('body[data-ready]', {timeout: 60000});
   const ready = await tab.$eval('body', (b) => +b.getAttribute('data-ready'));
   // The first paint of the page's content, where the browser tells it.
   const painted = await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
@@ -236,39 +315,105 @@ async function checkPage(browser, data) {
     done(Math.round(p ? p.startTime : performance.now()));
   }))));
 
-  // The schematic opens on the whole picture: the view box holds all of it.
-  const opened = await tab.$eval('#schematic-view svg', (s) => s.getAttribute('viewBox').split(' ').map(Number));
-  assert.ok(opened[0] <= 0 && opened[1] <= 0 && opened[0] + opened[2] >= fullW - 0.1 && opened[1] + opened[3] >= fullH - 0.1,
-    base + ': the schematic opens on ' + opened + ', not the whole ' + fullW + ' x ' + fullH);
+  // The schematic opens on the whole picture, drawn: the view box holds all
+  // of it, and the canvas is not blank.
+  const opened = await viewBox(tab);
+  assert.ok(opened[0] <= 0 && opened[0] + opened[2] >= d.w - 0.1 && opened[1] + opened[3] >= d.h - 0.1,
+    base + ': the schematic opens on ' + opened + ', not the whole ' + d.w + ' x ' + d.h);
+  const inked = await tab.$eval('#schematic-view canvas', (c) => {
+    const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] < 200 || px[i + 1] < 200 || px[i + 2] < 200) n++;
+    return n;
+  });
+  assert.ok(inked > 0, base + ': the schematic is drawn');
+  // The buttons zoom in and out about the middle and fit the whole again;
+  // a drag pans.
+  await tab.click('#zoom-in');
+  const zoomedIn = await viewBox(tab);
+  assert.ok(Math.abs(zoomedIn[2] * 1.5 - opened[2]) < 0.2, base + ': zoom in: ' + zoomedIn);
+  await tab.click('#zoom-out');
+  assert.ok(Math.abs((await viewBox(tab))[2] - opened[2]) < 0.2, base + ': zoom out');
+  const canvasBox = await (await tab.$('#schematic-view canvas')).boundingBox();
+  await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
+  const c0 = await (await tab.$('#schematic-view canvas')).boundingBox();
+  await tab.mouse.move(c0.x + c0.width / 2, c0.y + c0.height / 2);
+  await tab.mouse.down();
+  await tab.mouse.move(c0.x + c0.width / 2 + 200, c0.y + c0.height / 2 + 50, {steps: 4});
+  await tab.mouse.up();
+  const panned = await viewBox(tab);
+  const perPixel = opened[2] / canvasBox.width;
+  assert.ok(Math.abs(panned[0] - (opened[0] - 200 * perPixel)) < perPixel + 0.2 &&
+    Math.abs(panned[1] - (opened[1] - 50 * perPixel)) < perPixel + 0.2, base + ': a drag pans: ' + panned + ' from ' + opened);
+  await tab.click('#zoom-fit');
+  assert.deepStrictEqual(await viewBox(tab), opened, base + ': fit');
 
-  // The attention list: the conduits the CSV says, and every one of them
-  // within two screens of the top.
+  // The attention list: the conduits the CSV says, a page at a time, its
+  // first page within two screens of the top.
+  const named = (r) => r.upnode + ' \u2192 ' + r.dnnode;
+  const expected = rows.filter(needsAttention).map(named);
   const listed = await tab.$$eval('#attention-list li > a.name', (as) => as.map((a) => a.textContent));
-  const expected = rows.filter(needsAttention).map((r) => r.upnode + ' \u2192 ' + r.dnnode);
-  assert.deepStrictEqual([...listed].sort(), [...expected].sort(), base + ': the attention list');
-  let bottom = 0;
+  assert.strictEqual(listed.length, Math.min(50, expected.length), base + ': the first page of the attention list');
+  let bottom = 0, pages = 1;
   if (listed.length) {
     bottom = await tab.$eval('#attention-list li:last-child', (li) => li.getBoundingClientRect().bottom + window.scrollY);
     assert.ok(bottom <= 2 * SCREEN.height, base + ': the attention list ends at ' + bottom + ' px');
+    // Every page in turn for a short list; the first pages and back for a long one.
+    const all = [...listed];
+    const turns = expected.length <= 1000 ? Math.ceil(expected.length / 50) - 1 : 3;
+    for (let i = 0; i < turns; i++) {
+      await tab.click('#attention-next');
+      all.push(...await tab.$$eval('#attention-list li > a.name', (as) => as.map((a) => a.textContent)));
+      pages++;
+    }
+    const said = await tab.$eval('#attention-shown', (s) => s.textContent);
+    assert.strictEqual(said, (turns * 50 + 1) + ' to ' + Math.min(expected.length, turns * 50 + 50) + ' of ' + expected.length,
+      base + ': the pager says ' + said);
+    assert.strictEqual(await tab.$eval('#attention-next', (b) => b.disabled), turns * 50 + 50 >= expected.length,
+      base + ': next is offered while there is more');
+    if (expected.length <= 1000) assert.deepStrictEqual([...all].sort(), [...expected].sort(), base + ': the attention list');
+    else all.forEach((n) => assert.ok(expected.includes(n), base + ': ' + n + ' needs attention'));
+    for (let i = 0; i < turns; i++) await tab.click('#attention-prev');
+    assert.deepStrictEqual(await tab.$$eval('#attention-list li > a.name', (as) => as.map((a) => a.textContent)), listed,
+      base + ': back to the first page');
+    assert.ok(await tab.$eval('#attention-prev', (b) => b.disabled), base + ': no page before the first');
   }
 
-  // Sorting by length orders the rows by it, both ways, and the analysis
-  // order comes back.
-  const column = async (i) => tab.$$eval('#conduit-table tbody tr', (trs, i) => trs.map((t) => t.cells[i].textContent), i);
+  // The full table holds the rows in view only. Sorting by length orders
+  // them by it, both ways (at the top and at the bottom of the table), and
+  // the analysis order comes back.
+  const visibleRows = async () => tab.$$eval('#conduit-table tbody tr:not(.spacer)', (trs) => trs.map((t) => [...t.cells].map((c) => c.textContent)));
   const columnOf = async (name) => tab.$$eval('#conduit-table thead th', (ths, name) =>
     ths.findIndex((h) => h.getAttribute('data-col').replace(/_(in|cm|ft|m)$/, '') === name), name);
-  const before = await column(await columnOf('upnode'));
-  assert.deepStrictEqual(before, rows.map((r) => r.upnode), base + ': the table in analysis order');
-  const lengthCol = await columnOf('length');
-  await tab.click('#conduit-table thead th:nth-child(' + (lengthCol + 1) + ')');
-  const up = (await column(lengthCol)).map(Number);
-  assert.deepStrictEqual(up, [...up].sort((a, b) => a - b), base + ': ascending by length');
-  await tab.click('#conduit-table thead th:nth-child(' + (lengthCol + 1) + ')');
-  const down = (await column(lengthCol)).map(Number);
-  assert.deepStrictEqual(down, [...up].sort((a, b) => b - a), base + ': descending by length');
-  if (new Set(up).size > 1) assert.notDeepStrictEqual(await column(0), before, base + ': sorting moved rows');
+  const heads = await tab.$$eval('#conduit-table thead th', (ths) => ths.map((h) => h.getAttribute('data-col')));
+  const asRow = (r) => heads.map((h) => r[h]);
+  const inView = await visibleRows();
+  assert.ok(inView.length > 0 && inView.length < 200 && inView.length <= rows.length, base + ': ' + inView.length + ' rows in view');
+  assert.deepStrictEqual(inView, rows.slice(0, inView.length).map(asRow), base + ': the table in analysis order');
+  const lengthCol = await columnOf('length'), lengthName = heads[lengthCol];
+  const scrollTo = async (where) => {
+    await tab.evaluate((where) => {
+      const wrap = document.querySelector('#conduits .table-wrap');
+      wrap.scrollTop = where === 'end' ? wrap.scrollHeight : 0;
+    }, where);
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  };
+  const byLength = (dir) => rows.map((r, i) => ({r, i})).sort((a, b) => (+a.r[lengthName] - +b.r[lengthName]) * dir || a.i - b.i)
+    .map((e) => asRow(e.r));
+  const sortTimes = [];
+  for (const dir of [1, -1]) {
+    const t0 = Date.now();
+    await tab.click('#conduit-table thead th:nth-child(' + (lengthCol + 1) + ')');
+    sortTimes.push(Date.now() - t0);
+    const want = byLength(dir), top = await visibleRows();
+    assert.deepStrictEqual(top, want.slice(0, top.length), base + ': sorted by length ' + (dir > 0 ? 'up' : 'down') + ', the top');
+    await scrollTo('end');
+    const end = await visibleRows();
+    assert.deepStrictEqual(end, want.slice(want.length - end.length), base + ': sorted by length, the bottom');
+    await scrollTo('top');
+  }
   await tab.click('#order-reset');
-  assert.deepStrictEqual(await column(0), before, base + ': back in analysis order');
+  assert.deepStrictEqual(await visibleRows(), inView, base + ': back in analysis order');
 
   // In a window 1400 pixels wide the failed checks and the new size are in
   // view, and scrolled sideways to the end the manholes' columns stay, side
@@ -278,7 +423,9 @@ async function checkPage(browser, data) {
   const edges = await tab.evaluate(() => {
     const right = (col) => document.querySelector('#conduit-table th[data-col^="' + col + '"]').getBoundingClientRect().right;
     const wrap = document.querySelector('#conduits .table-wrap');
-    const keys = () => [...document.querySelectorAll('#conduit-table tbody tr:first-child td.key')]
+    wrap.scrollLeft = 0;
+    window.scrollTo(0, window.scrollY);
+    const keys = () => [...document.querySelectorAll('#conduit-table tbody tr:not(.spacer) td.key')].slice(0, 2)
       .map((td) => td.getBoundingClientRect());
     const out = {checks: right('checks'), newBot: right('new_bot'), width: document.documentElement.clientWidth};
     wrap.scrollLeft = wrap.scrollWidth;
@@ -297,11 +444,60 @@ async function checkPage(browser, data) {
     assert.ok(Math.abs(edges.keys[1][0] - edges.keys[0][1]) < 1.5, base + ': the second beside it: ' + JSON.stringify(edges));
   }
 
-  // A filter by status shows just those rows.
-  await tab.select('#filter-status', 'ok');
-  const visible = await tab.$$eval('#conduit-table tbody tr:not([hidden])', (trs) => trs.length);
-  assert.strictEqual(visible, rows.filter((r) => r.status === 'ok').length, base + ': the ok filter');
-  await tab.select('#filter-status', '');
+  // A filter by status, and one by a check, show just those rows.
+  const statusCol = heads.indexOf('status'), checksCol = heads.indexOf('checks');
+  const filtered = async (sel, value, keep) => {
+    await tab.select(sel, value);
+    const want = rows.filter(keep);
+    assert.strictEqual(await tab.$eval('#shown', (s) => s.textContent), want.length + ' of ' + rows.length + ' conduits shown',
+      base + ': the filter ' + value);
+    const top = await visibleRows();
+    assert.deepStrictEqual(top, want.slice(0, top.length).map(asRow), base + ': the rows of ' + value);
+    await tab.select(sel, '');
+  };
+  await filtered('#filter-status', 'ok', (r) => r.status === 'ok');
+  const code = (rows.find((r) => r.checks) || {checks: 'flat-slope'}).checks.split(';')[0];
+  await filtered('#filter-check', code, (r) => r.checks.split(';').includes(code));
+  void statusCol; void checksCol;
+
+  // Hover: a manhole tells its name; the middle of a conduit its hover text,
+  // the SVG picture's own.
+  const upnode = d.cells('upnode');
+  let tips = 0;
+  {
+    const r = rows.findIndex(needsAttention) >= 0 ? rows.findIndex(needsAttention) : 0;
+    const m = d.manholeOfRow[r];
+    const at = await zoomOn(tab, d, m, 1);
+    await tab.mouse.move(at.x + 1, at.y);
+    await tab.mouse.move(at.x, at.y);
+    assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-hover')), 'm' + d.slots[r], base + ': hover on a manhole');
+    assert.strictEqual(await tab.$eval('#schematic-tip', (t) => t.hidden ? null : t.textContent), upnode[r], base + ': its name');
+    const down = await onScreen(tab, d, d.cb[r]);
+    // Drawn in its band's colour over the pink halo of a failed check,
+    // where it fails one.
+    const BANDS = {'flow-low': [0x1a, 0x98, 0x50], 'flow-near': [0xe6, 0xa1, 0x00], 'flow-over': [0xd7, 0x19, 0x1c],
+      'redesigned': [0x7b, 0x32, 0x94], 'over-500': [0, 0, 0], 'force-main': [0x2c, 0x7b, 0xb6]};
+    const band = ['flow-low', 'flow-near', 'flow-over', 'redesigned', 'over-500', 'force-main'][
+      typeof d.cc === 'string' ? d.cc.charCodeAt(r) - 35 : d.cc[r]];
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const colours = await tab.$eval('#schematic-view canvas', (c, x, y) => {
+      const box = c.getBoundingClientRect(), k = c.width / box.width;
+      const px = c.getContext('2d').getImageData(Math.round((x - box.left) * k) - 12, Math.round((y - box.top) * k) - 12, 25, 25).data;
+      const seen = [];
+      for (let i = 0; i < px.length; i += 4) seen.push([px[i], px[i + 1], px[i + 2]]);
+      return seen;
+    }, (at.x + down.x) / 2, (at.y + down.y) / 2);
+    const near = (want) => colours.some((c) => c.every((v, i) => Math.abs(v - want[i]) <= 6));
+    assert.ok(near(BANDS[band]), base + ': the conduit drawn ' + band);
+    if (rows[r].checks) assert.ok(near([0xf4, 0xa3, 0xc4]), base + ': its halo of a failed check');
+    await tab.mouse.move((at.x + down.x) / 2, (at.y + down.y) / 2);
+    assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-hover')), 'c' + d.slots[r], base + ': hover on a conduit');
+    const tip = await tab.$eval('#schematic-tip', (t) => t.hidden ? null : t.textContent);
+    if (!large) assert.strictEqual(tip, svgTips(data)[rows[r].upnode + ' ' + rows[r].dnnode], base + ': the conduit\'s hover text');
+    else assert.ok(tip.startsWith(rows[r].upnode + ' to ' + rows[r].dnnode + ': ' + rows[r].status + ', design flow '), base + ': ' + tip);
+    tips++;
+    await tab.click('#zoom-fit');
+  }
 
   if (slopeMode) {
     const said = await tab.$eval('#profiles', (s) => s.textContent);
@@ -313,45 +509,45 @@ async function checkPage(browser, data) {
     const down = {};
     rows.forEach((r) => { down[r.upnode] = r.dnnode; });
     const lineOf = (name) => { const l = [name]; while (down[l[l.length - 1]] !== undefined) l.push(down[l[l.length - 1]]); return l; };
+    const depth = {};
+    const depthOf = (name) => {
+      if (depth[name] !== undefined) return depth[name];
+      return (depth[name] = down[name] === undefined ? 1 : 1 + depthOf(down[name]));
+    };
     let head = rows[0].upnode;
-    rows.forEach((r) => { if (lineOf(r.upnode).length > lineOf(head).length) head = r.upnode; });
-    // A real click of the mouse on the manhole's ring, brought into the
-    // view first as a user would.
-    const k = await tab.evaluate((name) => {
-      const m = [...document.querySelectorAll('#schematic-view .manholes > [data-k]')]
-        .find((e) => e.querySelector('title').textContent === name);
-      return m.getAttribute('data-k');
-    }, head);
-    const ring = await tab.$('#schematic-view .manholes > [data-k="' + k + '"]');
-    await tab.evaluate(() => document.getElementById('schematic-view').scrollIntoView());
-    // The whole of a large network is drawn small: the wheel zooms in on the
-    // ring until it is big enough to click.
-    for (let turns = 0; turns < 40; turns++) {
-      const r = await ring.boundingBox();
-      if (r && r.width >= 4) break;
-      await tab.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
-      await tab.mouse.wheel({deltaY: -100});
-    }
-    await ring.click();
+    rows.forEach((r) => { if (depthOf(r.upnode) > depthOf(head)) head = r.upnode; });
+    // A real click of the mouse on the manhole, the wheel turned on it
+    // first until it is big enough to click, as a user would.
+    const m = d.manholeOfRow[upnode.indexOf(head)];
+    const at = await zoomOn(tab, d, m, 1);
+    await tab.mouse.click(at.x, at.y);
     const names = await tab.$$eval('#profile-picked svg .pf-manhole', (gs) => gs.map((g) => g.getAttribute('data-name')));
     assert.deepStrictEqual(names, lineOf(head), base + ': the profile from ' + head);
     await sameDrawing(tab, '#profile-picked > svg', profileSvg(data, head), base + ': the profile from ' + head);
-    trunks = await sameTrunks(tab, data, [], base);
+    trunks = await sameTrunks(tab, data, page, [], base, large ? 1 : Infinity);
+    await tab.click('#zoom-fit');
   }
-  // Highlighting a conduit from the attention list.
+  // Finding a conduit from the attention list: a click on its mark picks it
+  // and brings it into the schematic's view; its name leads to its row.
   if (listed.length) {
     await tab.click('#attention-list li:first-child .locate');
     const k = await tab.$eval('#attention-list li:first-child', (li) => li.getAttribute('data-k'));
-    assert.ok(await tab.$eval('#c-' + k, (c) => c.classList.contains('picked')), base + ': the conduit is picked');
+    assert.strictEqual(await tab.$eval('#schematic-view', (v) => v.getAttribute('data-picked-conduit')), k, base + ': the conduit is picked');
+    const r = d.slots.indexOf(+k);
+    const at = await onScreen(tab, d, d.manholeOfRow[r]);
+    assert.ok(at.inside, base + ': the conduit picked is in view');
+    await tab.click('#attention-list li:first-child a.name');
+    assert.strictEqual(await tab.$eval('#row-' + k, (tr) => tr.cells[0].textContent), rows[r][heads[0]], base + ': its row');
   }
   await tab.evaluate(() => window.scrollTo(0, 0));
   await tab.screenshot({path: path.join(outDir, 'review-' + base + '.png')});
+  const memory = await tab.metrics();
   assert.deepStrictEqual(problems, [], base + ': no errors and nothing fetched');
   const size = fs.statSync(page).size;
-  console.log(base + ': ' + rows.length + ' conduits, ' + listed.length + ' need attention, ' + trunks +
-              ' trunks drawn as --profile-svg draws them, page ' + size +
-              ' bytes, script done ' + ready + ' ms and first paint ' + painted + ' ms after the start, attention list down to ' +
-              Math.round(bottom) + ' px');
+  console.log(base + ': ' + rows.length + ' conduits, ' + expected.length + ' need attention (' + pages + ' pages seen), ' + trunks +
+              ' trunks, ' + tips + ' hover checked, page ' + size + ' bytes, script done ' + ready + ' ms and first paint ' + painted +
+              ' ms after the start, sort clicks ' + sortTimes.join(' and ') + ' ms, script heap ' +
+              Math.round(memory.JSHeapUsedSize / 1e6) + ' MB, attention list down to ' + Math.round(bottom) + ' px');
   await tab.close();
 }
 
@@ -366,7 +562,7 @@ async function checkPage(browser, data) {
   let failed = false;
   try {
     for (const check of [...networks.map((data) => () => checkPage(browser, data)), () => checkNamedProfile(browser),
-      () => checkAshford(browser)]) {
+      () => checkAshford(browser), ...(big ? [() => checkPage(browser, big, true)] : [])]) {
       try {
         await check();
       } catch (e) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser test of the review page, as ctest runs it:
-#   run.sh WORKDIR GRAVO_EXPORT DATAFILE...
+#   run.sh WORKDIR GRAVO_EXPORT [--big DATAFILE] DATAFILE...
 # Skipped (status 77) when node or Chromium is missing. puppeteer-core is
 # installed with npm ci from the committed lock into WORKDIR, a folder of the
 # build, once and again whenever the lock changes; the pages and screenshots
