@@ -247,7 +247,7 @@ Criteria defaultCriteria(const State& s) {
     return c;
 }
 
-std::vector<Design> judge(const State& s, const Criteria& c) {
+std::vector<Design> judge(const State& s, const Criteria& c, const Spread& spread) {
     std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
     const double flowOut = s.CONV[s.IUNITS[5]][5];
@@ -257,8 +257,10 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
     std::vector<char> gravity(designs.size(), 0);
     std::vector<std::array<bool, NCODES>> failed(designs.size());
 
-    for (int k = 1; k <= s.MAXC; ++k) {
-        if (!conduit(s, k)) continue;
+    // Each conduit's own checks read the tables and write its own slots
+    // alone, so they may be judged in any order, side by side.
+    const auto one = [&](int k) {
+        if (!conduit(s, k)) return;
         Design& d = designs[k];
         std::array<bool, NCODES>& f = failed[k];
         f.fill(false);
@@ -343,6 +345,17 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                 }
             }
         }
+    };
+    constexpr int BLOCK = 4096;  // conduits a task judges
+    const std::size_t blocks = static_cast<std::size_t>(s.MAXC + BLOCK - 1) / BLOCK;
+    const auto block = [&](std::size_t b) {
+        const int from = static_cast<int>(b) * BLOCK + 1, to = std::min(s.MAXC, from + BLOCK - 1);
+        for (int k = from; k <= to; ++k) one(k);
+    };
+    if (spread && blocks > 1) {
+        spread(blocks, block);
+    } else {
+        for (std::size_t b = 0; b < blocks; ++b) block(b);
     }
     // A gravity conduit smaller than a gravity conduit discharging into it;
     // with inverts, an outlet high above the outgoing invert (a drop), and

@@ -65,28 +65,34 @@ struct Channel {
     // conveyance once it is asked for.
     struct Wetted {
         uint32_t bits = 0;  // the depth's float, bit for bit
-        float a = 0.0f, r = 0.0f;
+        bool filled = false;
         bool conveyed = false;
+        float a = 0.0f, r = 0.0f;
         double K = 0.0;
     };
-    // The depth last wetted. Each trial of the standard step asks for the
-    // same depth twice, for its energy and then for its friction slope, as
-    // does each reach for the crown and for critical depth; the geometry is
-    // the dearest part of a trial. The figures are the geometry's own either
-    // way, since a depth is compared as the float the geometry is given.
-    mutable Wetted last;
-    mutable bool wettedOnce = false;
+    // The depths wetted lately, each in the slot its bits pick. The geometry
+    // is the dearest part of a trial, and the same depths come back: each
+    // trial of the standard step asks for its depth twice (its energy, then
+    // its friction slope), every reach asks again for the crown and for
+    // critical depth, the last halvings for critical depth land on floats
+    // already wetted, and the specific force wets its upper limit twice. The
+    // figures are the geometry's own either way, since the geometry depends
+    // on nothing but the section and the depth's float, and a depth is found
+    // here only by comparing that float bit for bit.
+    static constexpr std::size_t KEPT = 16;
+    mutable Wetted kept[KEPT];
 
     Wetted& wetted(float y) const {
         uint32_t bits = 0;
         std::memcpy(&bits, &y, sizeof bits);
-        if (wettedOnce && last.bits == bits) return last;
-        wettedOnce = true;
+        Wetted& w = kept[(bits ^ (bits >> 7) ^ (bits >> 15)) % KEPT];
+        if (w.filled && w.bits == bits) return w;
         float depth = y, p = 0.0f;
-        last = Wetted();
-        last.bits = bits;
-        wetSection(shape, depth, rise, span, bot, last.a, p, last.r);
-        return last;
+        w = Wetted();
+        w.bits = bits;
+        w.filled = true;
+        wetSection(shape, depth, rise, span, bot, w.a, p, w.r);
+        return w;
     }
 
     // Area and hydraulic radius at depth Y as the geometry gives them (an
@@ -348,12 +354,14 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
 
     int last = 0;
     while (last < s.NORDER && s.IORDER[last + 1] != 0) ++last;
-    for (int m = last; m >= 1; --m) {
+    // One entry of the order, from the level of the manhole it discharges
+    // into, which the entries after it in the order have set.
+    const auto step = [&](int m) {
         const Slot e = s.IORDER[m];
         if (e < 0) {
             const auto it = O.outfallLevel.find(-e);
             if (it != O.outfallLevel.end() && std::isfinite(it->second)) fixed[-e] = it->second * elevFt;
-            continue;
+            return;
         }
         const Slot j = e, k = s.ITO[j];
         const bool intoRoot = s.ITO[k] == 0;
@@ -439,6 +447,24 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
         c.surchargeUp = std::max(0.0, c.hglUp - c.crownUp);
         c.surchargeDn = std::max(0.0, c.hglDn - c.crownDn);
         g.manhole[j] = c.hglUp;
+    };
+    // The order lists each outfall's tree whole, its root entry last. A tree
+    // takes only the levels of its own slots, so the trees may be worked one
+    // after the other or side by side: each tree in the reverse of the order,
+    // and a slot written by its own tree alone, so every figure is the one
+    // the single pass gives.
+    std::vector<std::vector<int>> runs;  // each tree's entries of the order, last first
+    for (int m = last; m >= 1; --m) {
+        if (runs.empty() || s.IORDER[m] < 0) runs.emplace_back();
+        runs.back().push_back(m);
+    }
+    const auto work = [&](std::size_t t) {
+        for (int m : runs[t]) step(m);
+    };
+    if (O.spread && runs.size() > 1) {
+        O.spread(runs.size(), work);
+    } else {
+        for (std::size_t t = 0; t < runs.size(); ++t) work(t);
     }
     // The manholes whose level the conduits entering them set: a free outfall
     // and a wet well; and a fixed outfall's own level.

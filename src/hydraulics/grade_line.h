@@ -4,6 +4,8 @@
 // profiles take their water levels, surcharges and energy levels from here.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +38,11 @@ std::vector<GradeSection> redesignedSections(const State& s);
 // blanks); 0 when no outfall has that name.
 Slot outfallSlot(const State& s, const std::string& NAME);
 
+// A way to run TASK(0), ..., TASK(COUNT - 1), each once, in any order and
+// perhaps side by side; the caller's tasks write slots of their own, so
+// whatever the way, the figures are the same. Empty: one after the other.
+using Spread = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
 // What the computation is given beside the tables.
 struct GradeLineOptions {
     std::vector<GradeSection> sections;  // per slot; empty: the existing sections
@@ -43,6 +50,7 @@ struct GradeLineOptions {
         outfallLevel;          // root entry -> fixed water level (elevation unit); else a free outfall
     double manholeLoss = 0.0;  // loss through a manhole, in velocity heads of the outgoing conduit
     int reaches = 10;          // reaches of the standard step in each conduit (1 or more)
+    Spread spread;             // how the outfalls' trees are worked; empty: one after the other
 };
 
 // How much of a conduit runs full (its water above the crown).
