@@ -456,7 +456,7 @@ int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, Expo
     o.spread = spread;
     r.grade = gradeLine(s, o);
     judgeLevels(s, c, r.grade, names ? &in.names.rim : nullptr, r.designs);
-    r.table = resultsTable(s, r.designs, names);
+    r.table = resultsTable(s, r.designs, names, spread);
     const std::string from = " " + EXPNAM + ":";
     for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);
     return EXIT_NORMAL;
@@ -503,7 +503,7 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
     const auto write = [&](const Output& o, OutFile& file) {
         switch (o.kind) {
             case OutputKind::Csv:
-                return writeCsv(file, r.table);
+                return writeCsv(file, r.table, spreadOver(args.threads));
             case OutputKind::GeoJson: {
                 // Through GDAL's writer where this build has it, else the
                 // program's own.
