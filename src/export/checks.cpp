@@ -247,8 +247,10 @@ Criteria defaultCriteria(const State& s) {
     return c;
 }
 
-std::vector<Design> judge(const State& s, const Criteria& c, const Spread& spread) {
+std::vector<Design> judge(const State& s, const Criteria& c, const Spread& spread,
+                          std::vector<UniformFlow>* uniform) {
     std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    if (uniform) uniform->assign(designs.size(), UniformFlow{});
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
     const double flowOut = s.CONV[s.IUNITS[5]][5];
     const double speedOut = s.CONV[s.IUNITS[2]][2];
@@ -330,6 +332,7 @@ std::vector<Design> judge(const State& s, const Criteria& c, const Spread& sprea
                     d.velFull = fitFloat(static_cast<float>(full.V / speedOut));
                     const double q = static_cast<double>(s.QTOT[k]) * flowOut;
                     const NormalFlow n = normalFlow(q, full.Q, s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
+                    if (uniform) (*uniform)[k] = {true, R, SP, B, q, full, n};
                     if (n.found) {
                         d.qRatio = q / full.Q;
                         d.depthRatio = n.ratio;
@@ -346,7 +349,7 @@ std::vector<Design> judge(const State& s, const Criteria& c, const Spread& sprea
             }
         }
     };
-    constexpr int BLOCK = 4096;  // conduits a task judges
+    constexpr int BLOCK = 256;  // conduits a task judges
     const std::size_t blocks = static_cast<std::size_t>(s.MAXC + BLOCK - 1) / BLOCK;
     const auto block = [&](std::size_t b) {
         const int from = static_cast<int>(b) * BLOCK + 1, to = std::min(s.MAXC, from + BLOCK - 1);

@@ -145,7 +145,7 @@ bool writeCsv(OutFile& out, const ResultsTable& table, const Spread& spread) {
     // side by side, each into pieces of its own; the pieces are then handed
     // over in the table's order, exactly as one pass over the rows hands
     // them, so the file is the same.
-    constexpr std::size_t BLOCK = 4096;  // rows a task writes
+    constexpr std::size_t BLOCK = 256;  // rows a task writes
     const std::size_t rows = table.rows.size(), blocks = (rows + BLOCK - 1) / BLOCK;
     std::vector<std::vector<Piece>> parts(std::max<std::size_t>(blocks, 1));
     addRecord(parts[0], table.headers.size(), table.headers.size(),

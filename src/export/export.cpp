@@ -451,9 +451,11 @@ int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, Expo
     }
     const NameMap* names = args.names.empty() ? nullptr : &in.names;
     const Spread spread = spreadOver(args.threads > 0 ? args.threads : 1);
-    r.designs = judge(s, c, spread);
+    std::vector<UniformFlow> uniform;
+    r.designs = judge(s, c, spread, &uniform);
     GradeLineOptions o = gradeOptions(s, r.designs, c);
     o.spread = spread;
+    o.uniform = std::move(uniform);
     r.grade = gradeLine(s, o);
     judgeLevels(s, c, r.grade, names ? &in.names.rim : nullptr, r.designs);
     r.table = resultsTable(s, r.designs, names, spread);
@@ -588,6 +590,7 @@ Spread spreadOver(int threads) {
             for (std::size_t i = next++; i < count; i = next++) task(i);
         };
         std::vector<std::thread> others;
+        if (count == 0) return;
         const std::size_t extra = std::min(static_cast<std::size_t>(threads), count) - 1;
         others.reserve(extra);
         for (std::size_t t = 0; t < extra; ++t) others.emplace_back(work);

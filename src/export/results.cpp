@@ -338,7 +338,7 @@ ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const Na
         r.fields.reserve(t.columns.size());
         for (Column c : t.columns) r.fields.push_back(fieldOf(tables, k, c, r.status, d, names));
     };
-    constexpr std::size_t BLOCK = 4096;  // records a task makes
+    constexpr std::size_t BLOCK = 256;  // records a task makes
     const std::size_t blocks = (slots.size() + BLOCK - 1) / BLOCK;
     const auto block = [&](std::size_t b) {
         for (std::size_t i = b * BLOCK; i < std::min(slots.size(), (b + 1) * BLOCK); ++i) one(i);

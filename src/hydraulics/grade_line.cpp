@@ -197,8 +197,17 @@ struct Profile {
 // reached partway are found where they are. The one reach in which the water
 // reaches the crown, or jumps, is cut by the direct step instead: from the
 // depth at its lower station the distance to the depth that ends it.
+// Whether KNOWN holds the uniform flow of C: the same section and flow, bit
+// for bit.
+bool solvedFor(const UniformFlow* known, const Channel& c) {
+    return known != nullptr && known->solved && std::memcmp(&known->rise, &c.rise, sizeof c.rise) == 0 &&
+           std::memcmp(&known->span, &c.span, sizeof c.span) == 0 &&
+           std::memcmp(&known->bot, &c.bot, sizeof c.bot) == 0 &&
+           std::memcmp(&known->Q, &c.Q, sizeof c.Q) == 0;
+}
+
 Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, double given, double target,
-                int reaches) {
+                int reaches, const UniformFlow* known) {
     Profile p;
     const double D = c.D;
     const double S0 = L > 0.0 ? (zUp - zDn) / L : 0.0;  // the fall of the inverts per foot
@@ -210,8 +219,12 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         return p;
     }
     const double yc = c.critical();
-    const FullFlow full = fullFlow(c.shape, c.rise, c.span, c.bot, c.n, S);
-    const NormalFlow normal = normalFlow(c.Q, full.Q, c.shape, c.rise, c.span, c.bot, c.n, S);
+    // The conduit's shape, coefficient and slope are the tables' own here
+    // and in the checks, so a known flow on the same section is this one.
+    const bool solved = solvedFor(known, c);
+    const FullFlow full = solved ? known->full : fullFlow(c.shape, c.rise, c.span, c.bot, c.n, S);
+    const NormalFlow normal =
+        solved ? known->normal : normalFlow(c.Q, full.Q, c.shape, c.rise, c.span, c.bot, c.n, S);
     const double yn = normal.found ? normal.depth : std::numeric_limits<double>::infinity();
     p.steep = yn < yc;
     // A free outfall runs at the lower of critical and normal depth; a level
@@ -414,7 +427,8 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
             c.full = Full::ALL;
             c.fullTo = L / lengthFt;
         } else {
-            const Profile p = gravity(ch, L, w.zUp, w.zDn, s.SLOPE[j], given, target, reaches);
+            const UniformFlow* known = O.uniform.size() == slots ? &O.uniform[j] : nullptr;
+            const Profile p = gravity(ch, L, w.zUp, w.zDn, s.SLOPE[j], given, target, reaches, known);
             w.hUp = w.zUp + p.yUp;
             w.hDn = w.zDn + p.yDn;
             w.vUp = ch.Q / ch.area(p.yUp);

@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hydraulics/analys.h"
 #include "hydraulics/calvel.h"
+#include "hydraulics/section.h"
 #include "network/rdfile.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -479,6 +482,121 @@ TEST(GradeLine, EnergyNeverRisesDownstreamOnGeneratedNetworks) {
             }
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// Whether two grade lines hold the same figures, bit for bit.
+::testing::AssertionResult sameBits(const GradeLine& a, const GradeLine& b) {
+    if (a.computed != b.computed || a.relative != b.relative || a.conduit.size() != b.conduit.size() ||
+        a.manhole.size() != b.manhole.size())
+        return ::testing::AssertionFailure() << "not the same shape";
+    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (std::size_t k = 0; k < a.conduit.size(); ++k) {
+        const ConduitGrade &x = a.conduit[k], &y = b.conduit[k];
+        const double xs[] = {x.invertUp,    x.invertDn,    x.crownUp,  x.crownDn, x.hglUp,     x.hglDn,
+                             x.depthUp,     x.depthDn,     x.velUp,    x.velDn,   x.eglUp,     x.eglDn,
+                             x.surchargeUp, x.surchargeDn, x.fullFrom, x.fullTo,  a.manhole[k]};
+        const double ys[] = {y.invertUp,    y.invertDn,    y.crownUp,  y.crownDn, y.hglUp,     y.hglDn,
+                             y.depthUp,     y.depthDn,     y.velUp,    y.velDn,   y.eglUp,     y.eglDn,
+                             y.surchargeUp, y.surchargeDn, y.fullFrom, y.fullTo,  b.manhole[k]};
+        bool ok = x.computed == y.computed && x.forceMain == y.forceMain && x.steep == y.steep &&
+                  x.drowned == y.drowned && x.full == y.full;
+        for (std::size_t i = 0; i < std::size(xs); ++i) ok = ok && same(xs[i], ys[i]);
+        if (!ok) return ::testing::AssertionFailure() << "slot " << k << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The outfalls' trees are worked in any order, or side by side, and every
+// figure is the one of the single pass: a tree reads and writes its own
+// slots alone.
+TEST(GradeLine, TheTreesInAnyOrderOrSideBySideGiveTheSameFigures) {
+    struct Way {
+        const char* label;  // the fault it would show
+        Spread spread;
+    };
+    const Way ways[] = {
+        {"a tree reads a level another tree sets: last tree first",
+         [](std::size_t n, const std::function<void(std::size_t)>& task) {
+             for (std::size_t i = n; i-- > 0;) task(i);
+         }},
+        {"a tree writes a slot of another: every tree on its own thread",
+         [](std::size_t n, const std::function<void(std::size_t)>& task) {
+             std::vector<std::thread> threads;
+             for (std::size_t i = 0; i < n; ++i) threads.emplace_back([&task, i] { task(i); });
+             for (std::thread& t : threads) t.join();
+         }},
+    };
+    test::Rng r(20270105);
+    for (int round = 0; round < 4; ++round) {
+        test::Bench b;
+        State& s = b.state();
+        generate(r, s, 12, 200, 40);
+        resetResults(s);
+        analysisPass(s, 3);
+        GradeLineOptions o;
+        o.sections = round % 2 ? redesignedSections(s) : existingSections(s);
+        o.manholeLoss = round * 0.5;
+        for (int i = 1; i <= s.NROOT; i += 2) o.outfallLevel[s.IROOT[i]] = 52.0;
+        const GradeLine one = gradeLine(s, o);
+        ASSERT_TRUE(one.computed);
+        for (const Way& w : ways) {
+            o.spread = w.spread;
+            EXPECT_TRUE(sameBits(one, gradeLine(s, o))) << w.label << ", round " << round;
+        }
+    }
+}
+
+// A uniform flow solved before (by the design checks) is taken only for the
+// section and flow it was solved for, bit for bit, and then gives the same
+// figures as solving it again.
+TEST(GradeLine, TakesAUniformFlowSolvedBeforeOnlyForItsOwnSectionAndFlow) {
+    test::Rng r(20270106);
+    test::Bench b;
+    State& s = b.state();
+    generate(r, s, 4, 120, 50);
+    resetResults(s);
+    analysisPass(s, 3);
+    GradeLineOptions o;
+    o.sections = existingSections(s);
+    const GradeLine plain = gradeLine(s, o);
+    const float dimFt = s.CONV[s.IUNITS[3]][3] / 12.0f;
+    const double flowCfs = s.CONV[s.IUNITS[5]][5];
+    // The uniform flow of every gravity conduit on its section, as the
+    // checks solve it; SKEW moves the key or the figures.
+    const auto solved = [&](int skew) {
+        std::vector<UniformFlow> u(o.sections.size());
+        for (int k = 1; k <= s.NCOND; ++k) {
+            if (s.IPUMP[k] > 0) continue;
+            UniformFlow& f = u[k];
+            f.solved = true;
+            f.rise = o.sections[k].rise * dimFt;
+            f.span = o.sections[k].span * dimFt;
+            f.bot = o.sections[k].bot * dimFt;
+            f.Q = std::max(static_cast<double>(s.QTOT[k]) * flowCfs, 0.0);
+            f.full = fullFlow(s.ISHAPE[k], f.rise, f.span, f.bot, s.XMANN[k], s.SLOPE[k]);
+            f.normal = normalFlow(f.Q, f.full.Q, s.ISHAPE[k], f.rise, f.span, f.bot, s.XMANN[k], s.SLOPE[k]);
+            if (skew == 0) continue;
+            f.normal.depth *= 0.5;  // figures that are not the section's
+            if (skew == 1) f.rise = std::nextafter(f.rise, 1e9f);
+            if (skew == 2) f.Q = std::nextafter(f.Q, 1e9);
+        }
+        return u;
+    };
+    struct Case {
+        const char* label;  // the fault it guards
+        int skew;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the figures solved before are the grade line's own", 0, true},
+        {"a rise one float apart is another section", 1, true},
+        {"a flow one double apart is another flow", 2, true},
+        {"figures for its own section and flow are taken as given", 3, false},
+    };
+    for (const Case& c : cases) {
+        o.uniform = solved(c.skew);
+        EXPECT_EQ(c.same, static_cast<bool>(sameBits(plain, gradeLine(s, o)))) << c.label;
     }
 }
 
