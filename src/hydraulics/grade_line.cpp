@@ -197,13 +197,24 @@ struct Profile {
 // reached partway are found where they are. The one reach in which the water
 // reaches the crown, or jumps, is cut by the direct step instead: from the
 // depth at its lower station the distance to the depth that ends it.
+// The bits of a float or a double, for comparing a figure as it is held.
+uint32_t bitsOf(float v) {
+    uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+uint64_t bitsOf(double v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
 // Whether KNOWN holds the uniform flow of C: the same section and flow, bit
 // for bit.
 bool solvedFor(const UniformFlow* known, const Channel& c) {
-    return known != nullptr && known->solved && std::memcmp(&known->rise, &c.rise, sizeof c.rise) == 0 &&
-           std::memcmp(&known->span, &c.span, sizeof c.span) == 0 &&
-           std::memcmp(&known->bot, &c.bot, sizeof c.bot) == 0 &&
-           std::memcmp(&known->Q, &c.Q, sizeof c.Q) == 0;
+    return known != nullptr && known->solved && bitsOf(known->rise) == bitsOf(c.rise) &&
+           bitsOf(known->span) == bitsOf(c.span) && bitsOf(known->bot) == bitsOf(c.bot) &&
+           bitsOf(known->Q) == bitsOf(c.Q);
 }
 
 Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, double given, double target,

@@ -490,7 +490,12 @@ TEST(GradeLine, EnergyNeverRisesDownstreamOnGeneratedNetworks) {
     if (a.computed != b.computed || a.relative != b.relative || a.conduit.size() != b.conduit.size() ||
         a.manhole.size() != b.manhole.size())
         return ::testing::AssertionFailure() << "not the same shape";
-    const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const auto same = [](double x, double y) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, &x, sizeof a);
+        std::memcpy(&b, &y, sizeof b);
+        return a == b;
+    };
     for (std::size_t k = 0; k < a.conduit.size(); ++k) {
         const ConduitGrade &x = a.conduit[k], &y = b.conduit[k];
         const double xs[] = {x.invertUp,    x.invertDn,    x.crownUp,  x.crownDn, x.hglUp,     x.hglDn,
