@@ -317,8 +317,9 @@ std::vector<Design> judge(const State& s, const Criteria& c, const Spread& sprea
                 // beside the one that names the fault.
                 f[ADVERSE] = true;
             } else {
-                f[FLAT] = below(writtenSlope(s, k), d.minSlope);
-                f[ANCHOR] = atLeast(writtenSlope(s, k), c.anchorSlope);
+                const double slope = writtenSlope(s, k);
+                f[FLAT] = below(slope, d.minSlope);
+                f[ANCHOR] = atLeast(slope, c.anchorSlope);
                 const float R = static_cast<float>(r) * toFeet, SP = static_cast<float>(sp) * toFeet,
                             B = static_cast<float>(b) * toFeet;
                 const FullFlow full = fullFlow(s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "hydraulics/calvel.h"
 #include "hydraulics/section.h"
@@ -322,6 +323,80 @@ struct Slotted {
     double vUp = 0.0, vDn = 0.0;  // velocities
 };
 
+// Works STEP(m) for the entries 1..LAST of the analysis order, each after
+// the entry of the conduit (or outfall) it discharges into, spread over
+// SPREAD's tasks. The order lists each tree in post-order, so the subtree of
+// a conduit is the run of entries that ends at its own; a conduit's figures
+// depend only on the conduits below it, and each writes its own slots alone.
+// First the upper part of every tree, the conduits whose subtrees are
+// larger than a task's share, one tree a task from its outfall up; then the
+// subtrees hanging from them, side by side. Every figure is the one of the
+// single pass. An order that is not whole (a conduit before the conduit it
+// discharges into) is worked a tree a task.
+template <typename Step>
+void spreadTrees(const State& s, int last, const Spread& spread, const Step& step) {
+    const std::size_t slots = static_cast<std::size_t>(s.MAXC) + 1;
+    std::vector<int> size(slots, 0);  // conduits in each conduit's subtree, itself among them
+    int conduits = 0;
+    for (int m = 1; m <= last; ++m) {
+        const Slot j = s.IORDER[m];
+        if (j < 0) continue;
+        ++conduits;
+        size[j] += 1;
+        const Slot k = s.ITO[j];
+        if (s.ITO[k] != 0) size[k] += size[j];
+    }
+    const int share = std::max(16, conduits / 64);  // conduits a task of subtrees takes, about
+    std::vector<std::vector<int>> upper;            // each tree's upper entries, from its outfall up
+    std::vector<std::vector<std::pair<int, int>>> hanging(
+        1);         // tasks of subtrees: runs [from, to] of entries
+    int taken = 0;  // conduits in the last task of subtrees
+    std::vector<char> seen(slots, 0);
+    bool whole = true;
+    for (int m = last; m >= 1; --m) {
+        const Slot e = s.IORDER[m];
+        if (upper.empty() || e < 0) upper.emplace_back();
+        if (e < 0) {
+            upper.back().push_back(m);
+            continue;
+        }
+        const Slot k = s.ITO[e];
+        const bool intoRoot = s.ITO[k] == 0;
+        whole = whole && (intoRoot || seen[k]);
+        seen[e] = 1;
+        if (size[e] > share) {
+            upper.back().push_back(m);
+        } else if (intoRoot || size[k] > share) {
+            // A subtree whose conduit below is in the upper part.
+            if (taken >= share) {
+                hanging.emplace_back();
+                taken = 0;
+            }
+            hanging.back().emplace_back(m - size[e] + 1, m);
+            taken += size[e];
+        }
+    }
+    if (!whole) {
+        // A tree a task, its entries in the reverse of the order.
+        std::vector<std::vector<int>> trees;
+        for (int m = last; m >= 1; --m) {
+            if (trees.empty() || s.IORDER[m] < 0) trees.emplace_back();
+            trees.back().push_back(m);
+        }
+        spread(trees.size(), [&](std::size_t t) {
+            for (int m : trees[t]) step(m);
+        });
+        return;
+    }
+    spread(upper.size(), [&](std::size_t t) {
+        for (int m : upper[t]) step(m);
+    });
+    spread(hanging.size(), [&](std::size_t t) {
+        for (const std::pair<int, int>& run : hanging[t])
+            for (int m = run.second; m >= run.first; --m) step(m);
+    });
+}
+
 }  // namespace
 
 std::vector<GradeSection> existingSections(const State& s) {
@@ -454,7 +529,6 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
                 c.fullTo = (L - p.fullA) / lengthFt;
             }
         }
-        if (intoRoot ? fixed[k] == NONE : s.IPUMP[k] > 0) pool[k] = std::max(pool[k], w.hDn);
 
         const double D = c.computed ? ch.D : 0.0;
         c.invertUp = w.zUp / elevFt;
@@ -473,23 +547,18 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
         c.surchargeDn = std::max(0.0, c.hglDn - c.crownDn);
         g.manhole[j] = c.hglUp;
     };
-    // The order lists each outfall's tree whole, its root entry last. A tree
-    // takes only the levels of its own slots, so the trees may be worked one
-    // after the other or side by side: each tree in the reverse of the order,
-    // and a slot written by its own tree alone, so every figure is the one
-    // the single pass gives.
-    std::vector<std::vector<int>> runs;  // each tree's entries of the order, last first
-    for (int m = last; m >= 1; --m) {
-        if (runs.empty() || s.IORDER[m] < 0) runs.emplace_back();
-        runs.back().push_back(m);
-    }
-    const auto work = [&](std::size_t t) {
-        for (int m : runs[t]) step(m);
-    };
-    if (O.spread && runs.size() > 1) {
-        O.spread(runs.size(), work);
+    if (!O.spread) {
+        for (int m = last; m >= 1; --m) step(m);
     } else {
-        for (std::size_t t = 0; t < runs.size(); ++t) work(t);
+        spreadTrees(s, last, O.spread, step);
+    }
+    // The highest level entering a free outfall or a wet well, taken in the
+    // order of the pass, so that it is the same however the pass was worked.
+    for (int m = last; m >= 1; --m) {
+        const Slot j = s.IORDER[m];
+        if (j < 0) continue;
+        const Slot k = s.ITO[j];
+        if (s.ITO[k] == 0 ? fixed[k] == NONE : s.IPUMP[k] > 0) pool[k] = std::max(pool[k], ft[j].hDn);
     }
     // The manholes whose level the conduits entering them set: a free outfall
     // and a wet well; and a fixed outfall's own level.
