@@ -142,45 +142,58 @@ void addRows(std::vector<Piece>& pieces, const ResultsTable& table, std::size_t 
 bool writeCsv(OutFile& out, const ResultsTable& table, const Spread& spread) {
     // Every record goes into one buffer, handed over whole at the end, but
     // for a record that must go alone. The rows may be written in blocks
-    // side by side, each into pieces of its own; the pieces are then handed
-    // over in the table's order, exactly as one pass over the rows hands
-    // them, so the file is the same.
+    // side by side, a wave of blocks at a time, each into pieces of its own;
+    // the pieces are then handed over in the table's order, exactly as one
+    // pass over the rows hands them, so the file is the same.
     constexpr std::size_t BLOCK = 256;  // rows a task writes
+    constexpr std::size_t WAVE = 64;    // blocks written side by side before they are handed over
     const std::size_t rows = table.rows.size(), blocks = (rows + BLOCK - 1) / BLOCK;
-    std::vector<std::vector<Piece>> parts(std::max<std::size_t>(blocks, 1));
-    addRecord(parts[0], table.headers.size(), table.headers.size(),
-              [&table](std::string& text, std::size_t f) { return appendField(text, table.headers[f]); });
-    const auto block = [&](std::size_t b) {
-        std::vector<Piece>& pieces = parts[b];
-        if (pieces.empty()) pieces.emplace_back();
-        pieces.back().text.reserve(pieces.back().text.size() + 320 * BLOCK);
-        addRows(pieces, table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
-    };
-    if (spread && blocks > 1) {
-        spread(blocks, block);
-    } else {
-        for (std::size_t b = 0; b < blocks; ++b) block(b);
-    }
-    std::size_t size = 0;
-    for (const std::vector<Piece>& pieces : parts)
-        for (const Piece& p : pieces) size += p.alone ? 0 : p.text.size();
     std::string text;
-    for (std::vector<Piece>& pieces : parts)
+    text.reserve(64 + 320 * (rows + 1));
+    // PIECES after what came before them: a stretch of records into the
+    // buffer, a record that goes alone after the buffer so far.
+    const auto hand = [&](std::vector<Piece>& pieces) {
         for (Piece& p : pieces) {
             if (!p.alone) {
-                if (text.empty() && p.text.capacity() >= size) {
+                if (text.empty() && p.text.capacity() > text.capacity())
                     text = std::move(p.text);
-                } else {
-                    if (text.empty()) text.reserve(size);
+                else
                     text += p.text;
-                }
-                std::string().swap(p.text);
                 continue;
             }
             const bool before = text.empty() || out.writeLines(std::move(text));
             text.clear();
             if (!before || !out.writeLine(p.text)) return false;
         }
+        return true;
+    };
+    // One pass writes into the buffer itself.
+    std::vector<Piece> pieces(1);
+    pieces[0].text = std::move(text);
+    addRecord(pieces, table.headers.size(), table.headers.size(),
+              [&table](std::string& line, std::size_t f) { return appendField(line, table.headers[f]); });
+    if (!hand(pieces)) return false;
+    if (!spread || blocks <= 1) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            pieces.assign(1, Piece{});
+            pieces[0].text = std::move(text);
+            addRows(pieces, table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
+            if (!hand(pieces)) return false;
+        }
+        return text.empty() || out.writeLines(std::move(text));
+    }
+    std::vector<std::vector<Piece>> wave(WAVE);
+    for (std::size_t first = 0; first < blocks; first += WAVE) {
+        const std::size_t n = std::min(WAVE, blocks - first);
+        spread(n, [&](std::size_t i) {
+            const std::size_t b = first + i;
+            wave[i].assign(1, Piece{});
+            wave[i][0].text.reserve(320 * BLOCK);
+            addRows(wave[i], table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            if (!hand(wave[i])) return false;
+    }
     return text.empty() || out.writeLines(std::move(text));
 }
 

@@ -1388,7 +1388,8 @@ TEST(ExportThreads, EveryTaskRunsOnceOnAnyCount) {
 
 // The rows written in blocks side by side hand the file the same lines in
 // the same writes, the records with a line end inside a field alone, at the
-// edges of the blocks (256 rows) too, and stop at the same failed write.
+// edges of the blocks (256 rows) and of their waves (64 blocks) too, and stop
+// at the same failed write.
 TEST(WriteCsv, RowsWrittenInBlocksSideBySideMakeTheSameFile) {
     const auto textField = [](const std::string& t) {
         Field f;
@@ -1398,8 +1399,10 @@ TEST(WriteCsv, RowsWrittenInBlocksSideBySideMakeTheSameFile) {
     };
     ResultsTable table;
     table.headers = {"name", "q"};
-    const std::size_t rows = 3 * 256 + 5;
-    const std::size_t alone[] = {0, 255, 256, 511, 513, rows - 1};  // rows whose name holds a line end
+    const std::size_t rows = 64 * 256 + 3 * 256 + 5;
+    // Rows whose name holds a line end: at the edges of the blocks and of the
+    // first wave of them.
+    const std::size_t alone[] = {0, 255, 256, 511, 513, 64 * 256 - 1, 64 * 256, rows - 1};
     for (std::size_t i = 0; i < rows; ++i) {
         Field q;
         q.kind = Field::Kind::Real;
@@ -1418,7 +1421,7 @@ TEST(WriteCsv, RowsWrittenInBlocksSideBySideMakeTheSameFile) {
         test::LinesOut many;
         ASSERT_TRUE(writeCsv(many, table, spreadOver(threads)));
         EXPECT_EQ(one.lines, many.lines) << threads << " threads";
-        for (int failAt : {1, 2, 257, 300, 700}) {
+        for (int failAt : {1, 2, 257, 300, 700, 64 * 256 + 1, 64 * 256 + 2}) {
             test::LinesOut a(failAt), b(failAt);
             EXPECT_FALSE(writeCsv(a, table));
             EXPECT_FALSE(writeCsv(b, table, spreadOver(threads)));
