@@ -252,8 +252,13 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         // normal depth unless the level below reaches the sequent depth of
         // the normal depth, when the jump moves into the conduit and the
         // backwater curve (S1) governs below it.
-        ySeq = c.sequent(yn, yc);
-        if (y0 < ySeq) {
+        // The sequent depth is never below critical depth (sequent finds
+        // it between critical depth and the crown), so a level below
+        // critical depth leaves the conduit at normal depth without it: the
+        // same answer as comparing with it, for the specific force's 17
+        // wettings a trial fewer.
+        if (!(y0 < yc)) ySeq = c.sequent(yn, yc);
+        if (y0 < yc || y0 < ySeq) {
             p.yDn = p.yUp = yn;
             return p;
         }

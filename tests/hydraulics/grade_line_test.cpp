@@ -227,6 +227,13 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
     //   50   101  1.958665 2.552759 0.101189 103.059855 0.000503 0.000334 0.016721
     //  100   102  no depth above critical has the energy 103.059855 + hf: the
     //        jump lies in this reach, and above it normal depth.
+    //  level 101.45, just above the sequent depth (1.45 > 1.439796): drowned.
+    //    0   100  1.450000 3.448276 0.184637 101.634637
+    //   50   101  critical depth alone has the energy 0.919097 + 0.459549 =
+    //        1.378646 above z, 102.378646 > 101.634637: the jump lies in the
+    //        first reach, and above it normal depth.
+    //  A level just below critical depth (0.918) and one just above it
+    //  (0.92) both stay below the sequent depth: normal depth throughout.
     struct Case {
         const char* label;
         float up;
@@ -241,6 +248,9 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
         {"a level below critical depth", 104.0f, 200, 4, 100.8, false, 0.543722, 0.543722},
         {"a level above critical but below the sequent depth", 104.0f, 200, 4, 101.4, false, 0.543722,
          0.543722},
+        {"a level just below critical depth", 104.0f, 200, 4, 100.918, false, 0.543722, 0.543722},
+        {"a level just above critical depth", 104.0f, 200, 4, 100.92, false, 0.543722, 0.543722},
+        {"a level just above the sequent depth", 104.0f, 200, 4, 101.45, true, 0.543722, 1.45},
         {"drowned over its whole length", 102.0f, 100, 2, 104.5, true, 2.469531, 4.5},
         {"drowned over its lower part, the jump within", 104.0f, 200, 4, 103.0, true, 0.543722, 3.0},
     };
