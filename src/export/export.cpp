@@ -584,13 +584,13 @@ int exportThreads(const char* GRAVO_THREADS, int slots, unsigned hardware) {
 Spread spreadOver(int threads) {
     if (threads <= 1) return {};
     return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        if (count == 0) return;
         // Each thread takes the next task not yet taken until none is left.
         std::atomic<std::size_t> next{0};
         const auto work = [&next, count, &task] {
             for (std::size_t i = next++; i < count; i = next++) task(i);
         };
         std::vector<std::thread> others;
-        if (count == 0) return;
         const std::size_t extra = std::min(static_cast<std::size_t>(threads), count) - 1;
         others.reserve(extra);
         for (std::size_t t = 0; t < extra; ++t) others.emplace_back(work);

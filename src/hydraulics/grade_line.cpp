@@ -187,17 +187,6 @@ struct Profile {
     bool steep = false, drowned = false;
 };
 
-// The water surface of a gravity conduit of length L (feet) between inverts
-// ZUP and ZDN, at slope S, below a manhole whose level is GIVEN (feet, with the
-// manhole loss; NONE for a free outfall) and whose energy level, with the
-// loss, is TARGET. Worked by the standard step at REACHES equal reaches: at
-// each station the depth that balances the energy of the station below and
-// the friction loss at the mean of the two friction slopes, found by false
-// position; the standard step rather than the direct step, because its
-// stations are fixed along the conduit, so the crown, the invert and a level
-// reached partway are found where they are. The one reach in which the water
-// reaches the crown, or jumps, is cut by the direct step instead: from the
-// depth at its lower station the distance to the depth that ends it.
 // The bits of a float or a double, for comparing a figure as it is held.
 uint32_t bitsOf(float v) {
     uint32_t b = 0;
@@ -218,6 +207,19 @@ bool solvedFor(const UniformFlow* known, const Channel& c) {
            bitsOf(known->Q) == bitsOf(c.Q);
 }
 
+// The water surface of a gravity conduit of length L (feet) between inverts
+// ZUP and ZDN, at slope S, below a manhole whose level is GIVEN (feet, with the
+// manhole loss; NONE for a free outfall) and whose energy level, with the
+// loss, is TARGET. Worked by the standard step at REACHES equal reaches: at
+// each station the depth that balances the energy of the station below and
+// the friction loss at the mean of the two friction slopes, found by false
+// position; the standard step rather than the direct step, because its
+// stations are fixed along the conduit, so the crown, the invert and a level
+// reached partway are found where they are. The one reach in which the water
+// reaches the crown, or jumps, is cut by the direct step instead: from the
+// depth at its lower station the distance to the depth that ends it. KNOWN
+// (or null), the uniform flow solved before, stands in for solving it again
+// where it is the conduit's own.
 Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, double given, double target,
                 int reaches, const UniformFlow* known) {
     Profile p;
@@ -353,9 +355,10 @@ void spreadTrees(const State& s, int last, const Spread& spread, const Step& ste
     }
     const int share = std::max(16, conduits / 64);  // conduits a task of subtrees takes, about
     std::vector<std::vector<int>> upper;            // each tree's upper entries, from its outfall up
-    std::vector<std::vector<std::pair<int, int>>> hanging(
-        1);         // tasks of subtrees: runs [from, to] of entries
-    int taken = 0;  // conduits in the last task of subtrees
+    // The tasks of subtrees, each runs [from, to] of entries, and the
+    // conduits the last one takes.
+    std::vector<std::vector<std::pair<int, int>>> hanging(1);
+    int taken = 0;
     std::vector<char> seen(slots, 0);
     bool whole = true;
     for (int m = last; m >= 1; --m) {
