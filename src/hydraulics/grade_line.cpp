@@ -170,14 +170,85 @@ struct Channel {
         if (ed <= 0.0) return E - head(D);
         return rootOf([this, E](double y) { return energy(y) - E; }, YC, D, ec, ed, D * 1.0e-9);
     }
-    // The depth above critical depth YC with the specific force of supercritical
-    // depth Y1: its sequent depth. D when that lies above the crown.
-    double sequent(double Y1, double YC) const {
-        const double m1 = force(Y1), fc = force(YC) - m1, fd = force(D) - m1;
-        if (fc >= 0.0) return YC;
-        if (fd <= 0.0) return D;
-        return rootOf([this, m1](double y) { return force(y) - m1; }, YC, D, fc, fd, D * 1.0e-9);
+};
+
+// The depth above critical depth YC with the specific force of supercritical
+// depth Y1 in channel C: its sequent depth; D when that lies above the
+// crown. The grade line only compares depths with it, so it is found only as
+// far as a comparison needs: by false position from YC to D as rootOf finds
+// a root, trial by trial, until the depth compared lies outside the bracket.
+// The sequent depth the whole search gives never leaves the bracket (it is
+// a trial inside it, or the middle of the last one), so a depth below the
+// bracket is below it and a depth at or above the bracket is not: every
+// answer is the one a comparison with the whole search's depth gives, and
+// the trials of the specific force (17 wettings each) that would not change
+// it are not made.
+class Sequent {
+public:
+    Sequent(const Channel& c, double Y1, double YC) : c_(c), y1_(Y1), lo_(YC), hi_(c.D) {}
+
+    // Whether depth Y lies below the sequent depth.
+    bool below(double Y) {
+        // Never below critical depth: nothing to work for a depth below it.
+        if (Y < lo_) return true;
+        if (!started_) start();
+        for (;;) {
+            if (done_) return Y < value_;
+            if (Y < lo_) return true;
+            if (!(Y < hi_)) return false;
+            trial();
+        }
     }
+
+private:
+    void start() {
+        started_ = true;
+        m1_ = c_.force(y1_);
+        flo_ = c_.force(lo_) - m1_;
+        if (flo_ >= 0.0) {
+            finish(lo_);
+            return;
+        }
+        fhi_ = c_.force(hi_) - m1_;
+        if (fhi_ <= 0.0) finish(hi_);
+    }
+    void finish(double v) {
+        value_ = v;
+        done_ = true;
+    }
+    // One trial of rootOf, the bracket [lo, hi] narrowed to it.
+    void trial() {
+        if (!(n_ < 100 && hi_ - lo_ > tol_)) {
+            finish((lo_ + hi_) / 2.0);
+            return;
+        }
+        ++n_;
+        double mid = lo_ - flo_ * (hi_ - lo_) / (fhi_ - flo_);
+        if (!(mid > lo_ && mid < hi_)) mid = (lo_ + hi_) / 2.0;
+        const double fm = c_.force(mid) - m1_;
+        if (fm < 0.0) {
+            lo_ = mid;
+            flo_ = fm;
+            if (kept_ == 1) fhi_ /= 2.0;
+            kept_ = 1;
+        } else {
+            hi_ = mid;
+            fhi_ = fm;
+            if (kept_ == -1) flo_ /= 2.0;
+            kept_ = -1;
+            if (fm == 0.0) finish(mid);
+        }
+    }
+
+    const Channel& c_;
+    double y1_;
+    double lo_, hi_;  // the bracket: the specific force below Y1's at lo, not below at hi
+    double m1_ = 0.0, flo_ = 0.0, fhi_ = 0.0;
+    double tol_ = c_.D * 1.0e-9;
+    int n_ = 0;     // trials made
+    int kept_ = 0;  // which end stayed put at the last trial: -1 low, 1 high
+    bool started_ = false, done_ = false;
+    double value_ = 0.0;
 };
 
 // One conduit's water, in feet, distances measured up from its downstream end.
@@ -248,19 +319,13 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
     const double y0 = std::max({given - zDn, std::min(yc, yn), c.depthAt(target - zDn, yc)});
     p.yDn = p.yUp = y0;
     if (!(L > 0.0)) return p;
-    double ySeq = 0.0;
+    Sequent seq(c, yn, yc);
     if (p.steep) {
         // Supercritical flow, controlled at the conduit's upstream end: at
         // normal depth unless the level below reaches the sequent depth of
         // the normal depth, when the jump moves into the conduit and the
         // backwater curve (S1) governs below it.
-        // The sequent depth is never below critical depth (sequent finds
-        // it between critical depth and the crown), so a level below
-        // critical depth leaves the conduit at normal depth without it: the
-        // same answer as comparing with it, for the specific force's 17
-        // wettings a trial fewer.
-        if (!(y0 < yc)) ySeq = c.sequent(yn, yc);
-        if (y0 < yc || y0 < ySeq) {
+        if (seq.below(y0)) {
             p.yDn = p.yUp = yn;
             return p;
         }
@@ -308,7 +373,7 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         // above, M2 from below); a long reach by the critical end would step
         // past it.
         if (!p.steep && normal.found) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
-        if (p.steep && (fc > 0.0 || yi < ySeq)) {
+        if (p.steep && (fc > 0.0 || seq.below(yi))) {
             // The jump lies within this reach; above it the conduit runs at
             // normal depth.
             p.yUp = yn;

@@ -232,8 +232,9 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
     //   50   101  critical depth alone has the energy 0.919097 + 0.459549 =
     //        1.378646 above z, 102.378646 > 101.634637: the jump lies in the
     //        first reach, and above it normal depth.
-    //  A level just below critical depth (0.918) and one just above it
-    //  (0.92) both stay below the sequent depth: normal depth throughout.
+    //  A level just below critical depth (0.918), one just above it (0.92)
+    //  and one just below the sequent depth (1.43) stay below the sequent
+    //  depth: normal depth throughout.
     struct Case {
         const char* label;
         float up;
@@ -250,6 +251,7 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
          0.543722},
         {"a level just below critical depth", 104.0f, 200, 4, 100.918, false, 0.543722, 0.543722},
         {"a level just above critical depth", 104.0f, 200, 4, 100.92, false, 0.543722, 0.543722},
+        {"a level just below the sequent depth", 104.0f, 200, 4, 101.43, false, 0.543722, 0.543722},
         {"a level just above the sequent depth", 104.0f, 200, 4, 101.45, true, 0.543722, 1.45},
         {"drowned over its whole length", 102.0f, 100, 2, 104.5, true, 2.469531, 4.5},
         {"drowned over its lower part, the jump within", 104.0f, 200, 4, 103.0, true, 0.543722, 3.0},
