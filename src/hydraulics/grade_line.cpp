@@ -27,13 +27,23 @@ namespace {
 
 constexpr double G = 32.2;                                         // acceleration of gravity, ft/s^2
 constexpr double NONE = -std::numeric_limits<double>::infinity();  // no level given
+constexpr double INF = std::numeric_limits<double>::infinity();
 
 // The root of F, which rises from F(LO) = FLO <= 0 to F(HI) = FHI >= 0, to
 // TOL: false position, the end that stays put weighted down (Illinois).
+// A caller that takes the root no higher than CAP (the lesser of the two)
+// is given LO as soon as the bracket lies at or above CAP, and one that
+// takes it no lower than FLOOR is given HI as soon as the bracket lies at or
+// below FLOOR: the root never leaves the bracket, so the caller's figure is
+// CAP (or FLOOR) either way, and the trials that would not change it are
+// not made.
 template <typename Fn>
-double rootOf(Fn f, double lo, double hi, double flo, double fhi, double tol) {
+double rootOf(Fn f, double lo, double hi, double flo, double fhi, double tol, double cap = INF,
+              double floor = NONE) {
     int kept = 0;  // which end stayed put at the last trial: -1 low, 1 high
     for (int n = 0; n < 100 && hi - lo > tol; ++n) {
+        if (lo >= cap) return lo;
+        if (hi <= floor) return hi;
         double mid = lo - flo * (hi - lo) / (fhi - flo);
         if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2.0;
         const double fm = f(mid);
@@ -368,11 +378,14 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         const double fc = f(yc);
         // No depth above critical balances the energy: the water passes
         // through critical depth there.
-        double yi = fc > 0.0 ? yc : rootOf(f, yc, D, fc, fd, D * 1.0e-9);
         // A profile approaches normal depth and never crosses it (M1 from
         // above, M2 from below); a long reach by the critical end would step
         // past it.
-        if (!p.steep && normal.found) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
+        const bool approach = !p.steep && normal.found;
+        double yi = fc > 0.0 ? yc
+                             : rootOf(f, yc, D, fc, fd, D * 1.0e-9, approach && fromBelow ? yn : INF,
+                                      approach && !fromBelow ? yn : NONE);
+        if (approach) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
         if (p.steep && (fc > 0.0 || seq.below(yi))) {
             // The jump lies within this reach; above it the conduit runs at
             // normal depth.
