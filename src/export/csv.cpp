@@ -169,14 +169,14 @@ bool writeCsv(OutFile& out, const ResultsTable& table, const Spread& spread) {
     };
     // One pass writes into the buffer itself.
     std::vector<Piece> pieces(1);
-    pieces[0].text = std::move(text);
+    pieces[0].text.swap(text);
     addRecord(pieces, table.headers.size(), table.headers.size(),
               [&table](std::string& line, std::size_t f) { return appendField(line, table.headers[f]); });
     if (!hand(pieces)) return false;
     if (!spread || blocks <= 1) {
         for (std::size_t b = 0; b < blocks; ++b) {
             pieces.assign(1, Piece{});
-            pieces[0].text = std::move(text);
+            pieces[0].text.swap(text);
             addRows(pieces, table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
             if (!hand(pieces)) return false;
         }

@@ -382,9 +382,9 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         // above, M2 from below); a long reach by the critical end would step
         // past it.
         const bool approach = !p.steep && normal.found;
-        double yi = fc > 0.0 ? yc
-                             : rootOf(f, yc, D, fc, fd, D * 1.0e-9, approach && fromBelow ? yn : INF,
-                                      approach && !fromBelow ? yn : NONE);
+        double cap = INF, floor = NONE;  // the root is taken no higher, no lower
+        if (approach) (fromBelow ? cap : floor) = yn;
+        double yi = fc > 0.0 ? yc : rootOf(f, yc, D, fc, fd, D * 1.0e-9, cap, floor);
         if (approach) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
         if (p.steep && (fc > 0.0 || seq.below(yi))) {
             // The jump lies within this reach; above it the conduit runs at

@@ -1399,10 +1399,11 @@ TEST(WriteCsv, RowsWrittenInBlocksSideBySideMakeTheSameFile) {
     };
     ResultsTable table;
     table.headers = {"name", "q"};
-    const std::size_t rows = 64 * 256 + 3 * 256 + 5;
+    const std::size_t wave = std::size_t{64} * 256;  // rows of a wave of blocks
+    const std::size_t rows = wave + 773;             // three blocks more and five rows
     // Rows whose name holds a line end: at the edges of the blocks and of the
     // first wave of them.
-    const std::size_t alone[] = {0, 255, 256, 511, 513, 64 * 256 - 1, 64 * 256, rows - 1};
+    const std::size_t alone[] = {0, 255, 256, 511, 513, wave - 1, wave, rows - 1};
     for (std::size_t i = 0; i < rows; ++i) {
         Field q;
         q.kind = Field::Kind::Real;
