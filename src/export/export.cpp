@@ -450,7 +450,7 @@ int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, Expo
         return EXIT_USAGE;
     }
     const NameMap* names = args.names.empty() ? nullptr : &in.names;
-    const Spread spread = spreadOver(args.threads > 0 ? args.threads : 1);
+    const Spread spread = spreadOver(args.threads);
     std::vector<UniformFlow> uniform;
     r.designs = judge(s, c, spread, &uniform);
     GradeLineOptions o = gradeOptions(s, r.designs, c);

@@ -80,10 +80,10 @@ enum class Column {
 };
 
 // One value of a record: a name or a word, a whole number, a real figure
-// with the decimals it is given to, or none.
-// A network of a million conduits holds some forty million of them, so a
-// field is kept small: the whole number and the real share their room, since
-// a field is one kind or the other, and is read by its kind.
+// with the decimals it is given to, or none. A network of a million conduits
+// holds some forty million of them, so a field is kept small: the whole
+// number and the real share their room, since a field is one kind or the
+// other and is read by its kind.
 struct Field {
     enum class Kind : uint8_t { None, Text, Whole, Real };
     std::string text;  // Text
