@@ -81,22 +81,23 @@ struct Channel {
         float a = 0.0f, r = 0.0f;
         double K = 0.0;
     };
-    // The depths wetted lately, each in the slot its bits pick. The geometry
-    // is the dearest part of a trial, and the same depths come back: each
-    // trial of the standard step asks for its depth twice (its energy, then
-    // its friction slope), every reach asks again for the crown and for
-    // critical depth, the last halvings for critical depth land on floats
-    // already wetted, and the specific force wets its upper limit twice. The
-    // figures are the geometry's own either way, since the geometry depends
-    // on nothing but the section and the depth's float, and a depth is found
+    // The depths wetted lately, each in the slot its last bits pick (the
+    // bits that differ from one trial to the next). The geometry is the
+    // dearest part of a trial, and the same depths come back: each trial of
+    // the standard step asks for its depth twice (its energy, then its
+    // friction slope), every reach asks again for the crown and for critical
+    // depth, the last halvings for critical depth land on floats already
+    // wetted, and the specific force wets its upper limit twice. The figures
+    // are the geometry's own either way, since the geometry depends on
+    // nothing but the section and the depth's float, and a depth is found
     // here only by comparing that float bit for bit.
-    static constexpr std::size_t KEPT = 16;
+    static constexpr std::size_t KEPT = 128;
     mutable Wetted kept[KEPT];
 
     Wetted& wetted(float y) const {
         uint32_t bits = 0;
         std::memcpy(&bits, &y, sizeof bits);
-        Wetted& w = kept[(bits ^ (bits >> 7) ^ (bits >> 15)) % KEPT];
+        Wetted& w = kept[bits % KEPT];
         if (w.filled && w.bits == bits) return w;
         float depth = y, p = 0.0f;
         w = Wetted();
