@@ -208,6 +208,41 @@ TEST(GradeLine, ProfilesByTheStandardStep) {
     }
 }
 
+// A profile approaching normal depth from above (M1) never steps past it.
+// The rectangle above, slope 0.001 (inverts 101.0 and 100.0), 1000 ft,
+// behind a level of 101.53 (1.53 ft over the outlet); normal depth 1.520891
+// (V^2/2g = 0.167826, E = 1.688716), by the standard step:
+//  in two reaches of 500 ft:
+//    x     z       y       V2/2g     H          Sf
+//    0   100.0  1.530000 0.165833 101.695833 0.00098367
+//  500   100.5  1.523355 0.167283 102.190638 0.00099551
+// 1000   101.0  1.521546 0.167681 102.689227 0.00099881
+//  in one reach of 1000 ft, at normal depth the balance is already past
+//  zero: 101.0 + 1.688716 - 101.695833 - (0.00098367 + 0.001) / 2 x 1000 =
+//  +0.001047, so the depth it would step to (1.520270) lies below normal
+//  depth, and the depth stays at normal depth.
+TEST(GradeLine, NormalDepthCapsAReachThatWouldStepPastIt) {
+    struct Case {
+        const char* label;  // the fault it guards
+        int reaches;
+        double depthUp;
+    };
+    const Case cases[] = {
+        {"short reaches approach normal depth from above", 2, 1.521546},
+        {"one long reach would step below normal depth", 1, 1.520891},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        State& s = b.state();
+        build(s, {{"A", "OUT", RECT, 60, 48, 1000, 101.0f, 100.0f, 20.0f}});
+        const ConduitGrade r = gradeLine(s, options(s, "OUT", 101.53, c.reaches)).conduit[1];
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(r.steep);
+        EXPECT_NEAR(r.depthDn, 1.53, TOL);
+        EXPECT_NEAR(r.depthUp, c.depthUp, TOL);
+    }
+}
+
 TEST(GradeLine, SteepConduitDrownedOrNot) {
     // The rectangle above at slope 0.02: normal depth 0.543722 ft (Manning:
     // A = 2.174888, R = 0.427501, 114.6154 x 2.174888 x 0.427501^0.667 x
