@@ -247,8 +247,10 @@ Criteria defaultCriteria(const State& s) {
     return c;
 }
 
-std::vector<Design> judge(const State& s, const Criteria& c) {
+std::vector<Design> judge(const State& s, const Criteria& c, const Spread& spread,
+                          std::vector<UniformFlow>* uniform) {
     std::vector<Design> designs(static_cast<std::size_t>(s.MAXC) + 1);
+    if (uniform) uniform->assign(designs.size(), UniformFlow{});
     const float toFeet = s.CONV[s.IUNITS[3]][3] / 12.0f;
     const double flowOut = s.CONV[s.IUNITS[5]][5];
     const double speedOut = s.CONV[s.IUNITS[2]][2];
@@ -257,8 +259,10 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
     std::vector<char> gravity(designs.size(), 0);
     std::vector<std::array<bool, NCODES>> failed(designs.size());
 
-    for (int k = 1; k <= s.MAXC; ++k) {
-        if (!conduit(s, k)) continue;
+    // Each conduit's own checks read the tables and write its own slots
+    // alone, so they may be judged in any order, side by side.
+    const auto one = [&](int k) {
+        if (!conduit(s, k)) return;
         Design& d = designs[k];
         std::array<bool, NCODES>& f = failed[k];
         f.fill(false);
@@ -313,8 +317,9 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                 // beside the one that names the fault.
                 f[ADVERSE] = true;
             } else {
-                f[FLAT] = below(writtenSlope(s, k), d.minSlope);
-                f[ANCHOR] = atLeast(writtenSlope(s, k), c.anchorSlope);
+                const double slope = writtenSlope(s, k);
+                f[FLAT] = below(slope, d.minSlope);
+                f[ANCHOR] = atLeast(slope, c.anchorSlope);
                 const float R = static_cast<float>(r) * toFeet, SP = static_cast<float>(sp) * toFeet,
                             B = static_cast<float>(b) * toFeet;
                 const FullFlow full = fullFlow(s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
@@ -328,6 +333,7 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                     d.velFull = fitFloat(static_cast<float>(full.V / speedOut));
                     const double q = static_cast<double>(s.QTOT[k]) * flowOut;
                     const NormalFlow n = normalFlow(q, full.Q, s.ISHAPE[k], R, SP, B, s.XMANN[k], s.SLOPE[k]);
+                    if (uniform) (*uniform)[k] = {true, R, SP, B, q, full, n};
                     if (n.found) {
                         d.qRatio = q / full.Q;
                         d.depthRatio = n.ratio;
@@ -343,6 +349,17 @@ std::vector<Design> judge(const State& s, const Criteria& c) {
                 }
             }
         }
+    };
+    constexpr int BLOCK = 256;  // conduits a task judges
+    const std::size_t blocks = static_cast<std::size_t>(s.MAXC + BLOCK - 1) / BLOCK;
+    const auto block = [&](std::size_t b) {
+        const int from = static_cast<int>(b) * BLOCK + 1, to = std::min(s.MAXC, from + BLOCK - 1);
+        for (int k = from; k <= to; ++k) one(k);
+    };
+    if (spread && blocks > 1) {
+        spread(blocks, block);
+    } else {
+        for (std::size_t b = 0; b < blocks; ++b) block(b);
     }
     // A gravity conduit smaller than a gravity conduit discharging into it;
     // with inverts, an outlet high above the outgoing invert (a drop), and

@@ -81,7 +81,11 @@ struct Design {
 };
 
 // Every slot's design, indexed by slot (entry 0 unused); linear in the network.
-std::vector<Design> judge(const State& s, const Criteria& c);
+// SPREAD may judge blocks of conduits side by side: the designs are the same.
+// With UNIFORM, each gravity conduit's uniform flow at its design flow on the
+// section judged, by slot, for the grade line to take.
+std::vector<Design> judge(const State& s, const Criteria& c, const Spread& spread = {},
+                          std::vector<UniformFlow>* uniform = nullptr);
 
 // Adds to DESIGNS (judge's) the ground and the water: the rims of RIM
 // (manhole name as typed -> rim; none known without it), cover and depth at

@@ -2,6 +2,7 @@
 // carry the data set's units, then a row per conduit in analysis order.
 #include "export/csv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -85,46 +86,113 @@ bool readDecimal(const std::string& text, double& v) {
     return std::isfinite(v);
 }
 
-bool writeCsv(OutFile& out, const ResultsTable& table) {
-    // Every record goes into one buffer, handed over whole at the end. A
-    // record with a line end inside a quoted field is handed over alone, so
-    // that the file is still given each record as one line.
+namespace {
+
+// A stretch of the table's text: records each ended by CR LF, or one record
+// that holds a line end inside a quoted field, which is handed over alone
+// (ended by CR only), so that the file is still given each record as one
+// line.
+struct Piece {
     std::string text;
-    text.reserve(64 + 320 * (table.rows.size() + 1));
-    bool quoted = false;  // whether the record so far has a quoted field
-    const auto endRecord = [&](std::size_t from) {
-        // A record of one empty field is written as "", not an empty line.
-        if (table.headers.size() == 1 && text.size() == from) text += "\"\"";
-        text += '\r';
-        const bool alone = quoted && text.find('\n', from) != std::string::npos;
-        quoted = false;
-        if (!alone) {
-            text += '\n';
-            return true;
-        }
-        std::string line = text.substr(from);
-        text.resize(from);
-        const bool before = text.empty() || out.writeLines(std::move(text));
-        text.clear();
-        return before && out.writeLine(line);
-    };
-    std::size_t from = 0;
-    for (std::size_t f = 0; f < table.headers.size(); ++f) {
+    bool alone = false;
+};
+
+// The records of FIELDS (the header's names, or a record's fields, each
+// written by WRITE, which says whether it quoted the field) added to
+// PIECES.
+template <typename Write>
+void addRecord(std::vector<Piece>& pieces, std::size_t columns, std::size_t count, const Write& write) {
+    if (pieces.empty() || pieces.back().alone) pieces.emplace_back();
+    std::string& text = pieces.back().text;
+    const std::size_t from = text.size();
+    bool quoted = false;  // whether the record has a quoted field
+    for (std::size_t f = 0; f < count; ++f) {
         if (f > 0) text += ',';
-        quoted |= appendField(text, table.headers[f]);
+        quoted |= write(text, f);
     }
-    if (!endRecord(from)) return false;
-    for (const ConduitRecord& r : table.rows) {
-        from = text.size();
-        for (std::size_t f = 0; f < r.fields.size(); ++f) {
-            if (f > 0) text += ',';
-            const Field& field = r.fields[f];
-            if (field.kind == Field::Kind::Text)
-                quoted |= appendField(text, field.text);
-            else
-                field.appendTo(text);
+    // A record of one empty field is written as "", not an empty line.
+    if (columns == 1 && text.size() == from) text += "\"\"";
+    text += '\r';
+    if (!quoted || text.find('\n', from) == std::string::npos) {
+        text += '\n';
+        return;
+    }
+    Piece line;
+    line.text = text.substr(from);
+    line.alone = true;
+    text.resize(from);
+    pieces.push_back(std::move(line));
+}
+
+// The records of TABLE's rows [FROM, TO) added to PIECES.
+void addRows(std::vector<Piece>& pieces, const ResultsTable& table, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::vector<Field>& fields = table.rows[i].fields;
+        addRecord(pieces, table.headers.size(), fields.size(), [&fields](std::string& text, std::size_t f) {
+            const Field& field = fields[f];
+            if (field.kind == Field::Kind::Text) return appendField(text, field.text);
+            field.appendTo(text);
+            return false;
+        });
+    }
+}
+
+}  // namespace
+
+bool writeCsv(OutFile& out, const ResultsTable& table, const Spread& spread) {
+    // Every record goes into one buffer, handed over whole at the end, but
+    // for a record that must go alone. The rows may be written in blocks
+    // side by side, a wave of blocks at a time, each into pieces of its own;
+    // the pieces are then handed over in the table's order, exactly as one
+    // pass over the rows hands them, so the file is the same.
+    constexpr std::size_t BLOCK = 256;  // rows a task writes
+    constexpr std::size_t WAVE = 64;    // blocks written side by side before they are handed over
+    const std::size_t rows = table.rows.size(), blocks = (rows + BLOCK - 1) / BLOCK;
+    std::string text;
+    text.reserve(64 + 320 * (rows + 1));
+    // PIECES after what came before them: a stretch of records into the
+    // buffer, a record that goes alone after the buffer so far.
+    const auto hand = [&](std::vector<Piece>& pieces) {
+        for (Piece& p : pieces) {
+            if (!p.alone) {
+                if (text.empty() && p.text.capacity() > text.capacity())
+                    text = std::move(p.text);
+                else
+                    text += p.text;
+                continue;
+            }
+            const bool before = text.empty() || out.writeLines(std::move(text));
+            text.clear();
+            if (!before || !out.writeLine(p.text)) return false;
         }
-        if (!endRecord(from)) return false;
+        return true;
+    };
+    // One pass writes into the buffer itself.
+    std::vector<Piece> pieces(1);
+    pieces[0].text.swap(text);
+    addRecord(pieces, table.headers.size(), table.headers.size(),
+              [&table](std::string& line, std::size_t f) { return appendField(line, table.headers[f]); });
+    if (!hand(pieces)) return false;
+    if (!spread || blocks <= 1) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            pieces.assign(1, Piece{});
+            pieces[0].text.swap(text);
+            addRows(pieces, table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
+            if (!hand(pieces)) return false;
+        }
+        return text.empty() || out.writeLines(std::move(text));
+    }
+    std::vector<std::vector<Piece>> wave(WAVE);
+    for (std::size_t first = 0; first < blocks; first += WAVE) {
+        const std::size_t n = std::min(WAVE, blocks - first);
+        spread(n, [&](std::size_t i) {
+            const std::size_t b = first + i;
+            wave[i].assign(1, Piece{});
+            wave[i][0].text.reserve(320 * BLOCK);
+            addRows(wave[i], table, b * BLOCK, std::min(rows, (b + 1) * BLOCK));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            if (!hand(wave[i])) return false;
     }
     return text.empty() || out.writeLines(std::move(text));
 }

@@ -30,7 +30,8 @@ bool readDecimal(const std::string& text, double& v);
 
 // Writes the header row and a row per record of TABLE, each record ended by
 // CR LF. Stops at the first failed write and returns false; does not commit.
-bool writeCsv(OutFile& out, const ResultsTable& table);
+// SPREAD may write blocks of rows side by side: the file is the same.
+bool writeCsv(OutFile& out, const ResultsTable& table, const Spread& spread = {});
 
 // The same for the records of the last analysis with the design figures of
 // DESIGNS (judge's, by slot) and NAMES (resultsTable).

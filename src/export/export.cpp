@@ -4,10 +4,12 @@
 #include "export/export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <thread>
 
 #include "core/finish.h"
 #include "core/output.h"
@@ -448,10 +450,15 @@ int judgeConduits(State& s, const ExportArgs& args, const ExportInputs& in, Expo
         return EXIT_USAGE;
     }
     const NameMap* names = args.names.empty() ? nullptr : &in.names;
-    r.designs = judge(s, c);
-    r.grade = gradeLine(s, gradeOptions(s, r.designs, c));
+    const Spread spread = spreadOver(args.threads);
+    std::vector<UniformFlow> uniform;
+    r.designs = judge(s, c, spread, &uniform);
+    GradeLineOptions o = gradeOptions(s, r.designs, c);
+    o.spread = spread;
+    o.uniform = std::move(uniform);
+    r.grade = gradeLine(s, o);
     judgeLevels(s, c, r.grade, names ? &in.names.rim : nullptr, r.designs);
-    r.table = resultsTable(s, r.designs, names);
+    r.table = resultsTable(s, r.designs, names, spread);
     const std::string from = " " + EXPNAM + ":";
     for (const std::string& line : checkSummary(r.table, r.designs)) say(s, from + line);
     return EXIT_NORMAL;
@@ -498,7 +505,7 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
     const auto write = [&](const Output& o, OutFile& file) {
         switch (o.kind) {
             case OutputKind::Csv:
-                return writeCsv(file, r.table);
+                return writeCsv(file, r.table, spreadOver(args.threads));
             case OutputKind::GeoJson: {
                 // Through GDAL's writer where this build has it, else the
                 // program's own.
@@ -564,6 +571,34 @@ int exitStatus(State& s, const ExportArgs& args, const ExportResults& r) {
     return args.failOnChecks && anyFails(r.designs) ? EXIT_CHECKS : EXIT_NORMAL;
 }
 
+int exportThreads(const char* GRAVO_THREADS, int slots, unsigned hardware) {
+    if (GRAVO_THREADS != nullptr && *GRAVO_THREADS != '\0') {
+        char* end = nullptr;
+        const long n = std::strtol(GRAVO_THREADS, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= 64) return static_cast<int>(n);
+    }
+    if (slots < 2000) return 1;
+    return static_cast<int>(std::clamp(hardware, 1U, 8U));
+}
+
+Spread spreadOver(int threads) {
+    if (threads <= 1) return {};
+    return [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+        if (count == 0) return;
+        // Each thread takes the next task not yet taken until none is left.
+        std::atomic<std::size_t> next{0};
+        const auto work = [&next, count, &task] {
+            for (std::size_t i = next++; i < count; i = next++) task(i);
+        };
+        std::vector<std::thread> others;
+        const std::size_t extra = std::min(static_cast<std::size_t>(threads), count) - 1;
+        others.reserve(extra);
+        for (std::size_t t = 0; t < extra; ++t) others.emplace_back(work);
+        work();
+        for (std::thread& t : others) t.join();
+    };
+}
+
 int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out) {
     ExportArgs args;
     std::string why;
@@ -582,6 +617,7 @@ int exportMain(State& s, const std::vector<std::string>& argv, std::ostream& out
     int status = readInputs(s, args, in);
     if (status == EXIT_NORMAL) status = loadAndAnalyse(s, args);
     if (status != EXIT_NORMAL) return status;
+    args.threads = exportThreads(std::getenv("GRAVO_THREADS"), s.MAXC, std::thread::hardware_concurrency());
     status = judgeConduits(s, args, in, results);
     if (status != EXIT_NORMAL) return status;
     status = checkOutputs(s, args, in, results);

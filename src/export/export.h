@@ -55,6 +55,7 @@ struct ExportArgs {
     bool failOnChecks = false;                     // exit status 4 when a conduit fails a check
     bool help = false;                             // --help: print the usage and stop
     bool version = false;                          // --version: print the version and stop
+    int threads = 0;  // threads the checks, the grade line, the records and the CSV take; 0 = one
 };
 
 // Reads the arguments after the program name. Options may be written
@@ -161,6 +162,17 @@ int writeOutputs(State& s, const ExportArgs& args, const ExportInputs& in, const
 // reader disregarded some of the data file, EXIT_CHECKS with --fail-on-checks
 // when a conduit fails a check, EXIT_NORMAL otherwise.
 int exitStatus(State& s, const ExportArgs& args, const ExportResults& r);
+
+// The threads the checks, the grade line, the records and the CSV of a
+// network of SLOTS slots are worked on: GRAVO_THREADS, when it is a count from 1 to 64, else one
+// for a network of fewer than 2 000 slots (starting threads would cost more
+// than they save) and otherwise as many as the machine runs at once, up to
+// 8 (HARDWARE, as std::thread gives it; 0 when unknown).
+int exportThreads(const char* GRAVO_THREADS, int slots, unsigned hardware);
+
+// Runs tasks on THREADS threads (the calling one among them), each task once;
+// empty (one after the other) for one thread.
+Spread spreadOver(int threads);
 
 // The whole program over the state's console (standard error) and files,
 // with OUT as standard output: returns the exit status.

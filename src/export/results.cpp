@@ -3,6 +3,8 @@
 // summary over it.
 #include "export/results.h"
 
+#include <algorithm>
+
 #include "export/csv.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -304,7 +306,8 @@ std::size_t ResultsTable::at(Column c) const {
     return i;
 }
 
-ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names) {
+ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names,
+                          const Spread& spread) {
     if (s.IREORD != 0) ORDNET(s);
     ResultsTable t;
     for (Column c = Column::UpNode; c <= Column::FreeboardUp;
@@ -313,20 +316,37 @@ ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const Na
     if (names) t.columns.insert(t.columns.end(), {Column::UpId, Column::DnId});
     if (names && !names->pipeId.empty()) t.columns.push_back(Column::Id);
     for (Column c : t.columns) t.headers.push_back(header(s, c));
-    static const Design none;  // for a slot the designs do not reach
-    t.rows.reserve(static_cast<std::size_t>(s.NORDER > 0 ? s.NORDER : 0));
+    std::vector<int> slots;  // the conduits in analysis order
+    slots.reserve(static_cast<std::size_t>(s.NORDER > 0 ? s.NORDER : 0));
     for (int m = 1; m <= s.NORDER; ++m) {
         const int k = s.IORDER[m];
         if (k == 0) break;
-        if (k < 0) continue;  // a root entry
-        ConduitRecord r;
+        if (k > 0) slots.push_back(k);  // not a root entry
+    }
+    // Each record reads the tables and is written to its own row alone, so
+    // the records may be made in any order, side by side.
+    static const Design none;  // for a slot the designs do not reach
+    t.rows.resize(slots.size());
+    const State& tables = s;
+    const auto one = [&](std::size_t i) {
+        const int k = slots[i];
+        ConduitRecord& r = t.rows[i];
         r.slot = k;
-        r.status = conduitStatus(s, k);
-        r.name = conduitName(s, k, names, " to ");
+        r.status = conduitStatus(tables, k);
+        r.name = conduitName(tables, k, names, " to ");
         const Design& d = static_cast<std::size_t>(k) < designs.size() ? designs[k] : none;
         r.fields.reserve(t.columns.size());
-        for (Column c : t.columns) r.fields.push_back(fieldOf(s, k, c, r.status, d, names));
-        t.rows.push_back(std::move(r));
+        for (Column c : t.columns) r.fields.push_back(fieldOf(tables, k, c, r.status, d, names));
+    };
+    constexpr std::size_t BLOCK = 256;  // records a task makes
+    const std::size_t blocks = (slots.size() + BLOCK - 1) / BLOCK;
+    const auto block = [&](std::size_t b) {
+        for (std::size_t i = b * BLOCK; i < std::min(slots.size(), (b + 1) * BLOCK); ++i) one(i);
+    };
+    if (spread && blocks > 1) {
+        spread(blocks, block);
+    } else {
+        for (std::size_t b = 0; b < blocks; ++b) block(b);
     }
     return t;
 }

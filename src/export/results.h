@@ -4,6 +4,7 @@
 // each in its own notation, and none from another's text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,18 @@ enum class Column {
 };
 
 // One value of a record: a name or a word, a whole number, a real figure
-// with the decimals it is given to, or none.
+// with the decimals it is given to, or none. A network of a million conduits
+// holds some forty million of them, so a field is kept small: the whole
+// number and the real share their room, since a field is one kind or the
+// other and is read by its kind.
 struct Field {
-    enum class Kind { None, Text, Whole, Real };
-    Kind kind = Kind::None;
+    enum class Kind : uint8_t { None, Text, Whole, Real };
     std::string text;  // Text
-    long whole = 0;    // Whole
-    double real = 0;   // Real
+    union {
+        long whole = 0;  // Whole
+        double real;     // Real
+    };
+    Kind kind = Kind::None;
     int decimals = 0;  // Real: decimals shown
     // The value as every output shows it: the report's rounding, no blanks;
     // empty for none (and for a real that is not finite).
@@ -115,7 +121,9 @@ struct ResultsTable {
 // (judge's, by slot). With NAMES (gravo-import's names file), the IDs of the
 // two manholes follow as up_id and dn_id, and the conduit's own as id when
 // the file gives any, and each conduit is named by them.
-ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names = nullptr);
+// SPREAD may make blocks of records side by side: the table is the same.
+ResultsTable resultsTable(State& s, const std::vector<Design>& designs, const NameMap* names = nullptr,
+                          const Spread& spread = {});
 
 // The summary of the checks for the console, problems first: how many
 // conduits fail, a count per check that any conduit fails, and the failing

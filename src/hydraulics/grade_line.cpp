@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "hydraulics/calvel.h"
 #include "hydraulics/section.h"
@@ -26,13 +27,23 @@ namespace {
 
 constexpr double G = 32.2;                                         // acceleration of gravity, ft/s^2
 constexpr double NONE = -std::numeric_limits<double>::infinity();  // no level given
+constexpr double INF = std::numeric_limits<double>::infinity();
 
 // The root of F, which rises from F(LO) = FLO <= 0 to F(HI) = FHI >= 0, to
 // TOL: false position, the end that stays put weighted down (Illinois).
+// A caller that takes the root no higher than CAP (the lesser of the two)
+// is given LO as soon as the bracket lies at or above CAP, and one that
+// takes it no lower than FLOOR is given HI as soon as the bracket lies at or
+// below FLOOR: the root never leaves the bracket, so the caller's figure is
+// CAP (or FLOOR) either way, and the trials that would not change it are
+// not made.
 template <typename Fn>
-double rootOf(Fn f, double lo, double hi, double flo, double fhi, double tol) {
+double rootOf(Fn f, double lo, double hi, double flo, double fhi, double tol, double cap = INF,
+              double floor = NONE) {
     int kept = 0;  // which end stayed put at the last trial: -1 low, 1 high
     for (int n = 0; n < 100 && hi - lo > tol; ++n) {
+        if (lo >= cap) return lo;
+        if (hi <= floor) return hi;
         double mid = lo - flo * (hi - lo) / (fhi - flo);
         if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2.0;
         const double fm = f(mid);
@@ -65,28 +76,35 @@ struct Channel {
     // conveyance once it is asked for.
     struct Wetted {
         uint32_t bits = 0;  // the depth's float, bit for bit
-        float a = 0.0f, r = 0.0f;
+        bool filled = false;
         bool conveyed = false;
+        float a = 0.0f, r = 0.0f;
         double K = 0.0;
     };
-    // The depth last wetted. Each trial of the standard step asks for the
-    // same depth twice, for its energy and then for its friction slope, as
-    // does each reach for the crown and for critical depth; the geometry is
-    // the dearest part of a trial. The figures are the geometry's own either
-    // way, since a depth is compared as the float the geometry is given.
-    mutable Wetted last;
-    mutable bool wettedOnce = false;
+    // The depths wetted lately, each in the slot its last bits pick (the
+    // bits that differ from one trial to the next). The geometry is the
+    // dearest part of a trial, and the same depths come back: each trial of
+    // the standard step asks for its depth twice (its energy, then its
+    // friction slope), every reach asks again for the crown and for critical
+    // depth, the last halvings for critical depth land on floats already
+    // wetted, and the specific force wets its upper limit twice. The figures
+    // are the geometry's own either way, since the geometry depends on
+    // nothing but the section and the depth's float, and a depth is found
+    // here only by comparing that float bit for bit.
+    static constexpr std::size_t KEPT = 128;
+    mutable Wetted kept[KEPT];
 
     Wetted& wetted(float y) const {
         uint32_t bits = 0;
         std::memcpy(&bits, &y, sizeof bits);
-        if (wettedOnce && last.bits == bits) return last;
-        wettedOnce = true;
+        Wetted& w = kept[bits % KEPT];
+        if (w.filled && w.bits == bits) return w;
         float depth = y, p = 0.0f;
-        last = Wetted();
-        last.bits = bits;
-        wetSection(shape, depth, rise, span, bot, last.a, p, last.r);
-        return last;
+        w = Wetted();
+        w.bits = bits;
+        w.filled = true;
+        wetSection(shape, depth, rise, span, bot, w.a, p, w.r);
+        return w;
     }
 
     // Area and hydraulic radius at depth Y as the geometry gives them (an
@@ -163,14 +181,85 @@ struct Channel {
         if (ed <= 0.0) return E - head(D);
         return rootOf([this, E](double y) { return energy(y) - E; }, YC, D, ec, ed, D * 1.0e-9);
     }
-    // The depth above critical depth YC with the specific force of supercritical
-    // depth Y1: its sequent depth. D when that lies above the crown.
-    double sequent(double Y1, double YC) const {
-        const double m1 = force(Y1), fc = force(YC) - m1, fd = force(D) - m1;
-        if (fc >= 0.0) return YC;
-        if (fd <= 0.0) return D;
-        return rootOf([this, m1](double y) { return force(y) - m1; }, YC, D, fc, fd, D * 1.0e-9);
+};
+
+// The depth above critical depth YC with the specific force of supercritical
+// depth Y1 in channel C: its sequent depth; D when that lies above the
+// crown. The grade line only compares depths with it, so it is found only as
+// far as a comparison needs: by false position from YC to D as rootOf finds
+// a root, trial by trial, until the depth compared lies outside the bracket.
+// The sequent depth the whole search gives never leaves the bracket (it is
+// a trial inside it, or the middle of the last one), so a depth below the
+// bracket is below it and a depth at or above the bracket is not: every
+// answer is the one a comparison with the whole search's depth gives, and
+// the trials of the specific force (17 wettings each) that would not change
+// it are not made.
+class Sequent {
+public:
+    Sequent(const Channel& c, double Y1, double YC) : c_(c), y1_(Y1), lo_(YC), hi_(c.D) {}
+
+    // Whether depth Y lies below the sequent depth.
+    bool below(double Y) {
+        // Never below critical depth: nothing to work for a depth below it.
+        if (Y < lo_) return true;
+        if (!started_) start();
+        for (;;) {
+            if (done_) return Y < value_;
+            if (Y < lo_) return true;
+            if (!(Y < hi_)) return false;
+            trial();
+        }
     }
+
+private:
+    void start() {
+        started_ = true;
+        m1_ = c_.force(y1_);
+        flo_ = c_.force(lo_) - m1_;
+        if (flo_ >= 0.0) {
+            finish(lo_);
+            return;
+        }
+        fhi_ = c_.force(hi_) - m1_;
+        if (fhi_ <= 0.0) finish(hi_);
+    }
+    void finish(double v) {
+        value_ = v;
+        done_ = true;
+    }
+    // One trial of rootOf, the bracket [lo, hi] narrowed to it.
+    void trial() {
+        if (!(n_ < 100 && hi_ - lo_ > tol_)) {
+            finish((lo_ + hi_) / 2.0);
+            return;
+        }
+        ++n_;
+        double mid = lo_ - flo_ * (hi_ - lo_) / (fhi_ - flo_);
+        if (!(mid > lo_ && mid < hi_)) mid = (lo_ + hi_) / 2.0;
+        const double fm = c_.force(mid) - m1_;
+        if (fm < 0.0) {
+            lo_ = mid;
+            flo_ = fm;
+            if (kept_ == 1) fhi_ /= 2.0;
+            kept_ = 1;
+        } else {
+            hi_ = mid;
+            fhi_ = fm;
+            if (kept_ == -1) flo_ /= 2.0;
+            kept_ = -1;
+            if (fm == 0.0) finish(mid);
+        }
+    }
+
+    const Channel& c_;
+    double y1_;
+    double lo_, hi_;  // the bracket: the specific force below Y1's at lo, not below at hi
+    double m1_ = 0.0, flo_ = 0.0, fhi_ = 0.0;
+    double tol_ = c_.D * 1.0e-9;
+    int n_ = 0;     // trials made
+    int kept_ = 0;  // which end stayed put at the last trial: -1 low, 1 high
+    bool started_ = false, done_ = false;
+    double value_ = 0.0;
 };
 
 // One conduit's water, in feet, distances measured up from its downstream end.
@@ -179,6 +268,26 @@ struct Profile {
     double fullA = 0.0, fullB = 0.0;  // the stretch [fullA, fullB] that runs full
     bool steep = false, drowned = false;
 };
+
+// The bits of a float or a double, for comparing a figure as it is held.
+uint32_t bitsOf(float v) {
+    uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+uint64_t bitsOf(double v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Whether KNOWN holds the uniform flow of C: the same section and flow, bit
+// for bit.
+bool solvedFor(const UniformFlow* known, const Channel& c) {
+    return known != nullptr && known->solved && bitsOf(known->rise) == bitsOf(c.rise) &&
+           bitsOf(known->span) == bitsOf(c.span) && bitsOf(known->bot) == bitsOf(c.bot) &&
+           bitsOf(known->Q) == bitsOf(c.Q);
+}
 
 // The water surface of a gravity conduit of length L (feet) between inverts
 // ZUP and ZDN, at slope S, below a manhole whose level is GIVEN (feet, with the
@@ -190,9 +299,11 @@ struct Profile {
 // stations are fixed along the conduit, so the crown, the invert and a level
 // reached partway are found where they are. The one reach in which the water
 // reaches the crown, or jumps, is cut by the direct step instead: from the
-// depth at its lower station the distance to the depth that ends it.
+// depth at its lower station the distance to the depth that ends it. KNOWN
+// (or null), the uniform flow solved before, stands in for solving it again
+// where it is the conduit's own.
 Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, double given, double target,
-                int reaches) {
+                int reaches, const UniformFlow* known) {
     Profile p;
     const double D = c.D;
     const double S0 = L > 0.0 ? (zUp - zDn) / L : 0.0;  // the fall of the inverts per foot
@@ -204,8 +315,12 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         return p;
     }
     const double yc = c.critical();
-    const FullFlow full = fullFlow(c.shape, c.rise, c.span, c.bot, c.n, S);
-    const NormalFlow normal = normalFlow(c.Q, full.Q, c.shape, c.rise, c.span, c.bot, c.n, S);
+    // The conduit's shape, coefficient and slope are the tables' own here
+    // and in the checks, so a known flow on the same section is this one.
+    const bool solved = solvedFor(known, c);
+    const FullFlow full = solved ? known->full : fullFlow(c.shape, c.rise, c.span, c.bot, c.n, S);
+    const NormalFlow normal =
+        solved ? known->normal : normalFlow(c.Q, full.Q, c.shape, c.rise, c.span, c.bot, c.n, S);
     const double yn = normal.found ? normal.depth : std::numeric_limits<double>::infinity();
     p.steep = yn < yc;
     // A free outfall runs at the lower of critical and normal depth; a level
@@ -215,14 +330,13 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
     const double y0 = std::max({given - zDn, std::min(yc, yn), c.depthAt(target - zDn, yc)});
     p.yDn = p.yUp = y0;
     if (!(L > 0.0)) return p;
-    double ySeq = 0.0;
+    Sequent seq(c, yn, yc);
     if (p.steep) {
         // Supercritical flow, controlled at the conduit's upstream end: at
         // normal depth unless the level below reaches the sequent depth of
         // the normal depth, when the jump moves into the conduit and the
         // backwater curve (S1) governs below it.
-        ySeq = c.sequent(yn, yc);
-        if (y0 < ySeq) {
+        if (seq.below(y0)) {
             p.yDn = p.yUp = yn;
             return p;
         }
@@ -265,12 +379,15 @@ Profile gravity(const Channel& c, double L, double zUp, double zDn, float S, dou
         const double fc = f(yc);
         // No depth above critical balances the energy: the water passes
         // through critical depth there.
-        double yi = fc > 0.0 ? yc : rootOf(f, yc, D, fc, fd, D * 1.0e-9);
         // A profile approaches normal depth and never crosses it (M1 from
         // above, M2 from below); a long reach by the critical end would step
         // past it.
-        if (!p.steep && normal.found) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
-        if (p.steep && (fc > 0.0 || yi < ySeq)) {
+        const bool approach = !p.steep && normal.found;
+        double cap = INF, floor = NONE;  // the root is taken no higher, no lower
+        if (approach) (fromBelow ? cap : floor) = yn;
+        double yi = fc > 0.0 ? yc : rootOf(f, yc, D, fc, fd, D * 1.0e-9, cap, floor);
+        if (approach) yi = fromBelow ? std::min(yi, yn) : std::max(yi, yn);
+        if (p.steep && (fc > 0.0 || seq.below(yi))) {
             // The jump lies within this reach; above it the conduit runs at
             // normal depth.
             p.yUp = yn;
@@ -291,6 +408,81 @@ struct Slotted {
     double hUp = 0.0, hDn = 0.0;  // water levels
     double vUp = 0.0, vDn = 0.0;  // velocities
 };
+
+// Works STEP(m) for the entries 1..LAST of the analysis order, each after
+// the entry of the conduit (or outfall) it discharges into, spread over
+// SPREAD's tasks. The order lists each tree in post-order, so the subtree of
+// a conduit is the run of entries that ends at its own; a conduit's figures
+// depend only on the conduits below it, and each writes its own slots alone.
+// First the upper part of every tree, the conduits whose subtrees are
+// larger than a task's share, one tree a task from its outfall up; then the
+// subtrees hanging from them, side by side. Every figure is the one of the
+// single pass. An order that is not whole (a conduit before the conduit it
+// discharges into) is worked a tree a task.
+template <typename Step>
+void spreadTrees(const State& s, int last, const Spread& spread, const Step& step) {
+    const std::size_t slots = static_cast<std::size_t>(s.MAXC) + 1;
+    std::vector<int> size(slots, 0);  // conduits in each conduit's subtree, itself among them
+    int conduits = 0;
+    for (int m = 1; m <= last; ++m) {
+        const Slot j = s.IORDER[m];
+        if (j < 0) continue;
+        ++conduits;
+        size[j] += 1;
+        const Slot k = s.ITO[j];
+        if (s.ITO[k] != 0) size[k] += size[j];
+    }
+    const int share = std::max(16, conduits / 64);  // conduits a task of subtrees takes, about
+    std::vector<std::vector<int>> upper;            // each tree's upper entries, from its outfall up
+    // The tasks of subtrees, each runs [from, to] of entries, and the
+    // conduits the last one takes.
+    std::vector<std::vector<std::pair<int, int>>> hanging(1);
+    int taken = 0;
+    std::vector<char> seen(slots, 0);
+    bool whole = true;
+    for (int m = last; m >= 1; --m) {
+        const Slot e = s.IORDER[m];
+        if (upper.empty() || e < 0) upper.emplace_back();
+        if (e < 0) {
+            upper.back().push_back(m);
+            continue;
+        }
+        const Slot k = s.ITO[e];
+        const bool intoRoot = s.ITO[k] == 0;
+        whole = whole && (intoRoot || seen[k]);
+        seen[e] = 1;
+        if (size[e] > share) {
+            upper.back().push_back(m);
+        } else if (intoRoot || size[k] > share) {
+            // A subtree whose conduit below is in the upper part.
+            if (taken >= share) {
+                hanging.emplace_back();
+                taken = 0;
+            }
+            hanging.back().emplace_back(m - size[e] + 1, m);
+            taken += size[e];
+        }
+    }
+    if (!whole) {
+        // A tree a task, its entries in the reverse of the order.
+        std::vector<std::vector<int>> trees;
+        for (int m = last; m >= 1; --m) {
+            if (trees.empty() || s.IORDER[m] < 0) trees.emplace_back();
+            trees.back().push_back(m);
+        }
+        spread(trees.size(), [&](std::size_t t) {
+            for (int m : trees[t]) step(m);
+        });
+        return;
+    }
+    spread(upper.size(), [&](std::size_t t) {
+        for (int m : upper[t]) step(m);
+    });
+    spread(hanging.size(), [&](std::size_t t) {
+        for (const std::pair<int, int>& run : hanging[t])
+            for (int m = run.second; m >= run.first; --m) step(m);
+    });
+}
 
 }  // namespace
 
@@ -348,12 +540,14 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
 
     int last = 0;
     while (last < s.NORDER && s.IORDER[last + 1] != 0) ++last;
-    for (int m = last; m >= 1; --m) {
+    // One entry of the order, from the level of the manhole it discharges
+    // into, which the entries after it in the order have set.
+    const auto step = [&](int m) {
         const Slot e = s.IORDER[m];
         if (e < 0) {
             const auto it = O.outfallLevel.find(-e);
             if (it != O.outfallLevel.end() && std::isfinite(it->second)) fixed[-e] = it->second * elevFt;
-            continue;
+            return;
         }
         const Slot j = e, k = s.ITO[j];
         const bool intoRoot = s.ITO[k] == 0;
@@ -406,7 +600,8 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
             c.full = Full::ALL;
             c.fullTo = L / lengthFt;
         } else {
-            const Profile p = gravity(ch, L, w.zUp, w.zDn, s.SLOPE[j], given, target, reaches);
+            const UniformFlow* known = O.uniform.size() == slots ? &O.uniform[j] : nullptr;
+            const Profile p = gravity(ch, L, w.zUp, w.zDn, s.SLOPE[j], given, target, reaches, known);
             w.hUp = w.zUp + p.yUp;
             w.hDn = w.zDn + p.yDn;
             w.vUp = ch.Q / ch.area(p.yUp);
@@ -421,7 +616,6 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
                 c.fullTo = (L - p.fullA) / lengthFt;
             }
         }
-        if (intoRoot ? fixed[k] == NONE : s.IPUMP[k] > 0) pool[k] = std::max(pool[k], w.hDn);
 
         const double D = c.computed ? ch.D : 0.0;
         c.invertUp = w.zUp / elevFt;
@@ -439,6 +633,19 @@ GradeLine gradeLine(const State& s, const GradeLineOptions& O) {
         c.surchargeUp = std::max(0.0, c.hglUp - c.crownUp);
         c.surchargeDn = std::max(0.0, c.hglDn - c.crownDn);
         g.manhole[j] = c.hglUp;
+    };
+    if (!O.spread) {
+        for (int m = last; m >= 1; --m) step(m);
+    } else {
+        spreadTrees(s, last, O.spread, step);
+    }
+    // The highest level entering a free outfall or a wet well, taken in the
+    // order of the pass, so that it is the same however the pass was worked.
+    for (int m = last; m >= 1; --m) {
+        const Slot j = s.IORDER[m];
+        if (j < 0) continue;
+        const Slot k = s.ITO[j];
+        if (s.ITO[k] == 0 ? fixed[k] == NONE : s.IPUMP[k] > 0) pool[k] = std::max(pool[k], ft[j].hDn);
     }
     // The manholes whose level the conduits entering them set: a free outfall
     // and a wet well; and a fixed outfall's own level.

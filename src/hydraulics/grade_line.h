@@ -4,11 +4,14 @@
 // profiles take their water levels, surcharges and energy levels from here.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "hydraulics/section.h"
 
 namespace gravo {
 
@@ -36,6 +39,26 @@ std::vector<GradeSection> redesignedSections(const State& s);
 // blanks); 0 when no outfall has that name.
 Slot outfallSlot(const State& s, const std::string& NAME);
 
+// A way to run TASK(0), ..., TASK(COUNT - 1), each once, in any order and
+// perhaps side by side; the caller's tasks write slots of their own, so
+// whatever the way, the figures are the same. Empty: one after the other.
+using Spread = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+// A gravity conduit's uniform flow as a computation before the grade line
+// found it (the design checks): its section flowing full and its normal
+// depth at the flow Q, on the section of RISE, SPAN and BOT with the
+// conduit's own shape, Manning coefficient and slope. The grade line takes
+// them in place of solving them again where its own section and flow are
+// these, bit for bit: the same routines on the same arguments give the same
+// figures.
+struct UniformFlow {
+    bool solved = false;                         // the figures below are given
+    float rise = 0.0f, span = 0.0f, bot = 0.0f;  // feet
+    double Q = 0.0;                              // cfs
+    FullFlow full;                               // fullFlow of that section
+    NormalFlow normal;                           // normalFlow of Q in it
+};
+
 // What the computation is given beside the tables.
 struct GradeLineOptions {
     std::vector<GradeSection> sections;  // per slot; empty: the existing sections
@@ -43,6 +66,8 @@ struct GradeLineOptions {
         outfallLevel;          // root entry -> fixed water level (elevation unit); else a free outfall
     double manholeLoss = 0.0;  // loss through a manhole, in velocity heads of the outgoing conduit
     int reaches = 10;          // reaches of the standard step in each conduit (1 or more)
+    Spread spread;             // how the outfalls' trees are worked; empty: one after the other
+    std::vector<UniformFlow> uniform;  // per slot, or empty: the uniform flows solved already
 };
 
 // How much of a conduit runs full (its water above the crown).

@@ -22,6 +22,7 @@
 #include "platform/format.h"
 #include "report/batch.h"
 #include "support/fakes.h"
+#include "support/largest.h"
 #include "support/roundtrip.h"
 #include "support/session.h"
 #include "support/verify.h"
@@ -1341,6 +1342,128 @@ TEST(WriteCsv, TheGroundAndTheWaterColumns) {
     EXPECT_NE(std::string::npos, bad.err().find("gravo-export: C.TXT:2: no outfall RIVER in the data file\n"))
         << bad.err();
     EXPECT_EQ(0u, bad.files().count("OUT.CSV"));
+}
+
+// --- Threads -----------------------------------------------------------------
+
+TEST(ExportThreads, TheCountFromTheEnvironmentOrTheNetworksSize) {
+    struct Case {
+        const char* label;  // the fault it guards
+        const char* env;
+        int slots;
+        unsigned hardware;
+        int want;
+    };
+    const Case cases[] = {
+        {"a small network starts no thread", nullptr, 1999, 16, 1},
+        {"a large one takes what the machine runs", nullptr, 2000, 4, 4},
+        {"never more than eight of its own", nullptr, 1000000, 64, 8},
+        {"a machine that does not say: one", nullptr, 1000000, 0, 1},
+        {"the environment's count, on a small network too", "3", 10, 1, 3},
+        {"the environment's largest count", "64", 10, 1, 64},
+        {"a count too large is not a count", "65", 10, 1, 1},
+        {"none is not a count", "0", 5000, 2, 2},
+        {"a count with more after it is not a count", "4x", 5000, 2, 2},
+        {"an empty setting is not a count", "", 5000, 2, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, exportThreads(c.env, c.slots, c.hardware)) << c.label;
+}
+
+TEST(ExportThreads, EveryTaskRunsOnceOnAnyCount) {
+    for (int threads : {1, 2, 5}) {
+        for (std::size_t count : {0u, 1u, 3u, 100u}) {
+            std::vector<int> runs(count, 0);  // each task writes its own slot
+            const Spread spread = spreadOver(threads);
+            EXPECT_EQ(threads == 1, !spread) << threads;
+            const auto task = [&runs](std::size_t i) { ++runs[i]; };
+            if (spread) {
+                spread(count, task);
+            } else {
+                for (std::size_t i = 0; i < count; ++i) task(i);
+            }
+            EXPECT_EQ(std::vector<int>(count, 1), runs) << threads << " threads, " << count << " tasks";
+        }
+    }
+}
+
+// The rows written in blocks side by side hand the file the same lines in
+// the same writes, the records with a line end inside a field alone, at the
+// edges of the blocks (256 rows) and of their waves (64 blocks) too, and stop
+// at the same failed write.
+TEST(WriteCsv, RowsWrittenInBlocksSideBySideMakeTheSameFile) {
+    const auto textField = [](const std::string& t) {
+        Field f;
+        f.kind = Field::Kind::Text;
+        f.text = t;
+        return f;
+    };
+    ResultsTable table;
+    table.headers = {"name", "q"};
+    const std::size_t wave = std::size_t{64} * 256;  // rows of a wave of blocks
+    const std::size_t rows = wave + 773;             // three blocks more and five rows
+    // Rows whose name holds a line end: at the edges of the blocks and of the
+    // first wave of them.
+    const std::size_t alone[] = {0, 255, 256, 511, 513, wave - 1, wave, rows - 1};
+    for (std::size_t i = 0; i < rows; ++i) {
+        Field q;
+        q.kind = Field::Kind::Real;
+        q.real = static_cast<double>(i) / 7.0;
+        q.decimals = 3;
+        ConduitRecord r;
+        const bool split = std::find(std::begin(alone), std::end(alone), i) != std::end(alone);
+        r.fields = {textField("M" + std::to_string(i) + (split ? "\nB" : "")), q};
+        table.rows.push_back(r);
+    }
+    test::LinesOut one;
+    ASSERT_TRUE(writeCsv(one, table));
+    ASSERT_EQ(rows + 1, one.lines.size());
+    EXPECT_EQ("\"M256\nB\",36.571\r", one.lines[257]);  // handed over alone
+    for (int threads : {2, 4}) {
+        test::LinesOut many;
+        ASSERT_TRUE(writeCsv(many, table, spreadOver(threads)));
+        EXPECT_EQ(one.lines, many.lines) << threads << " threads";
+        for (int failAt : {1, 2, 257, 300, 700, 64 * 256 + 1, 64 * 256 + 2}) {
+            test::LinesOut a(failAt), b(failAt);
+            EXPECT_FALSE(writeCsv(a, table));
+            EXPECT_FALSE(writeCsv(b, table, spreadOver(threads)));
+            EXPECT_EQ(a.lines, b.lines) << threads << " threads, failing at write " << failAt;
+        }
+    }
+}
+
+// Sets GRAVO_THREADS for the life of the guard.
+class ThreadsSetting {
+public:
+    explicit ThreadsSetting(const char* count) { ::setenv("GRAVO_THREADS", count, 1); }
+    ~ThreadsSetting() { ::unsetenv("GRAVO_THREADS"); }
+    ThreadsSetting(const ThreadsSetting&) = delete;
+    ThreadsSetting& operator=(const ThreadsSetting&) = delete;
+};
+
+// The whole export of the largest network on one thread and on several:
+// every output and every message the same, byte for byte.
+TEST(ExportMain, TheSameBytesOnOneThreadAndOnSeveral) {
+    const std::string net = test::largestNetwork();
+    if (net.empty()) GTEST_SKIP() << test::NO_LARGEST_NETWORK;
+    const std::vector<std::string> argv = {
+        "--csv",    "OUT.CSV",       "--svg",   "OUT.SVG", "--html",
+        "OUT.HTML", "--profile-svg", "PRO.SVG", "--from",  test::largestManhole(3, 40),
+        "NET.DAT"};
+    const auto run = [&](const char* threads) {
+        const ThreadsSetting setting(threads);
+        auto e = std::make_unique<Export>(Files{{"NET.DAT", net}});
+        EXPECT_EQ(EXIT_NORMAL, (*e)(argv)) << e->err();
+        return e;
+    };
+    const std::unique_ptr<Export> one = run("1");
+    for (const char* threads : {"2", "7"}) {
+        const std::unique_ptr<Export> many = run(threads);
+        EXPECT_EQ(one->err(), many->err()) << threads << " threads";
+        for (const char* file : {"OUT.CSV", "OUT.SVG", "OUT.HTML", "PRO.SVG"}) {
+            ASSERT_EQ(1u, many->files().count(file)) << file;
+            EXPECT_TRUE(one->files()[file] == many->files()[file]) << file << ", " << threads << " threads";
+        }
+    }
 }
 
 }  // namespace

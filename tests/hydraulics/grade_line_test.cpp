@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hydraulics/analys.h"
 #include "hydraulics/calvel.h"
+#include "hydraulics/section.h"
 #include "network/rdfile.h"
 #include "network/struct.h"
 #include "platform/format.h"
@@ -205,6 +208,41 @@ TEST(GradeLine, ProfilesByTheStandardStep) {
     }
 }
 
+// A profile approaching normal depth from above (M1) never steps past it.
+// The rectangle above, slope 0.001 (inverts 101.0 and 100.0), 1000 ft,
+// behind a level of 101.53 (1.53 ft over the outlet); normal depth 1.520891
+// (V^2/2g = 0.167826, E = 1.688716), by the standard step:
+//  in two reaches of 500 ft:
+//    x     z       y       V2/2g     H          Sf
+//    0   100.0  1.530000 0.165833 101.695833 0.00098367
+//  500   100.5  1.523355 0.167283 102.190638 0.00099551
+// 1000   101.0  1.521546 0.167681 102.689227 0.00099881
+//  in one reach of 1000 ft, at normal depth the balance is already past
+//  zero: 101.0 + 1.688716 - 101.695833 - (0.00098367 + 0.001) / 2 x 1000 =
+//  +0.001047, so the depth it would step to (1.520270) lies below normal
+//  depth, and the depth stays at normal depth.
+TEST(GradeLine, NormalDepthCapsAReachThatWouldStepPastIt) {
+    struct Case {
+        const char* label;  // the fault it guards
+        int reaches;
+        double depthUp;
+    };
+    const Case cases[] = {
+        {"short reaches approach normal depth from above", 2, 1.521546},
+        {"one long reach would step below normal depth", 1, 1.520891},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        State& s = b.state();
+        build(s, {{"A", "OUT", RECT, 60, 48, 1000, 101.0f, 100.0f, 20.0f}});
+        const ConduitGrade r = gradeLine(s, options(s, "OUT", 101.53, c.reaches)).conduit[1];
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(r.steep);
+        EXPECT_NEAR(r.depthDn, 1.53, TOL);
+        EXPECT_NEAR(r.depthUp, c.depthUp, TOL);
+    }
+}
+
 TEST(GradeLine, SteepConduitDrownedOrNot) {
     // The rectangle above at slope 0.02: normal depth 0.543722 ft (Manning:
     // A = 2.174888, R = 0.427501, 114.6154 x 2.174888 x 0.427501^0.667 x
@@ -224,6 +262,14 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
     //   50   101  1.958665 2.552759 0.101189 103.059855 0.000503 0.000334 0.016721
     //  100   102  no depth above critical has the energy 103.059855 + hf: the
     //        jump lies in this reach, and above it normal depth.
+    //  level 101.45, just above the sequent depth (1.45 > 1.439796): drowned.
+    //    0   100  1.450000 3.448276 0.184637 101.634637
+    //   50   101  critical depth alone has the energy 0.919097 + 0.459549 =
+    //        1.378646 above z, 102.378646 > 101.634637: the jump lies in the
+    //        first reach, and above it normal depth.
+    //  A level just below critical depth (0.918), one just above it (0.92)
+    //  and one just below the sequent depth (1.43) stay below the sequent
+    //  depth: normal depth throughout.
     struct Case {
         const char* label;
         float up;
@@ -238,6 +284,10 @@ TEST(GradeLine, SteepConduitDrownedOrNot) {
         {"a level below critical depth", 104.0f, 200, 4, 100.8, false, 0.543722, 0.543722},
         {"a level above critical but below the sequent depth", 104.0f, 200, 4, 101.4, false, 0.543722,
          0.543722},
+        {"a level just below critical depth", 104.0f, 200, 4, 100.918, false, 0.543722, 0.543722},
+        {"a level just above critical depth", 104.0f, 200, 4, 100.92, false, 0.543722, 0.543722},
+        {"a level just below the sequent depth", 104.0f, 200, 4, 101.43, false, 0.543722, 0.543722},
+        {"a level just above the sequent depth", 104.0f, 200, 4, 101.45, true, 0.543722, 1.45},
         {"drowned over its whole length", 102.0f, 100, 2, 104.5, true, 2.469531, 4.5},
         {"drowned over its lower part, the jump within", 104.0f, 200, 4, 103.0, true, 0.543722, 3.0},
     };
@@ -479,6 +529,126 @@ TEST(GradeLine, EnergyNeverRisesDownstreamOnGeneratedNetworks) {
             }
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// Whether two grade lines hold the same figures, bit for bit.
+::testing::AssertionResult sameBits(const GradeLine& a, const GradeLine& b) {
+    if (a.computed != b.computed || a.relative != b.relative || a.conduit.size() != b.conduit.size() ||
+        a.manhole.size() != b.manhole.size())
+        return ::testing::AssertionFailure() << "not the same shape";
+    const auto same = [](double x, double y) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, &x, sizeof a);
+        std::memcpy(&b, &y, sizeof b);
+        return a == b;
+    };
+    for (std::size_t k = 0; k < a.conduit.size(); ++k) {
+        const ConduitGrade &x = a.conduit[k], &y = b.conduit[k];
+        const double xs[] = {x.invertUp,    x.invertDn,    x.crownUp,  x.crownDn, x.hglUp,     x.hglDn,
+                             x.depthUp,     x.depthDn,     x.velUp,    x.velDn,   x.eglUp,     x.eglDn,
+                             x.surchargeUp, x.surchargeDn, x.fullFrom, x.fullTo,  a.manhole[k]};
+        const double ys[] = {y.invertUp,    y.invertDn,    y.crownUp,  y.crownDn, y.hglUp,     y.hglDn,
+                             y.depthUp,     y.depthDn,     y.velUp,    y.velDn,   y.eglUp,     y.eglDn,
+                             y.surchargeUp, y.surchargeDn, y.fullFrom, y.fullTo,  b.manhole[k]};
+        bool ok = x.computed == y.computed && x.forceMain == y.forceMain && x.steep == y.steep &&
+                  x.drowned == y.drowned && x.full == y.full;
+        for (std::size_t i = 0; i < std::size(xs); ++i) ok = ok && same(xs[i], ys[i]);
+        if (!ok) return ::testing::AssertionFailure() << "slot " << k << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The outfalls' trees are worked in any order, or side by side, and every
+// figure is the one of the single pass: a tree reads and writes its own
+// slots alone.
+TEST(GradeLine, TheTreesInAnyOrderOrSideBySideGiveTheSameFigures) {
+    struct Way {
+        const char* label;  // the fault it would show
+        Spread spread;
+    };
+    const Way ways[] = {
+        {"a tree reads a level another tree sets: last tree first",
+         [](std::size_t n, const std::function<void(std::size_t)>& task) {
+             for (std::size_t i = n; i-- > 0;) task(i);
+         }},
+        {"a tree writes a slot of another: every tree on its own thread",
+         [](std::size_t n, const std::function<void(std::size_t)>& task) {
+             std::vector<std::thread> threads;
+             for (std::size_t i = 0; i < n; ++i) threads.emplace_back([&task, i] { task(i); });
+             for (std::thread& t : threads) t.join();
+         }},
+    };
+    test::Rng r(20270105);
+    for (int round = 0; round < 4; ++round) {
+        test::Bench b;
+        State& s = b.state();
+        generate(r, s, 12, 200, 40);
+        resetResults(s);
+        analysisPass(s, 3);
+        GradeLineOptions o;
+        o.sections = round % 2 ? redesignedSections(s) : existingSections(s);
+        o.manholeLoss = round * 0.5;
+        for (int i = 1; i <= s.NROOT; i += 2) o.outfallLevel[s.IROOT[i]] = 52.0;
+        const GradeLine one = gradeLine(s, o);
+        ASSERT_TRUE(one.computed);
+        for (const Way& w : ways) {
+            o.spread = w.spread;
+            EXPECT_TRUE(sameBits(one, gradeLine(s, o))) << w.label << ", round " << round;
+        }
+    }
+}
+
+// A uniform flow solved before (by the design checks) is taken only for the
+// section and flow it was solved for, bit for bit, and then gives the same
+// figures as solving it again.
+TEST(GradeLine, TakesAUniformFlowSolvedBeforeOnlyForItsOwnSectionAndFlow) {
+    test::Rng r(20270106);
+    test::Bench b;
+    State& s = b.state();
+    generate(r, s, 4, 120, 50);
+    resetResults(s);
+    analysisPass(s, 3);
+    GradeLineOptions o;
+    o.sections = existingSections(s);
+    const GradeLine plain = gradeLine(s, o);
+    const float dimFt = s.CONV[s.IUNITS[3]][3] / 12.0f;
+    const double flowCfs = s.CONV[s.IUNITS[5]][5];
+    // The uniform flow of every gravity conduit on its section, as the
+    // checks solve it; SKEW moves the key or the figures.
+    const auto solved = [&](int skew) {
+        std::vector<UniformFlow> u(o.sections.size());
+        for (int k = 1; k <= s.NCOND; ++k) {
+            if (s.IPUMP[k] > 0) continue;
+            UniformFlow& f = u[k];
+            f.solved = true;
+            f.rise = o.sections[k].rise * dimFt;
+            f.span = o.sections[k].span * dimFt;
+            f.bot = o.sections[k].bot * dimFt;
+            f.Q = std::max(static_cast<double>(s.QTOT[k]) * flowCfs, 0.0);
+            f.full = fullFlow(s.ISHAPE[k], f.rise, f.span, f.bot, s.XMANN[k], s.SLOPE[k]);
+            f.normal = normalFlow(f.Q, f.full.Q, s.ISHAPE[k], f.rise, f.span, f.bot, s.XMANN[k], s.SLOPE[k]);
+            if (skew == 0) continue;
+            f.normal.depth *= 0.5;  // figures that are not the section's
+            if (skew == 1) f.rise = std::nextafter(f.rise, 1e9f);
+            if (skew == 2) f.Q = std::nextafter(f.Q, 1e9);
+        }
+        return u;
+    };
+    struct Case {
+        const char* label;  // the fault it guards
+        int skew;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the figures solved before are the grade line's own", 0, true},
+        {"a rise one float apart is another section", 1, true},
+        {"a flow one double apart is another flow", 2, true},
+        {"figures for its own section and flow are taken as given", 3, false},
+    };
+    for (const Case& c : cases) {
+        o.uniform = solved(c.skew);
+        EXPECT_EQ(c.same, static_cast<bool>(sameBits(plain, gradeLine(s, o)))) << c.label;
     }
 }
 
