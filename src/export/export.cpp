@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "core/finish.h"
@@ -593,7 +594,12 @@ Spread spreadOver(int threads) {
         std::vector<std::thread> others;
         const std::size_t extra = std::min(static_cast<std::size_t>(threads), count) - 1;
         others.reserve(extra);
-        for (std::size_t t = 0; t < extra; ++t) others.emplace_back(work);
+        // A machine that refuses another thread (a limit on processes) has
+        // the threads already started, and this one, share the work.
+        try {
+            for (std::size_t t = 0; t < extra; ++t) others.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
         work();
         for (std::thread& t : others) t.join();
     };
