@@ -60,6 +60,21 @@ class DiskIn : public InFile {
 public:
     explicit DiskIn(Descriptor fd) : fd_(std::move(fd)) {}
     bool readLine(std::string& line) override {
+        // The usual line: its end lies in the buffer and it is no longer
+        // than what is kept of a line. It is taken in one piece, its
+        // carriage return dropped first; the loop below, which appends the
+        // line's pieces across refills and cuts a long one, gives the same.
+        if (next_ < end_) {
+            const char* from = buf_ + next_;
+            const char* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - next_));
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : kLineKeep + 1;
+            if (n <= kLineKeep) {
+                line.clear();
+                line.append(from, n != 0 && from[n - 1] == '\r' ? n - 1 : n);
+                next_ += n + 1;
+                return true;
+            }
+        }
         line.clear();
         bool any = false;  // a character or a line end was read
         for (;;) {
