@@ -394,6 +394,66 @@ TEST(DiskFiles, AFailedWriteLeavesTheOldFileWhole) {
     }
 }
 
+// A report through a new file goes to it in parts of 64 KiB as its records
+// come: the file holds every record in order whether the records end below
+// a part, at one, one byte past it, over many parts or in a record longer
+// than a part, in place as through a new file; and a part that fails fails
+// the commit, leaving the old file whole and no new file behind.
+TEST(DiskFiles, ARecordsFileWrittenInPartsHoldsEveryRecordInOrder) {
+    const std::size_t part = std::size_t{64} << 10;
+    // Records of 99 characters and their ends, then one to make up BYTES.
+    auto records = [](std::size_t bytes) {
+        std::vector<std::string> lines;
+        std::size_t n = 0;
+        for (int i = 0; n + 100 < bytes; ++i, n += 100)
+            lines.push_back(std::string(99, static_cast<char>('A' + i % 26)));
+        lines.push_back(std::string(bytes - n - 1, 'Z'));
+        return lines;
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"below a part", records(part - 1)},
+        {"a part exactly", records(part)},
+        {"one byte past a part", records(part + 1)},
+        {"many parts", records(5 * part + 77)},
+        {"a record longer than a part", {"FIRST", std::string(part + 10, 'L'), "LAST"}},
+    };
+    for (const Case& c : cases)
+        for (bool secondLink : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (secondLink ? ", in place" : ", through a new file"));
+            test::ScratchDir dir;
+            dir.write("REPORT.TXT", "OLD\n");
+            if (secondLink) {
+                ASSERT_EQ(0,
+                          ::link((dir.path() + "/REPORT.TXT").c_str(), (dir.path() + "/ALSO.TXT").c_str()));
+            }
+            std::string want;
+            for (const std::string& l : c.lines) want += l + "\n";
+            DiskFiles files(dir.path());
+            ASSERT_TRUE(store(files, "REPORT.TXT", c.lines));
+            EXPECT_TRUE(dir.read("REPORT.TXT") == want);
+        }
+
+    test::ScratchDir dir;
+    dir.write("REPORT.TXT", "OLD\n");
+    const std::set<std::string> before = namesIn(dir.path());
+    const test::Outcome o = test::inChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the file size limit cannot be set";
+        DiskFiles files(dir.path());
+        if (store(files, "REPORT.TXT", records(3 * part))) return "the commit reported success";
+        return "";
+    });
+    ASSERT_TRUE(o.ran) << o.failure;
+    EXPECT_EQ("", o.failure);
+    EXPECT_EQ("OLD\n", dir.read("REPORT.TXT"));
+    EXPECT_EQ(before, namesIn(dir.path()));
+}
+
 // A user without the superuser's rights: a writable file in a directory that
 // takes no new file is overwritten in place; a read-only file in a writable
 // directory is refused.
