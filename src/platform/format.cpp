@@ -358,7 +358,7 @@ __attribute__((noinline)) char* putExpandedF(char* out, int w, int d, double val
 
 }  // namespace
 
-char* putA(char* out, int w, const std::string& text) {
+char* putAnyA(char* out, int w, const std::string& text) {
     // A width below 0 has always given the whole text.
     if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
         const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);

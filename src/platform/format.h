@@ -7,6 +7,7 @@
 // point (.0130, -.50). Rounding is to the nearest, halves away from zero.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace gravo {
@@ -33,9 +34,22 @@ int widthFor(int w, long value);
 // The same fields written into a character buffer, for a record built in one
 // piece without a string for each field: each writes its columns at OUT, which
 // must have room for them, and returns the position after them.
-char* putA(char* out, int w, const std::string& text);
+char* putAnyA(char* out, int w, const std::string& text);
 char* putI(char* out, int w, long value);
 char* putF(char* out, int w, int d, double value);
 char* putX(char* out, int n);
+
+// A text of 8 to 16 characters in as many columns, as a name in its eight
+// columns is, goes in two moves of a fixed size without a call; it is the
+// field putAnyA writes for it (the text whole, no blanks), and every other
+// text and width goes there.
+inline char* putA(char* out, int w, const std::string& text) {
+    if (w >= 8 && w <= 16 && text.size() == static_cast<std::size_t>(w)) {
+        std::memcpy(out, text.data(), 8);
+        std::memcpy(out + w - 8, text.data() + w - 8, 8);
+        return out + w;
+    }
+    return putAnyA(out, w, text);
+}
 
 }  // namespace gravo

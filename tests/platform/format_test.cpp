@@ -75,6 +75,41 @@ TEST(Format, FieldsLayOutLikeTheEditNotation) {
 // between the two: the field exactly full, one column too wide, a sign that
 // takes the last column, the widest field written in place (16 columns) and
 // digits past the nine that the in-place path takes.
+// A written into a record at the edges of its short path (a text of 8 to 16
+// characters in as many columns) and beside it: each row's columns, the
+// position returned, and no column after them touched.
+TEST(Format, AIntoARecordAtTheEdgesOfItsShortPath) {
+    const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    struct Row {
+        const char* label;
+        int w;
+        std::string text;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"seven of seven, below the short path", 7, abc.substr(0, 7), "ABCDEFG"},
+        {"eight of eight, a name", 8, abc.substr(0, 8), "ABCDEFGH"},
+        {"sixteen of sixteen", 16, abc.substr(0, 16), "ABCDEFGHIJKLMNOP"},
+        {"seventeen of seventeen, past it", 17, abc.substr(0, 17), "ABCDEFGHIJKLMNOPQ"},
+        {"a name one short is padded", 8, abc.substr(0, 7), " ABCDEFG"},
+        {"a name one long is cut", 8, abc.substr(0, 9), "ABCDEFGH"},
+        {"fifteen in sixteen", 16, abc.substr(0, 15), " ABCDEFGHIJKLMNO"},
+        {"blanks of a free slot", 8, "        ", "        "},
+        {"a width below 0 gives the whole text", -1, "XY", "XY"},
+        {"no columns", 0, "AB", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putA(rec, r.w, r.text);
+        ASSERT_EQ(r.want.size(), static_cast<std::size_t>(end - start));
+        EXPECT_EQ(r.want, std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - r.want.size(), '#'), std::string(end, start + sizeof rec));
+    }
+}
+
 TEST(Format, FFieldsAtTheEdgeOfTheirColumns) {
     const std::vector<Case> cases = {
         {"nine digits exactly fill ten columns", F(10, 2, 9999999.99), "9999999.99"},
