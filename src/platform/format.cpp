@@ -445,7 +445,7 @@ __attribute__((noinline)) char* putBuiltF(char* out, int w, int d, bool negative
 
 }  // namespace
 
-char* putI(char* out, int w, long value) {
+char* putAnyI(char* out, int w, long value) {
     // A count that fits its field of 1 to 16 columns (not negative, fewer
     // than 10**w and 10**9): the blanks, then its digits written into the
     // field itself from its last column back; one digit, as most counts of a

@@ -35,7 +35,7 @@ int widthFor(int w, long value);
 // piece without a string for each field: each writes its columns at OUT, which
 // must have room for them, and returns the position after them.
 char* putAnyA(char* out, int w, const std::string& text);
-char* putI(char* out, int w, long value);
+char* putAnyI(char* out, int w, long value);
 char* putF(char* out, int w, int d, double value);
 char* putX(char* out, int n);
 
@@ -50,6 +50,29 @@ inline char* putA(char* out, int w, const std::string& text) {
         return out + w;
     }
     return putAnyA(out, w, text);
+}
+
+// A count of one digit in 1 to 16 columns, as most counts of a record are:
+// its blanks in moves of a fixed size and the digit in the last column,
+// without a call; it is the field putAnyI writes for it, and every other
+// count and width goes there.
+inline char* putI(char* out, int w, long value) {
+    if (static_cast<unsigned long>(value) <= 9 && static_cast<unsigned>(w - 1) < 16u) {
+        constexpr char blanks[] = "        ";
+        if (w >= 8) {
+            std::memcpy(out, blanks, 8);
+            std::memcpy(out + w - 8, blanks, 8);
+        } else if (w >= 4) {
+            std::memcpy(out, blanks, 4);
+            std::memcpy(out + w - 4, blanks, 4);
+        } else {
+            out[0] = ' ';
+            out[w / 2] = ' ';
+        }
+        out[w - 1] = static_cast<char>('0' + value);
+        return out + w;
+    }
+    return putAnyI(out, w, value);
 }
 
 }  // namespace gravo

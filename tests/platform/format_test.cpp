@@ -110,6 +110,43 @@ TEST(Format, AIntoARecordAtTheEdgesOfItsShortPath) {
     }
 }
 
+// I written into a record at the edges of its one-digit short path (0 to 9
+// in 1 to 16 columns) and beside it: each row's columns, the position
+// returned, and no column after them touched.
+TEST(Format, IIntoARecordAtTheEdgesOfItsShortPath) {
+    struct Row {
+        const char* label;
+        int w;
+        long value;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"one column", 1, 7, "7"},
+        {"two columns", 2, 0, " 0"},
+        {"three columns", 3, 9, "  9"},
+        {"four columns", 4, 1, "   1"},
+        {"seven columns", 7, 2, "      2"},
+        {"eight columns", 8, 3, "       3"},
+        {"sixteen columns", 16, 4, "               4"},
+        {"seventeen columns, past it", 17, 5, "                5"},
+        {"ten, two digits, past it", 2, 10, "10"},
+        {"ten in one column fills it with stars", 1, 10, "*"},
+        {"minus one, past it", 3, -1, " -1"},
+        {"minus one in one column", 1, -1, "*"},
+        {"no columns", 0, 5, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putI(rec, r.w, r.value);
+        ASSERT_EQ(r.want.size(), static_cast<std::size_t>(end - start));
+        EXPECT_EQ(r.want, std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - r.want.size(), '#'), std::string(end, start + sizeof rec));
+    }
+}
+
 TEST(Format, FFieldsAtTheEdgeOfTheirColumns) {
     const std::vector<Case> cases = {
         {"nine digits exactly fill ten columns", F(10, 2, 9999999.99), "9999999.99"},
