@@ -7,6 +7,7 @@
 // point (.0130, -.50). Rounding is to the nearest, halves away from zero.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -58,13 +59,15 @@ inline char* putA(char* out, int w, const std::string& text) {
 // count and width goes there.
 inline char* putI(char* out, int w, long value) {
     if (static_cast<unsigned long>(value) <= 9 && static_cast<unsigned>(w - 1) < 16u) {
-        constexpr char blanks[] = "        ";
+        // Eight and four blanks as words.
+        constexpr uint64_t blanks8 = 0x2020202020202020ull;
+        constexpr uint32_t blanks4 = 0x20202020u;
         if (w >= 8) {
-            std::memcpy(out, blanks, 8);
-            std::memcpy(out + w - 8, blanks, 8);
+            std::memcpy(out, &blanks8, 8);
+            std::memcpy(out + w - 8, &blanks8, 8);
         } else if (w >= 4) {
-            std::memcpy(out, blanks, 4);
-            std::memcpy(out + w - 4, blanks, 4);
+            std::memcpy(out, &blanks4, 4);
+            std::memcpy(out + w - 4, &blanks4, 4);
         } else {
             out[0] = ' ';
             out[w / 2] = ' ';
