@@ -608,7 +608,7 @@ std::string G(int w, int d, double value) {
     return eField(w, value < 0, digits.data(), d, exponent);
 }
 
-char* putX(char* out, int n) {
+char* putAnyX(char* out, int n) {
     if (n <= 0) return out;
     const std::size_t k = static_cast<std::size_t>(n);
     if (k <= 16)

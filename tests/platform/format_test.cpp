@@ -147,6 +147,23 @@ TEST(Format, IIntoARecordAtTheEdgesOfItsShortPath) {
     }
 }
 
+// X written into a record at the edges of its short path (1 to 16 blanks)
+// and beside it: the blanks, the position returned, and no column after
+// them touched.
+TEST(Format, XIntoARecordAtTheEdgesOfItsShortPath) {
+    for (int n : {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 30}) {
+        SCOPED_TRACE(n);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putX(rec, n);
+        const std::size_t want = n > 0 ? static_cast<std::size_t>(n) : 0;
+        ASSERT_EQ(want, static_cast<std::size_t>(end - start));
+        EXPECT_EQ(std::string(want, ' '), std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - want, '#'), std::string(end, start + sizeof rec));
+    }
+}
+
 TEST(Format, FFieldsAtTheEdgeOfTheirColumns) {
     const std::vector<Case> cases = {
         {"nine digits exactly fill ten columns", F(10, 2, 9999999.99), "9999999.99"},
