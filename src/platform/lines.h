@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -21,7 +20,7 @@ bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep);
 // is, is known to be one by a single search, without a call.
 void expandAllTabs(std::string& line);
 inline void expandTabs(std::string& line) {
-    if (std::memchr(line.data(), '\t', line.size()) != nullptr) expandAllTabs(line);
+    if (line.find('\t') != std::string::npos) expandAllTabs(line);
 }
 
 // Turns every control character (below code 32, and DEL) into a blank. A
