@@ -2,8 +2,9 @@
 // Binds the console to standard input and output and runs one session.
 #include <unistd.h>
 
-#include <iostream>
+#include <cerrno>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,44 @@
 #include "control/gravo.h"
 #include "platform/process.h"
 
+namespace {
+
+// Writes TEXT to the descriptor FD; false when any of it did not go out.
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The answer to the arguments, --help, --version or a refusal, written to
+// standard output and error; its exit status.
+int answerArguments(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int status = 0;
+    gravo::parseArguments(args, out, err, status);
+    // The answer printed is the status's: one that did not reach the
+    // output fails as a failed stream would have.
+    if (!writeAll(STDOUT_FILENO, out.str()) && status == gravo::EXIT_NORMAL) status = gravo::EXIT_FATAL;
+    writeAll(STDERR_FILENO, err.str());
+    return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     gravo::holdStandardDescriptors();
     gravo::removeTemporariesOnSignals();
-    std::ios::sync_with_stdio(false);
-    int asked = 0;
-    if (!gravo::parseArguments(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, asked))
-        return asked;
+    // A session talks to the descriptors themselves: the standard streams,
+    // and their set-up at every start, serve only the arguments' answers.
+    if (argc > 1) return answerArguments(std::vector<std::string>(argv + 1, argv + argc));
     // A piped session echoes what it reads, so its transcript reads like a
     // terminal session.
-    gravo::StreamConsole console(std::cin, std::cout, !::isatty(STDIN_FILENO));
+    gravo::DescriptorConsole console(STDIN_FILENO, STDOUT_FILENO, !::isatty(STDIN_FILENO));
     gravo::DiskFiles files;
     auto state = std::make_unique<gravo::State>(console, files);
     int status = gravo::runSession(*state);

@@ -214,6 +214,12 @@ void putPadded(char* out, std::size_t w, const char* f, std::size_t n, bool righ
     }
 }
 
+// A card's columns of blanks.
+constexpr char CARD_BLANKS[CARDW + 1] =
+    "                                                                                "
+    "                                        ";
+static_assert(sizeof CARD_BLANKS == CARDW + 1 && CARD_BLANKS[CARDW - 1] == ' ', "a card's width of blanks");
+
 // Reads lines into CARD until one is a card: not entirely blank and starting
 // with a printable character. False at end of file, where CARD is left blank.
 bool readCard(State& s) {
@@ -228,7 +234,12 @@ bool readCard(State& s) {
         std::size_t n = std::min<std::size_t>(s.CARD.size(), CARDW);
         const char* line = s.CARD.data();
         while (n > 0 && line[n - 1] == ' ') --n;
-        if (s.CARD.size() != CARDW) s.CARD.resize(CARDW, ' ');
+        // Padded to its columns by appending blanks, which needs no fill
+        // of the room first as growing the string by resize does.
+        if (s.CARD.size() < CARDW)
+            s.CARD.append(CARD_BLANKS, CARDW - s.CARD.size());
+        else if (s.CARD.size() > CARDW)
+            s.CARD.resize(CARDW);
         if (skipsLine(s.CARD.front())) continue;
         if (n == 0) continue;
         s.CARDLEN = static_cast<int16_t>(n);

@@ -74,26 +74,63 @@ struct Probe {
     int step;
 };
 
-Probe probeOf(const State& s, const std::string& name) {
-    if (s.MIXKEY) {
-        const uint32_t h = mixedKey(name);
-        return {static_cast<int>(h % static_cast<uint32_t>(s.NHASH)) + 1,
-                static_cast<int>(h % static_cast<uint32_t>(s.NHSTEP)) + 1};
+// The index as one walk sees it: its entries and sizes held in locals, so
+// that a store into an entry does not make the sizes be read again at every
+// step, and the remainders of the fixed build's index taken by constants.
+// It computes the same entries as the sizes in the State do.
+class Index {
+public:
+    explicit Index(State& s) : H_(s.IHASH.data()), n_(s.NHASH), nstep_(s.NHSTEP), kind_(kindOf(s)) {
+        // Every entry reached lies in 1..NHASH, which next keeps and the
+        // table's size (NHASH + 1) allows: the entries are read without a
+        // check.
+        assert(s.IHASH.size() == static_cast<std::size_t>(s.NHASH) + 1);
     }
-    const int32_t h = classicKey(name);
-    // The index of the fixed build: its sizes as constants, so that the
-    // remainders need no division.
-    if (s.NHASH == CLASSIC_HASH && s.NHSTEP == CLASSIC_STEP)
-        return {h % CLASSIC_HASH + 1, h % CLASSIC_STEP + 1};
-    return {h % s.NHASH + 1, h % s.NHSTEP + 1};
-}
 
-// The next entry of a probe sequence, kept within 1..NHASH.
-int nextSlot(const State& s, int p, int d) {
-    p += d;
-    if (p > s.NHASH) p -= s.NHASH;
-    return p;
-}
+    Slot& operator[](int p) const { return H_[p]; }
+
+    Probe probe(const std::string& name) const {
+        switch (kind_) {
+            case Kind::FIXED: {
+                const int32_t h = classicKey(name);
+                return {h % CLASSIC_HASH + 1, h % CLASSIC_STEP + 1};
+            }
+            case Kind::CLASSIC: {
+                const int32_t h = classicKey(name);
+                return {h % n_ + 1, h % nstep_ + 1};
+            }
+            case Kind::MIXED:
+                break;
+        }
+        const uint32_t h = mixedKey(name);
+        return {static_cast<int>(h % static_cast<uint32_t>(n_)) + 1,
+                static_cast<int>(h % static_cast<uint32_t>(nstep_)) + 1};
+    }
+
+    // The step alone, for a name met on the way whose entry may move.
+    int step(const std::string& name) const {
+        if (kind_ == Kind::FIXED) return classicKey(name) % CLASSIC_STEP + 1;
+        return probe(name).step;
+    }
+
+    // The next entry of a probe sequence, kept within 1..NHASH.
+    int next(int p, int d) const {
+        p += d;
+        return p > n_ ? p - n_ : p;
+    }
+
+private:
+    enum class Kind { FIXED, CLASSIC, MIXED };
+    static Kind kindOf(const State& s) {
+        if (s.MIXKEY) return Kind::MIXED;
+        return s.NHASH == CLASSIC_HASH && s.NHSTEP == CLASSIC_STEP ? Kind::FIXED : Kind::CLASSIC;
+    }
+
+    Slot* H_;
+    int n_;
+    int nstep_;
+    Kind kind_;
+};
 
 // Where a search for NAME ended: the entry that holds it, or where it would
 // be inserted, with what the insert needs to know of the way there.
@@ -109,59 +146,61 @@ struct Search {
 // Walks NAME's probe sequence. A deleted entry met on the way takes NAME's
 // entry when NAME lies further on, so that the next search is shorter.
 Search search(State& s, const std::string& NAME) {
-    // Every entry reached lies in 1..NHASH, which nextSlot keeps and the
-    // table's size (NHASH + 1) allows: the index is read without a check.
-    assert(s.IHASH.size() == static_cast<std::size_t>(s.NHASH) + 1);
-    Slot* const H = s.IHASH.data();
-    const Probe probe = probeOf(s, NAME);
+    const Index H(s);
+    const std::string* const UP = s.UPNODE.data();
+    const Probe probe = H.probe(NAME);
     Search r;
     r.home = probe.home;
     r.step = probe.step;
     const int p0 = probe.home;
     const int d = probe.step;
     int p = p0;
+    int passed = 0;
     for (;;) {
         const int e = H[p];
         if (e == 0) {
             r.ins = p;
             r.sawEmpty = true;
-            return r;
+            break;
         }
         if (e == -1) {
             r.ins = p;
-            for (int q = nextSlot(s, p, d); q != p0; q = nextSlot(s, q, d)) {
+            for (int q = H.next(p, d); q != p0; q = H.next(q, d)) {
                 const int e2 = H[q];
                 if (e2 == 0) {
                     r.sawEmpty = true;
                     break;
                 }
-                if (e2 > 0 && sameName(s.UPNODE[e2], NAME)) {
+                if (e2 > 0 && sameName(UP[e2], NAME)) {
                     H[p] = e2;
                     H[q] = -1;
                     r.found = p;
                     break;
                 }
             }
-            return r;
+            break;
         }
-        if (sameName(s.UPNODE[e], NAME)) {
+        if (sameName(UP[e], NAME)) {
             r.found = p;
-            return r;
+            break;
         }
-        ++r.passed;
-        p = nextSlot(s, p, d);
+        ++passed;
+        p = H.next(p, d);
         if (p == p0) {
             r.ins = p0;  // the sequence is exhausted
-            return r;
+            break;
         }
     }
+    r.passed = passed;
+    return r;
 }
 
 // Records NAME for slot INDEX at the end of search R, which did not find it.
 // A name met on the way may move further along its own sequence if that
 // shortens the probing of both names together.
 void record(State& s, const Search& r, Slot INDEX) {
-    Slot* const H = s.IHASH.data();
+    const Index H(s);
+    const std::string* const UP = s.UPNODE.data();
     // The index stored is a slot: anything else would corrupt the table.
     assert(INDEX >= 1 && INDEX <= s.MAXC);
     int c = r.passed;
@@ -172,26 +211,23 @@ void record(State& s, const Search& r, Slot INDEX) {
     int t = r.ins;
     bool td = H[t] != 0;  // t is a deleted entry
     int v = 0;            // entry to vacate for the new name; 0 = none
-    int j = 0;
     int e = r.home;
-    while (j < c) {
-        const int e2 = H[e];
-        const int d2 = probeOf(s, s.UPNODE[e2]).step;
+    for (int j = 0; j < c; ++j, e = H.next(e, r.step)) {
+        const int d2 = H.step(UP[H[e]]);
         int q = e;
         for (int m = 1; m <= c - j; ++m) {
-            q = nextSlot(s, q, d2);
-            if (H[q] == 0 || H[q] == -1) {
-                if (!(td && H[q] == 0)) {
+            q = H.next(q, d2);
+            const int hq = H[q];
+            if (hq == 0 || hq == -1) {
+                if (!(td && hq == 0)) {
                     t = q;
                     v = e;
                     c = j + m - 1;
-                    if (H[q] == -1) td = true;
+                    if (hq == -1) td = true;
                 }
                 break;
             }
         }
-        ++j;
-        e = nextSlot(s, e, r.step);
     }
     if (v) {
         H[t] = H[v];

@@ -1,6 +1,11 @@
 // Carriage control, and line reading for every console implementation.
 #include "platform/console.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -80,6 +85,73 @@ bool StreamConsole::getLine(std::string& line) {
 void StreamConsole::put(const std::string& text) {
     out_ << text;
     if (!out_) noteLost();
+}
+
+namespace {
+// What is kept of the output before it is sent without waiting for a read.
+constexpr std::size_t kOutputKeep = 8192;
+}  // namespace
+
+DescriptorConsole::DescriptorConsole(int in, int out, bool echo) : in_(in), out_(out), echo_(echo) {}
+
+bool DescriptorConsole::flush() {
+    std::size_t done = 0;
+    while (!lost() && done < pending_.size()) {
+        const ssize_t n = ::write(out_, pending_.data() + done, pending_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            noteLost();
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+    return !lost();
+}
+
+void DescriptorConsole::put(const std::string& text) {
+    if (lost()) return;
+    pending_ += text;
+    if (pending_.size() >= kOutputKeep) flush();
+}
+
+bool DescriptorConsole::fill() {
+    if (ended_) return false;
+    ssize_t n;
+    do n = ::read(in_, buf_, sizeof buf_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        ended_ = true;
+        return false;
+    }
+    next_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+// As readBoundedLine takes a line from a stream: up to its end or the end of
+// the input, its first kKeptTypedLine characters kept; false when the input
+// ends before the line's first character, and at every read after the input
+// has ended, as a stream at its end reads nothing more.
+bool DescriptorConsole::getLine(std::string& line) {
+    flush();
+    line.clear();
+    if (ended_ && next_ == end_) return false;
+    bool any = false;
+    for (;;) {
+        if (next_ == end_ && !fill()) return any;
+        any = true;
+        const char* from = buf_ + next_;
+        const std::size_t left = end_ - next_;
+        const char* nl = static_cast<const char*>(std::memchr(from, '\n', left));
+        const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : left;
+        if (line.size() < kKeptTypedLine) line.append(from, std::min(n, kKeptTypedLine - line.size()));
+        next_ += n;
+        if (nl) {
+            ++next_;
+            return true;
+        }
+    }
 }
 
 }  // namespace gravo

@@ -67,4 +67,35 @@ private:
     bool echo_;
 };
 
+// A console over two open file descriptors, as the program runs on standard
+// input and output: lines are read through a buffer of its own and what is
+// written is kept until a line is read, the buffer is full or flush() is
+// called, as a buffered stream does, without a stream's set-up at start.
+// With echo set, every line read is written back with a newline. Once a
+// write has failed nothing more is sent, as a failed stream sends nothing.
+class DescriptorConsole : public Console {
+public:
+    DescriptorConsole(int in, int out, bool echo);
+    // Sends out what is still kept; false when anything written, now or
+    // before, failed to go out.
+    bool flush();
+
+protected:
+    bool getLine(std::string& line) override;
+    void put(const std::string& text) override;
+    bool echoes() const override { return echo_; }
+
+private:
+    bool fill();
+
+    int in_;
+    int out_;
+    bool echo_;
+    std::string pending_;  // written and not yet sent
+    char buf_[4096];       // read and not yet taken, from next_ to end_
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;  // the input is at its end, or a read failed
+};
+
 }  // namespace gravo

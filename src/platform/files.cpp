@@ -60,6 +60,21 @@ class DiskIn : public InFile {
 public:
     explicit DiskIn(Descriptor fd) : fd_(std::move(fd)) {}
     bool readLine(std::string& line) override {
+        // The usual line: its end lies in the buffer and it is no longer
+        // than what is kept of a line. It is taken in one piece, its
+        // carriage return dropped first; the loop below, which appends the
+        // line's pieces across refills and cuts a long one, gives the same.
+        if (next_ < end_) {
+            const char* from = buf_ + next_;
+            const char* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - next_));
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : kLineKeep + 1;
+            if (n <= kLineKeep) {
+                line.clear();
+                line.append(from, n != 0 && from[n - 1] == '\r' ? n - 1 : n);
+                next_ += n + 1;
+                return true;
+            }
+        }
         line.clear();
         bool any = false;  // a character or a line end was read
         for (;;) {
@@ -215,18 +230,24 @@ public:
     // In place: FD is the target, open for reading and writing.
     explicit DiskOut(Descriptor fd) : fd_(std::move(fd)) {}
     bool writeLine(const std::string& line) override {
-        // The room grows from a megabyte on, so that the records of a report
-        // or a data file are seldom copied to new room on the way.
         const std::size_t need = text_.size() + line.size() + 1;
-        if (need > text_.capacity())
-            text_.reserve(std::max(need, std::max<std::size_t>(2 * text_.capacity(), 1 << 20)));
+        if (need > text_.capacity()) {
+            // Through a new file the records go to it a part at a time, as
+            // they come, and the same room takes the next part: a report
+            // touches no more memory than a part. In place, the room grows
+            // from a megabyte on, so that the records are seldom copied to
+            // new room on the way.
+            const std::size_t least = temp_.empty() ? std::size_t{1} << 20 : kPart + kPart / 4;
+            text_.reserve(std::max(need, std::max<std::size_t>(2 * text_.capacity(), least)));
+        }
         text_ += line;
         text_ += '\n';
+        if (!temp_.empty() && text_.size() >= kPart) sendPart();
         return static_cast<bool>(fd_);
     }
     bool writeLines(std::string text) override {
         // The text becomes the file's own when nothing was written before it.
-        if (text_.empty())
+        if (text_.empty() && sent_ == 0)
             text_ = std::move(text);
         else
             text_ += text;
@@ -246,7 +267,18 @@ public:
 
 private:
     // The new file: every record, on disk before it takes the target's name.
-    bool fill() { return writeAt(fd_.get(), text_, 0) && ::fsync(fd_.get()) == 0; }
+    // The new file's parts go one after the other, each where the last
+    // ended, so that the file holds every record in order, as one write of
+    // them all would leave it; a part that fails fails the commit.
+    bool fill() { return sentOk_ && writeAt(fd_.get(), text_, sent_) && ::fsync(fd_.get()) == 0; }
+    void sendPart() {
+        if (sentOk_ && fd_) sentOk_ = writeAt(fd_.get(), text_, sent_);
+        sent_ += static_cast<off_t>(text_.size());
+        text_.clear();
+    }
+
+    // What a part of a new file's records comes to before it is written.
+    static constexpr std::size_t kPart = std::size_t{64} << 10;
 
     // The target in place. The old bytes are read at the last moment, so that
     // they are the ones on disk; when any step fails they are written back and
@@ -280,7 +312,9 @@ private:
     TempName temp_;       // through a new file: its own name until it takes the target's; empty in place
     Descriptor fd_;       // declared after temp_, so that the file is closed before it is removed
     std::string target_;  // through a new file: the name it takes on commit
-    std::string text_;    // the records written so far
+    std::string text_;    // the records written so far and not yet sent to the file
+    off_t sent_ = 0;      // a new file: the bytes of the records sent to it
+    bool sentOk_ = true;  // and whether they all went
 };
 
 // Creates a file in DIR that no other file is named like, with O_EXCL so that

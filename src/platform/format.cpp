@@ -358,7 +358,7 @@ __attribute__((noinline)) char* putExpandedF(char* out, int w, int d, double val
 
 }  // namespace
 
-char* putA(char* out, int w, const std::string& text) {
+char* putAnyA(char* out, int w, const std::string& text) {
     // A width below 0 has always given the whole text.
     if (w < 0 || text.size() >= static_cast<std::size_t>(w)) {
         const std::size_t n = w < 0 ? text.size() : static_cast<std::size_t>(w);
@@ -445,7 +445,7 @@ __attribute__((noinline)) char* putBuiltF(char* out, int w, int d, bool negative
 
 }  // namespace
 
-char* putI(char* out, int w, long value) {
+char* putAnyI(char* out, int w, long value) {
     // A count that fits its field of 1 to 16 columns (not negative, fewer
     // than 10**w and 10**9): the blanks, then its digits written into the
     // field itself from its last column back; one digit, as most counts of a
@@ -608,7 +608,7 @@ std::string G(int w, int d, double value) {
     return eField(w, value < 0, digits.data(), d, exponent);
 }
 
-char* putX(char* out, int n) {
+char* putAnyX(char* out, int n) {
     if (n <= 0) return out;
     const std::size_t k = static_cast<std::size_t>(n);
     if (k <= 16)

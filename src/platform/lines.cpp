@@ -27,8 +27,7 @@ bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep) {
     return true;
 }
 
-void expandTabs(std::string& line) {
-    if (line.find('\t') == std::string::npos) return;
+void expandAllTabs(std::string& line) {
     std::string out;
     out.reserve(line.size() + 8);
     for (char c : line) {

@@ -16,8 +16,12 @@ bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep);
 
 // Replaces each tab by the blanks that reach the next multiple of 8 columns,
 // as a terminal shows it, so that a tab-indented card or answer is judged by
-// the columns it appears to fill.
-void expandTabs(std::string& line);
+// the columns it appears to fill. A line without a tab, as nearly every line
+// is, is known to be one by a single search, without a call.
+void expandAllTabs(std::string& line);
+inline void expandTabs(std::string& line) {
+    if (line.find('\t') != std::string::npos) expandAllTabs(line);
+}
 
 // Turns every control character (below code 32, and DEL) into a blank. A
 // title is shown on the console, where such a character would move the

@@ -164,11 +164,13 @@ Headings physicalHeadings(const State& s, const std::string& PAGECH) {
 // Room for a row of either conduit section, which is at most 128 columns.
 constexpr std::size_t ROWROOM = 160;
 
-// The row of conduit K, built into REC, whose room is kept from row to row.
+// The row of conduit K, built on the stack and put into REC, whose room is
+// kept from row to row: appended to the emptied string, the row needs no
+// fill of the room first, as growing the string to the row's room would.
 void physicalRow(const State& s, int k, std::string& rec) {
     const int shape = s.ISHAPE[k] >= 1 && s.ISHAPE[k] <= NSHAPE ? s.ISHAPE[k] : 0;
-    rec.resize(ROWROOM);
-    char* const start = &rec[0];
+    char row[ROWROOM];
+    char* const start = row;
     char* p = start;
     *p++ = ' ';
     p = putA(p, 8, s.UPNODE[k]);
@@ -206,7 +208,8 @@ void physicalRow(const State& s, int k, std::string& rec) {
                 p = putF(p, 10, 2, s.VEL[k]);
         }
     }
-    rec.resize(static_cast<std::size_t>(p - start));
+    rec.clear();
+    rec.append(start, static_cast<std::size_t>(p - start));
 }
 
 Headings flowHeadings(const State& s, const std::string& PAGECH) {
@@ -222,9 +225,10 @@ Headings flowHeadings(const State& s, const std::string& PAGECH) {
             rule()};
 }
 
+// The flow row of conduit K, put into REC as the physical row is.
 void flowRow(const State& s, int k, std::string& rec) {
-    rec.resize(ROWROOM);
-    char* const start = &rec[0];
+    char row[ROWROOM];
+    char* const start = row;
     char* p = start;
     *p++ = ' ';
     p = putA(p, 8, s.UPNODE[k]);
@@ -235,7 +239,8 @@ void flowRow(const State& s, int k, std::string& rec) {
     p = putF(p, 12, 1, s.FPC[k]);
     p = putI(p, 13, s.INFILT[k]);
     p = putF(p, 13, 2, s.UPP[k]);
-    rec.resize(static_cast<std::size_t>(p - start));
+    rec.clear();
+    rec.append(start, static_cast<std::size_t>(p - start));
 }
 
 // The population that reaches outfall ROOT: that of every conduit that

@@ -494,5 +494,43 @@ TEST(Allwet, KeywordsAtTheEdgesOfTheirFourCharacters) {
     }
 }
 
+// Each card in its 120 columns: a line shorter than them padded with
+// blanks, one of 120 as it is, a longer one cut, and a short card after a
+// longer one, whose room the card keeps, padded again; the count of columns
+// up to the last that is not blank goes with it.
+TEST(Allwet, ACardIsItsLineInItsColumns) {
+    struct Row {
+        const char* label;
+        std::string line;  // a card's line in the file
+        std::string card;  // CARD after it is read
+        int16_t len;       // CARDLEN
+    };
+    const std::string x119(119, 'X');
+    const Row rows[] = {
+        {"one column", "A", "A" + pad(119), 1},
+        {"one column short", x119, x119 + pad(1), 119},
+        {"all the columns", x119 + "Y", x119 + "Y", 120},
+        {"one column more is cut", x119 + "YZ", x119 + "Y", 120},
+        {"a short card after a long one", "B", "B" + pad(119), 1},
+        {"blanks after the last character", "C  D" + pad(130), "C  D" + pad(116), 4},
+        {"a blank last column", x119 + " Z", x119 + " ", 119},
+    };
+    std::string file;
+    for (const Row& r : rows) file += r.line + "\n";
+    Bench b;
+    b.files().files["X.DAT"] = file;
+    State& s = b.state();
+    s.data = s.fs.openRead("X.DAT");
+    ASSERT_TRUE(s.data);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        int16_t ival = 0;
+        float value = 0.0f;
+        ASSERT_TRUE(ALLWET(s, ival, value, CK_SKIP, "", CM_NEWCARD));
+        EXPECT_EQ(r.card, s.CARD);
+        EXPECT_EQ(r.len, s.CARDLEN);
+    }
+}
+
 }  // namespace
 }  // namespace gravo

@@ -323,6 +323,150 @@ TEST_P(Lookup, RebuildKeepsTheLowerSlotOfATwiceUsedNameAndHonoursANamedSlot) {
     EXPECT_EQ(look(s, A(8, "OWN"), LookupMode::FIND).index, 6);
 }
 
+// The index walked the plain way: the key summed code by code, every
+// remainder a division, the sizes read from the State at every step. The
+// index's entries after any run of inserts and deletes are where this puts
+// them, so that every probe sequence, and so every later search, is the one
+// it always was.
+namespace plain {
+
+int home(const State& s, const std::string& n, bool stepOnly = false) {
+    if (s.MIXKEY) {
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < 8; ++i)
+            h = (h ^ static_cast<unsigned char>(i < static_cast<int>(n.size()) ? n[i] : ' ')) * 16777619u;
+        return static_cast<int>(h % static_cast<uint32_t>(stepOnly ? s.NHSTEP : s.NHASH)) + 1;
+    }
+    return classicKeyPlain(n) % (stepOnly ? s.NHSTEP : s.NHASH) + 1;
+}
+int step(const State& s, const std::string& n) {
+    return home(s, n, true);
+}
+int next(const State& s, int p, int d) {
+    return p + d > s.NHASH ? p + d - s.NHASH : p + d;
+}
+
+// One search, one insert or one delete, as LOOKUP answers it; false when an
+// insert would need the index rebuilt, which the workloads below never do.
+bool apply(State& s, const std::string& name, LookupMode mode, Slot index) {
+    std::vector<Slot>& H = s.IHASH;
+    const int p0 = home(s, name), d = step(s, name);
+    int p = p0, passed = 0, ins = 0, found = 0;
+    bool sawEmpty = false;
+    for (;;) {
+        if (H[p] == 0) {
+            ins = p;
+            sawEmpty = true;
+            break;
+        }
+        if (H[p] == -1) {
+            ins = p;
+            for (int q = next(s, p, d); q != p0; q = next(s, q, d)) {
+                if (H[q] == 0) {
+                    sawEmpty = true;
+                    break;
+                }
+                if (H[q] > 0 && s.UPNODE[H[q]] == name) {
+                    H[p] = H[q];
+                    H[q] = -1;
+                    found = p;
+                    break;
+                }
+            }
+            break;
+        }
+        if (s.UPNODE[H[p]] == name) {
+            found = p;
+            break;
+        }
+        ++passed;
+        p = next(s, p, d);
+        if (p == p0) {
+            ins = p0;
+            break;
+        }
+    }
+    if (mode == LookupMode::DELETE && found) H[found] = -1;
+    if (mode != LookupMode::INSERT || found) return true;
+    if (!sawEmpty || passed > s.NHSTEP) return false;
+    int c = passed, t = ins, v = 0;
+    bool td = H[t] != 0;
+    for (int j = 0, e = p0; j < c; ++j, e = next(s, e, d)) {
+        const int d2 = step(s, s.UPNODE[H[e]]);
+        int q = e;
+        for (int m = 1; m <= c - j; ++m) {
+            q = next(s, q, d2);
+            if (H[q] == 0 || H[q] == -1) {
+                if (!(td && H[q] == 0)) {
+                    t = q;
+                    v = e;
+                    c = j + m - 1;
+                    if (H[q] == -1) td = true;
+                }
+                break;
+            }
+        }
+    }
+    if (v) {
+        H[t] = H[v];
+        H[v] = index;
+    } else {
+        H[t] = index;
+    }
+    return true;
+}
+
+}  // namespace plain
+
+struct WalkCase {
+    const char* label;   // the kind of probing it drives
+    const char* prefix;  // the names: PREFIX and a number
+    int live;            // slots named at once
+    int cycles;          // deletes, each followed by a new name's insert
+    int findsPerCycle;   // searches of names present and absent
+};
+
+// The index's entries, after every insert, delete and search of a workload,
+// are those of the plain walk: names that differ only in their digits (long
+// sequences, entries moved further on), deleted marks taken over on the way,
+// and an index nearly full.
+TEST_P(Lookup, EveryEntryLiesWhereThePlainWalkPutsIt) {
+    const WalkCase cases[] = {
+        {"numbered manholes: long sequences, entries moved", "MH", 980, 0, 0},
+        {"deleted marks met and taken over", "N", 700, 3000, 2},
+        {"a nearly full index", "", 1000, 1500, 1},
+    };
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::Bench bench("", GetParam());
+        State& s = bench.state();
+        std::vector<Slot> expected = s.IHASH;
+        test::Rng rng(27);
+        auto step = [&](const std::string& name, LookupMode mode, Slot index) {
+            const std::vector<Slot> before = s.IHASH;
+            s.IHASH = expected;
+            ASSERT_TRUE(plain::apply(s, name, mode, index));
+            expected = s.IHASH;
+            s.IHASH = before;
+            look(s, name, mode, index);
+            ASSERT_EQ(s.IHASH, expected) << "after '" << name << "'";
+        };
+        for (int k = 1; k <= c.live; ++k) {
+            s.UPNODE[k] = A(8, c.prefix + std::to_string(k));
+            takeSlot(s, k);
+            step(s.UPNODE[k], LookupMode::INSERT, k);
+        }
+        for (int cycle = 0; cycle < c.cycles; ++cycle) {
+            const int k = static_cast<int>(rng.in(1, c.live));
+            step(s.UPNODE[k], LookupMode::DELETE, 0);
+            s.UPNODE[k] = A(8, c.prefix + std::to_string(c.live + 1 + cycle));
+            step(s.UPNODE[k], LookupMode::INSERT, k);
+            for (int f = 0; f < c.findsPerCycle; ++f)
+                step(A(8, c.prefix + std::to_string(rng.in(1, c.live + cycle))), LookupMode::FIND, 0);
+        }
+    }
+}
+
 // The key of the 1097-entry index, taken a word at a time, is the plain
 // weighted sum of the codes: on every byte value in every column, on random
 // names of any bytes, and on names shorter or longer than eight characters.

@@ -167,6 +167,69 @@ TEST(DiskFiles, OnlyAPlainFileIsOpenedForReading) {
     }
 }
 
+// Lines of exactly LENGTH bytes, each of at most 100 'F's and its end, that
+// put the next line at offset LENGTH of the file; their reads go to LINES.
+std::string filler(std::size_t length, std::vector<std::string>& lines) {
+    std::string text;
+    while (text.size() < length) {
+        const std::size_t n = std::min<std::size_t>(100, length - text.size() - 1);
+        text += std::string(n, 'F') + "\n";
+        lines.push_back(std::string(n, 'F'));
+    }
+    return text;
+}
+
+// A data file's lines as read: each cut to its first 128 characters and a
+// carriage return ending what is kept dropped, whether the line lies whole
+// in the read buffer (8192 bytes) or runs across its end, at the edge of
+// what is kept and on either side of it.
+TEST(DiskFiles, ALineIsReadTheSameInTheBufferAndAcrossItsEnd) {
+    const std::string A127(127, 'A'), A128(128, 'A');
+    struct Case {
+        const char* label;
+        std::size_t at;    // the line's offset in the file
+        std::string text;  // the line and its end as in the file
+        std::string read;  // the line as read
+    };
+    const Case cases[] = {
+        {"a line of the characters kept", 0, A128 + "\n", A128},
+        {"one character more is cut", 0, A128 + "B\n", A128},
+        {"a carriage return after all that is kept stays cut", 0, A128 + "\r\n", A128},
+        {"a carriage return at the last column kept is dropped", 0, A127 + "\r\n", A127},
+        {"a lone carriage return", 0, "\r\n", ""},
+        {"an empty line", 0, "\n", ""},
+        {"a carriage return inside the line stays", 0, "A\rB\n", "A\rB"},
+        {"a last line without its end", 0, "END", "END"},
+        {"a line across the buffer's end", 8190, "ABCDEF\n", "ABCDEF"},
+        {"its end the buffer's first byte", 8186, "ABCDEF\n", "ABCDEF"},
+        {"its end the buffer's last byte", 8185, "ABCDEF\n", "ABCDEF"},
+        {"a carriage return last in the buffer", 8187, "ABCD\r\n", "ABCD"},
+        {"a long line across the buffer's end", 8100, A128 + "B\n", A128},
+        {"a line of the characters kept across it", 8100, A128 + "\n", A128},
+        {"a last line without its end across it", 8190, "ABCDEF", "ABCDEF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchDir dir;
+        std::vector<std::string> lines;
+        // A line after it, unless it is the file's last.
+        const bool ended = c.text.back() == '\n';
+        const std::string text = filler(c.at, lines) + c.text + (ended ? "NEXT\n" : "");
+        lines.push_back(c.read);
+        if (ended) lines.push_back("NEXT");
+        dir.write("NET.DAT", text);
+        DiskFiles files(dir.path());
+        auto in = files.openRead("NET.DAT");
+        ASSERT_TRUE(in);
+        std::string line;
+        for (const std::string& want : lines) {
+            ASSERT_TRUE(in->readLine(line));
+            EXPECT_EQ(want, line);
+        }
+        EXPECT_FALSE(in->readLine(line));
+    }
+}
+
 // A FIFO named as the data file at start-up is no file to load: the program
 // says so and asks again, and loads the next name given.
 TEST(DiskFiles, AFifoNamedAsTheDataFileIsRefusedAndTheQuestionAsked) {
@@ -329,6 +392,66 @@ TEST(DiskFiles, AFailedWriteLeavesTheOldFileWhole) {
         }
         EXPECT_EQ(before, namesIn(dir.path()));
     }
+}
+
+// A report through a new file goes to it in parts of 64 KiB as its records
+// come: the file holds every record in order whether the records end below
+// a part, at one, one byte past it, over many parts or in a record longer
+// than a part, in place as through a new file; and a part that fails fails
+// the commit, leaving the old file whole and no new file behind.
+TEST(DiskFiles, ARecordsFileWrittenInPartsHoldsEveryRecordInOrder) {
+    const std::size_t part = std::size_t{64} << 10;
+    // Records of 99 characters and their ends, then one to make up BYTES.
+    auto records = [](std::size_t bytes) {
+        std::vector<std::string> lines;
+        std::size_t n = 0;
+        for (int i = 0; n + 100 < bytes; ++i, n += 100)
+            lines.push_back(std::string(99, static_cast<char>('A' + i % 26)));
+        lines.push_back(std::string(bytes - n - 1, 'Z'));
+        return lines;
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"below a part", records(part - 1)},
+        {"a part exactly", records(part)},
+        {"one byte past a part", records(part + 1)},
+        {"many parts", records(5 * part + 77)},
+        {"a record longer than a part", {"FIRST", std::string(part + 10, 'L'), "LAST"}},
+    };
+    for (const Case& c : cases)
+        for (bool secondLink : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (secondLink ? ", in place" : ", through a new file"));
+            test::ScratchDir dir;
+            dir.write("REPORT.TXT", "OLD\n");
+            if (secondLink) {
+                ASSERT_EQ(0,
+                          ::link((dir.path() + "/REPORT.TXT").c_str(), (dir.path() + "/ALSO.TXT").c_str()));
+            }
+            std::string want;
+            for (const std::string& l : c.lines) want += l + "\n";
+            DiskFiles files(dir.path());
+            ASSERT_TRUE(store(files, "REPORT.TXT", c.lines));
+            EXPECT_TRUE(dir.read("REPORT.TXT") == want);
+        }
+
+    test::ScratchDir dir;
+    dir.write("REPORT.TXT", "OLD\n");
+    const std::set<std::string> before = namesIn(dir.path());
+    const test::Outcome o = test::inChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the file size limit cannot be set";
+        DiskFiles files(dir.path());
+        if (store(files, "REPORT.TXT", records(3 * part))) return "the commit reported success";
+        return "";
+    });
+    ASSERT_TRUE(o.ran) << o.failure;
+    EXPECT_EQ("", o.failure);
+    EXPECT_EQ("OLD\n", dir.read("REPORT.TXT"));
+    EXPECT_EQ(before, namesIn(dir.path()));
 }
 
 // A user without the superuser's rights: a writable file in a directory that

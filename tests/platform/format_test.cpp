@@ -75,6 +75,95 @@ TEST(Format, FieldsLayOutLikeTheEditNotation) {
 // between the two: the field exactly full, one column too wide, a sign that
 // takes the last column, the widest field written in place (16 columns) and
 // digits past the nine that the in-place path takes.
+// A written into a record at the edges of its short path (a text of 8 to 16
+// characters in as many columns) and beside it: each row's columns, the
+// position returned, and no column after them touched.
+TEST(Format, AIntoARecordAtTheEdgesOfItsShortPath) {
+    const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    struct Row {
+        const char* label;
+        int w;
+        std::string text;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"seven of seven, below the short path", 7, abc.substr(0, 7), "ABCDEFG"},
+        {"eight of eight, a name", 8, abc.substr(0, 8), "ABCDEFGH"},
+        {"sixteen of sixteen", 16, abc.substr(0, 16), "ABCDEFGHIJKLMNOP"},
+        {"seventeen of seventeen, past it", 17, abc.substr(0, 17), "ABCDEFGHIJKLMNOPQ"},
+        {"a name one short is padded", 8, abc.substr(0, 7), " ABCDEFG"},
+        {"a name one long is cut", 8, abc.substr(0, 9), "ABCDEFGH"},
+        {"fifteen in sixteen", 16, abc.substr(0, 15), " ABCDEFGHIJKLMNO"},
+        {"blanks of a free slot", 8, "        ", "        "},
+        {"a width below 0 gives the whole text", -1, "XY", "XY"},
+        {"no columns", 0, "AB", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putA(rec, r.w, r.text);
+        ASSERT_EQ(r.want.size(), static_cast<std::size_t>(end - start));
+        EXPECT_EQ(r.want, std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - r.want.size(), '#'), std::string(end, start + sizeof rec));
+    }
+}
+
+// I written into a record at the edges of its one-digit short path (0 to 9
+// in 1 to 16 columns) and beside it: each row's columns, the position
+// returned, and no column after them touched.
+TEST(Format, IIntoARecordAtTheEdgesOfItsShortPath) {
+    struct Row {
+        const char* label;
+        int w;
+        long value;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"one column", 1, 7, "7"},
+        {"two columns", 2, 0, " 0"},
+        {"three columns", 3, 9, "  9"},
+        {"four columns", 4, 1, "   1"},
+        {"seven columns", 7, 2, "      2"},
+        {"eight columns", 8, 3, "       3"},
+        {"sixteen columns", 16, 4, "               4"},
+        {"seventeen columns, past it", 17, 5, "                5"},
+        {"ten, two digits, past it", 2, 10, "10"},
+        {"ten in one column fills it with stars", 1, 10, "*"},
+        {"minus one, past it", 3, -1, " -1"},
+        {"minus one in one column", 1, -1, "*"},
+        {"no columns", 0, 5, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putI(rec, r.w, r.value);
+        ASSERT_EQ(r.want.size(), static_cast<std::size_t>(end - start));
+        EXPECT_EQ(r.want, std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - r.want.size(), '#'), std::string(end, start + sizeof rec));
+    }
+}
+
+// X written into a record at the edges of its short path (1 to 16 blanks)
+// and beside it: the blanks, the position returned, and no column after
+// them touched.
+TEST(Format, XIntoARecordAtTheEdgesOfItsShortPath) {
+    for (int n : {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 30}) {
+        SCOPED_TRACE(n);
+        char rec[40];
+        std::memset(rec, '#', sizeof rec);
+        const char* const start = rec;
+        const char* const end = putX(rec, n);
+        const std::size_t want = n > 0 ? static_cast<std::size_t>(n) : 0;
+        ASSERT_EQ(want, static_cast<std::size_t>(end - start));
+        EXPECT_EQ(std::string(want, ' '), std::string(start, end));
+        EXPECT_EQ(std::string(sizeof rec - want, '#'), std::string(end, start + sizeof rec));
+    }
+}
+
 TEST(Format, FFieldsAtTheEdgeOfTheirColumns) {
     const std::vector<Case> cases = {
         {"nine digits exactly fill ten columns", F(10, 2, 9999999.99), "9999999.99"},

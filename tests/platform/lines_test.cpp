@@ -24,6 +24,10 @@ TEST(Lines, TabsReachTheNextMultipleOfEightColumns) {
         {"a tab in column 8 takes one blank", "1234567\tX", "1234567 X"},
         {"a tab in column 9 takes eight", "12345678\tX", "12345678" + std::string(8, ' ') + "X"},
         {"tabs only are blanks only", "\t\t", std::string(16, ' ')},
+        {"an empty line", "", ""},
+        {"a tab last, after a long line", std::string(129, 'L') + "\t",
+         std::string(129, 'L') + std::string(7, ' ')},
+        {"a NUL before a tab stays a character", std::string("A\0\tB", 4), std::string("A\0      B", 9)},
     };
     for (const auto& c : cases) {
         std::string line = c.in;
