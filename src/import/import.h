@@ -159,14 +159,27 @@ struct Rim {
 // data file gives each ID, the coordinates of those that have them and the
 // rims of those whose rim is known. What is written in order walks ORDER;
 // the maps are only looked up, so they are hashed by ID.
+// A manhole's coordinates and where they were taken from: the row of the
+// pipes table (FROM_PIPES) or of the manholes table. Only the row and its
+// file are ever named, so one place costs a node of one map, not a node of a
+// second map with a file name and a column of its own.
+struct Place {
+    Point xy;
+    std::size_t row = 0;
+    bool fromManholes = false;
+};
+
 struct Manholes {
     std::vector<std::string> order;
     std::unordered_map<std::string, std::string> nameOf;
-    std::unordered_map<std::string, Point> xy;
-    std::unordered_map<std::string, Given> xyFrom;  // where each manhole's coordinates were taken from
-    std::unordered_map<std::string, Rim> rim;       // a manhole without one: its rim is not known
-    std::string crs;         // the coordinate system of the coordinates; empty = not named
+    std::unordered_map<std::string, Place> xy;
+    std::string pipesFile;                     // the file of the pipes' places
+    std::string manholesFile;                  // the file of the manholes table's places
+    std::unordered_map<std::string, Rim> rim;  // a manhole without one: its rim is not known
+    std::string crs;                           // the coordinate system of the coordinates; empty = not named
     bool projected = false;  // the pipes' layer names a projection: the coordinates are a plane's
+    // FILE:ROW of the place of manhole ID, which has one.
+    std::string placeFrom(const std::string& id) const;
 };
 
 // The columns of a manholes table.
@@ -273,7 +286,7 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
 
 // Writes TEXT to the file NAME, in place only when complete. False, having
 // said so on ERR under NAME, when it could not be written.
-bool writeWhole(FileSystem& files, const std::string& name, const std::string& text, std::ostream& err);
+bool writeWhole(FileSystem& files, const std::string& name, std::string text, std::ostream& err);
 
 // The whole program: reads through READ, writes the names file and then the
 // data file through FILES (each in place only when complete, so that a names
