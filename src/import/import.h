@@ -130,22 +130,24 @@ struct Pipe {
     std::size_t row = 0;
     std::string id, up, dn;
     double upInv = 0, dnInv = 0, slope = 0;
+    // The small fields side by side, so that the record holds no padding
+    // between them: a network has a record a pipe.
     int shape = 1;  // index into SHAPNM
+    int sub = 1;    // 0 until a label is numbered
+    bool hasUpXY = false, hasDnXY = false;
+    bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
     long dims[3] = {0, 0, 0};
     double n = 0;  // 0 = the subsystem's default
     long length = 0;
     long inflow = 0, pop = 0, infilt = 0, pump = 0;
     double fpc = 0, upp = 0;
-    int sub = 1;        // 0 until a label is numbered
     std::string label;  // the subsystem's label when it is not a number
-    bool hasUpXY = false, hasDnXY = false;
     Point upXY, dnXY;
     // The pipe's own line as its layer draws it, every vertex of every part
     // in order, from the upstream end; empty for a row of a table without
     // geometry.
     std::vector<std::vector<Point>> line;
-    bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
-    double upRim = 0, dnRim = 0;              // rim (ground) elevations, in the data file's elevation unit
+    double upRim = 0, dnRim = 0;  // rim (ground) elevations, in the data file's elevation unit
 };
 
 // A manhole's rim (ground) elevation, in the data file's elevation unit,
