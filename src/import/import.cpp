@@ -515,6 +515,11 @@ std::string Given::where() const {
     return file + ":" + std::to_string(row);
 }
 
+std::string Manholes::placeFrom(const std::string& id) const {
+    const Place& q = xy.at(id);
+    return (q.fromManholes ? manholesFile : pipesFile) + ":" + std::to_string(q.row);
+}
+
 void Problems::add(std::size_t row, const std::string& column, const std::string& reason) {
     lines.push_back(file + ":" + std::to_string(row) + ": " + column + ": " + reason);
 }
@@ -946,7 +951,7 @@ Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
     // ID looked up once where it is met.
     m.nameOf.reserve(pipes.size() + 1);
     m.xy.reserve(pipes.size() + 1);
-    m.xyFrom.reserve(pipes.size() + 1);
+    m.pipesFile = file;
     for (const Pipe& q : pipes)
         for (int e = 0; e < 2; ++e) {
             const std::string& id = e == 0 ? q.up : q.dn;
@@ -960,8 +965,7 @@ Manholes nameManholes(const std::vector<Pipe>& pipes, const std::string& file) {
                 }
             }
             if (e == 0 ? q.hasUpXY : q.hasDnXY) {
-                const auto [placed, fresh] = m.xy.try_emplace(id, e == 0 ? q.upXY : q.dnXY);
-                if (fresh) m.xyFrom[id] = {file, q.row, e == 0 ? "up_x" : "dn_x"};
+                m.xy.try_emplace(id, Place{e == 0 ? q.upXY : q.dnXY, q.row, false});
             }
         }
     long serial = 0;
@@ -1092,7 +1096,7 @@ void takeManholes(const PipeTable& table, const ManholeColumns& columns, const I
     // Two places of one manhole are one within the tolerance of their kind
     // of coordinates.
     bool plane = manholes.projected || table.projected;
-    for (const auto& kept : manholes.xy) plane = plane || beyondDegrees(kept.second);
+    for (const auto& kept : manholes.xy) plane = plane || beyondDegrees(kept.second.xy);
     for (const Entry& e : entries) plane = plane || (e.hasXY && beyondDegrees(e.xy));
     const double tolerance = plane ? PLACE_TOLERANCE : PLACE_TOLERANCE_DEGREES;
     for (const Entry& e : entries) {
@@ -1100,16 +1104,16 @@ void takeManholes(const PipeTable& table, const ManholeColumns& columns, const I
         if (!e.hasXY || !placing) continue;
         const auto kept = manholes.xy.find(e.id);
         if (kept == manholes.xy.end()) {
-            manholes.xy[e.id] = e.xy;
-            manholes.xyFrom[e.id] = {file, e.row, "x"};
+            manholes.xy[e.id] = {e.xy, e.row, true};
+            manholes.manholesFile = file;
             continue;
         }
-        const double apart = std::hypot(e.xy.x - kept->second.x, e.xy.y - kept->second.y);
+        const double apart = std::hypot(e.xy.x - kept->second.xy.x, e.xy.y - kept->second.xy.y);
         if (apart > tolerance)
             warnings.push_back(
                 file + ":" + std::to_string(e.row) + ": warning: x, y: manhole " + e.id + " lies " +
                 (plane ? trim(F(24, 3, apart)) + " units" : trim(F(24, 6, apart)) + " degrees") +
-                " from its place on " + manholes.xyFrom[e.id].where() + " (more than " +
+                " from its place on " + manholes.placeFrom(e.id) + " (more than " +
                 (plane ? "1 unit" : ".00001 degree") + "): that place is kept");
     }
 }
@@ -1455,8 +1459,8 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
         const auto xy = manholes.xy.find(id);
         const bool at = xy != manholes.xy.end();
         const auto rim = manholes.rim.find(id);
-        record({"manhole", id, manholes.nameOf.at(id), at ? coordinate(xy->second.x) : "",
-                at ? coordinate(xy->second.y) : "",
+        record({"manhole", id, manholes.nameOf.at(id), at ? coordinate(xy->second.xy.x) : "",
+                at ? coordinate(xy->second.xy.y) : "",
                 rim == manholes.rim.end() ? "" : trim(F(24, 3, rim->second.value))});
     }
     for (const Pipe& q : pipes) {
@@ -1466,9 +1470,11 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
     return text;
 }
 
-bool writeWhole(FileSystem& files, const std::string& name, const std::string& text, std::ostream& err) {
+bool writeWhole(FileSystem& files, const std::string& name, std::string text, std::ostream& err) {
     std::unique_ptr<OutFile> out = files.openWrite(name);
-    if (!out || !out->writeLines(text) || !out->commit()) {
+    // The text is moved, not copied, into the file: a large data file or
+    // names file is held once, not twice, while it is written.
+    if (!out || !out->writeLines(std::move(text)) || !out->commit()) {
         err << IMPNAM << ": cannot write " << name << "\n";
         return false;
     }
@@ -1587,15 +1593,20 @@ int importMain(const std::vector<std::string>& argv, const ReadWhole& read, File
         return 1;
     }
 
+    // The network's tables have done their work once its cards are written:
+    // they are let go before the names file is made beside the data file's
+    // text, where the memory peaks.
+    const std::size_t outfalls = static_cast<std::size_t>(s.NROOT);
+    state.reset();
+
     // The names first, then the data file: a data file is never beside
     // names that were not written for it.
     const std::string names = namesFileOf(args.output);
     if (!writeWhole(files, names, namesText(args, pipes, manholes, data), err)) return 1;
-    if (!writeWhole(files, args.output, data, err)) return 1;
+    if (!writeWhole(files, args.output, std::move(data), err)) return 1;
 
     // What a default build of GRAVO holds: 1000 places for conduits and
     // outfalls together, and 20 outfalls.
-    const std::size_t outfalls = static_cast<std::size_t>(s.NROOT);
     if (pipes.size() > 1000)
         err << IMPNAM << ": note: " << pipes.size()
             << " conduits, more than the 1000 of a default build of gravo (gravo-export and a larger build "

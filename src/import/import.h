@@ -130,22 +130,24 @@ struct Pipe {
     std::size_t row = 0;
     std::string id, up, dn;
     double upInv = 0, dnInv = 0, slope = 0;
+    // The small fields side by side, so that the record holds no padding
+    // between them: a network has a record a pipe.
     int shape = 1;  // index into SHAPNM
+    int sub = 1;    // 0 until a label is numbered
+    bool hasUpXY = false, hasDnXY = false;
+    bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
     long dims[3] = {0, 0, 0};
     double n = 0;  // 0 = the subsystem's default
     long length = 0;
     long inflow = 0, pop = 0, infilt = 0, pump = 0;
     double fpc = 0, upp = 0;
-    int sub = 1;        // 0 until a label is numbered
     std::string label;  // the subsystem's label when it is not a number
-    bool hasUpXY = false, hasDnXY = false;
     Point upXY, dnXY;
     // The pipe's own line as its layer draws it, every vertex of every part
     // in order, from the upstream end; empty for a row of a table without
     // geometry.
     std::vector<std::vector<Point>> line;
-    bool hasUpRim = false, hasDnRim = false;  // false = the row gives no rim for that manhole
-    double upRim = 0, dnRim = 0;              // rim (ground) elevations, in the data file's elevation unit
+    double upRim = 0, dnRim = 0;  // rim (ground) elevations, in the data file's elevation unit
 };
 
 // A manhole's rim (ground) elevation, in the data file's elevation unit,
@@ -159,14 +161,27 @@ struct Rim {
 // data file gives each ID, the coordinates of those that have them and the
 // rims of those whose rim is known. What is written in order walks ORDER;
 // the maps are only looked up, so they are hashed by ID.
+// A manhole's coordinates and where they were taken from: the row of the
+// pipes table (FROM_PIPES) or of the manholes table. Only the row and its
+// file are ever named, so one place costs a node of one map, not a node of a
+// second map with a file name and a column of its own.
+struct Place {
+    Point xy;
+    std::size_t row = 0;
+    bool fromManholes = false;
+};
+
 struct Manholes {
     std::vector<std::string> order;
     std::unordered_map<std::string, std::string> nameOf;
-    std::unordered_map<std::string, Point> xy;
-    std::unordered_map<std::string, Given> xyFrom;  // where each manhole's coordinates were taken from
-    std::unordered_map<std::string, Rim> rim;       // a manhole without one: its rim is not known
-    std::string crs;         // the coordinate system of the coordinates; empty = not named
+    std::unordered_map<std::string, Place> xy;
+    std::string pipesFile;                     // the file of the pipes' places
+    std::string manholesFile;                  // the file of the manholes table's places
+    std::unordered_map<std::string, Rim> rim;  // a manhole without one: its rim is not known
+    std::string crs;                           // the coordinate system of the coordinates; empty = not named
     bool projected = false;  // the pipes' layer names a projection: the coordinates are a plane's
+    // FILE:ROW of the place of manhole ID, which has one.
+    std::string placeFrom(const std::string& id) const;
 };
 
 // The columns of a manholes table.
@@ -273,7 +288,7 @@ std::string namesText(const ImportArgs& args, const std::vector<Pipe>& pipes, co
 
 // Writes TEXT to the file NAME, in place only when complete. False, having
 // said so on ERR under NAME, when it could not be written.
-bool writeWhole(FileSystem& files, const std::string& name, const std::string& text, std::ostream& err);
+bool writeWhole(FileSystem& files, const std::string& name, std::string text, std::ostream& err);
 
 // The whole program: reads through READ, writes the names file and then the
 // data file through FILES (each in place only when complete, so that a names

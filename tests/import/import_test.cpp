@@ -1531,6 +1531,18 @@ TEST(Import, AManholesRowThatFitsNoPipeIsAWarning) {
          "m.csv:2: warning: x, y: manhole A lies .000020 degrees from its place on t.csv:2 (more than .00001 "
          "degree): that place is kept\n",
          "manhole,A,A,-75.100,40.000,\nmanhole,D,D,,,\n"},
+        // Where a kept place came from is told by its own file and row: the
+        // manholes table's for a place it gave first, the row of the pipe
+        // that first gave it otherwise (E is the second pipe's, row 3).
+        {"a place the manholes table gave twice", tree("", {}), "id,rim,x,y\nA,,1000,2000\nA,,1003,2004\n",
+         "m.csv:3: warning: x, y: manhole A lies 5.000 units from its place on m.csv:2 (more than 1 unit): "
+         "that place is kept\n",
+         "manhole,A,A,1000.000,2000.000,\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
+        {"a place of the second pipe's row", placed + "D,E,99,98,8,100,1060,2080,1100,2100\n",
+         "id,rim,x,y\nE,,1100,2105\n",
+         "m.csv:2: warning: x, y: manhole E lies 5.000 units from its place on t.csv:3 (more than 1 unit): "
+         "that place is kept\n",
+         "manhole,A,A,1000.000,2000.000,\nmanhole,D,D,1060.000,2080.000,\nmanhole,E,E,1100.000,2100.000,\n"},
         {"a column not used", tree("", {}), "id,rim,owner\nA,110,city\n", "m.csv: columns not used: owner\n",
          "manhole,A,A,,,110.000\nmanhole,C,C,,,\nmanhole,B,B,,,\nmanhole,D,D,,,\n"},
         {"a layer in another coordinate system than the pipes'", PIPES_GEOJSON,
