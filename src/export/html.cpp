@@ -383,29 +383,6 @@ private:
     std::vector<int> codes_;  // a column of names: each row's index in the string table
 };
 
-Field figureField(int decimals, const std::optional<double>& v) {
-    Field f;
-    if (!v) return f;
-    f.kind = Field::Kind::Real;
-    f.real = *v;
-    f.decimals = decimals;
-    return f;
-}
-
-Field wholeField(long v) {
-    Field f;
-    f.kind = Field::Kind::Whole;
-    f.whole = v;
-    return f;
-}
-
-Field textField(std::string text) {
-    Field f;
-    f.kind = Field::Kind::Text;
-    f.text = std::move(text);
-    return f;
-}
-
 // The colour classes of the schematic's conduits, in the order the data
 // codes them (flowClass's words).
 const char* const FLOW_CLASSES[] = {"flow-low",   "flow-near", "flow-over",

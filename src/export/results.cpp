@@ -4,6 +4,7 @@
 #include "export/results.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "export/csv.h"
 #include "network/struct.h"
@@ -29,29 +30,15 @@ int columnsOf(long value) {
 }
 
 Field text(const std::string& t) {
-    Field f;
-    f.kind = Field::Kind::Text;
-    f.text = t;
-    return f;
-}
-
-Field wholeField(long v) {
-    Field f;
-    f.kind = Field::Kind::Whole;
-    f.whole = v;
-    return f;
+    return textField(t);
 }
 
 Field real(int decimals, double v) {
-    Field f;
-    f.kind = Field::Kind::Real;
-    f.real = v;
-    f.decimals = decimals;
-    return f;
+    return figureField(decimals, v);
 }
 
 Field figure(int decimals, const std::optional<double>& v) {
-    return v ? real(decimals, *v) : Field();
+    return figureField(decimals, v);
 }
 
 // The name of column C with the data set's units.
@@ -250,6 +237,29 @@ Field fieldOf(const State& s, int k, Column c, ConduitStatus status, const Desig
 }
 
 }  // namespace
+
+Field textField(std::string text) {
+    Field f;
+    f.kind = Field::Kind::Text;
+    f.text = std::move(text);
+    return f;
+}
+
+Field wholeField(long v) {
+    Field f;
+    f.kind = Field::Kind::Whole;
+    f.whole = v;
+    return f;
+}
+
+Field figureField(int decimals, const std::optional<double>& v) {
+    Field f;
+    if (!v) return f;
+    f.kind = Field::Kind::Real;
+    f.real = *v;
+    f.decimals = decimals;
+    return f;
+}
 
 std::string statusWord(ConduitStatus status) {
     switch (status) {

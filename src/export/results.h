@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ struct Field {
     // The same added to the end of OUT, without a string of its own.
     void appendTo(std::string& out) const;
 };
+
+// The fields of each kind: a name or a word, a whole number, and a figure
+// to DECIMALS decimals (none where V has no value).
+Field textField(std::string text);
+Field wholeField(long v);
+Field figureField(int decimals, const std::optional<double>& v);
 
 // The record of one conduit.
 struct ConduitRecord {

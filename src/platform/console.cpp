@@ -141,13 +141,9 @@ bool DescriptorConsole::getLine(std::string& line) {
     for (;;) {
         if (next_ == end_ && !fill()) return any;
         any = true;
-        const char* from = buf_ + next_;
-        const std::size_t left = end_ - next_;
-        const char* nl = static_cast<const char*>(std::memchr(from, '\n', left));
-        const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : left;
-        if (line.size() < kKeptTypedLine) line.append(from, std::min(n, kKeptTypedLine - line.size()));
-        next_ += n;
-        if (nl) {
+        bool ended = false;
+        next_ += takeLinePiece(buf_ + next_, end_ - next_, line, kKeptTypedLine, ended);
+        if (ended) {
             ++next_;
             return true;
         }

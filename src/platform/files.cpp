@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lines.h"
 #include "platform/process.h"
 
 namespace gravo {
@@ -83,13 +84,9 @@ public:
                 break;  // a last line without its end
             }
             any = true;
-            const char* from = buf_ + next_;
-            const std::size_t left = end_ - next_;
-            const char* nl = static_cast<const char*>(std::memchr(from, '\n', left));
-            const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : left;
-            if (line.size() < kLineKeep) line.append(from, std::min(n, kLineKeep - line.size()));
-            next_ += n;
-            if (nl) {
+            bool ended = false;
+            next_ += takeLinePiece(buf_ + next_, end_ - next_, line, kLineKeep, ended);
+            if (ended) {
                 ++next_;
                 break;
             }

@@ -2,7 +2,9 @@
 // length, whatever the input holds, and with tabs turned into blanks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -13,6 +15,21 @@ namespace gravo {
 // device of zeros, a binary file) never fills the memory. False when IN is at
 // its end before the line's first character.
 bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep);
+
+// Takes a line's piece out of a read buffer, [FROM, FROM + LEFT): the
+// characters up to the first line end, or all of them when there is none,
+// appended to LINE while it holds fewer than KEEP. Returns how many were
+// passed over, the line end not counted, and sets ENDED when the line end
+// was found, so that a reader moves past it and a line that goes on past the
+// buffer is continued from the next fill.
+inline std::size_t takeLinePiece(const char* from, std::size_t left, std::string& line, std::size_t keep,
+                                 bool& ended) {
+    const char* nl = static_cast<const char*>(std::memchr(from, '\n', left));
+    const std::size_t n = nl ? static_cast<std::size_t>(nl - from) : left;
+    if (line.size() < keep) line.append(from, std::min(n, keep - line.size()));
+    ended = nl != nullptr;
+    return n;
+}
 
 // Replaces each tab by the blanks that reach the next multiple of 8 columns,
 // as a terminal shows it, so that a tab-indented card or answer is judged by
